@@ -1,0 +1,87 @@
+#pragma once
+// The one way text reaches the caller: PutText with its colour-code language
+// and tracked cursor, plus ClearScreen, NewLines, the sysop's status rows, the
+// error report, ClearToEol and the screen save. Writes the local copy to the
+// emulated console and, in a remote session, sends it on the caller's line.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "dropfile/session_record.h"
+#include "machine/clock.h"
+#include "machine/console.h"
+#include "machine/line.h"
+
+namespace tempora {
+
+// The arguments of PutText beyond the text; zero means "not asked for".
+struct TextStyle {
+  int fore = 7;
+  int back = 0;
+  int blink = 0;
+  int beep = 0;
+  int row = 0;
+  int col = 0;
+  int lineEnd = 0;
+  int centre = 0;
+  int caseMode = 0;
+  int codes = 0;
+};
+
+struct ColourFragments {
+  std::string fore;  // ESC "[1;31;"
+  std::string back;  // "44m"
+};
+
+class Display {
+ public:
+  Display(SessionRecord& record, Console& console, Line& line, Clock& clock,
+          const std::string& lastInput);
+
+  // Display state.
+  int CursorRow = 1;
+  int CursorCol = 1;
+  int LiteralNext = 0;
+  std::string EscChar = "\x1b";
+  std::string CrLf = "\r\n";
+  int HelpShown = 0;
+
+  // Called before any output once the line's carrier is seen lost (set by the
+  // framework while its carrier trap is armed); it does not return.
+  std::function<void()> onCarrierLost;
+
+  void PutText(std::string_view text, const TextStyle& style);
+  void ClearScreen(int colour);
+  void NewLines(int count);
+  static ColourFragments ColourSequence(int fore, int back);
+  static void StripCodes(std::string& text, std::size_t start);
+
+  void RefreshStatus();
+  void ToggleHelp();
+
+  // Never returns (throws SessionEnd after logging).
+  [[noreturn]] void ReportError(int errorNumber, int location);
+
+  void ClearToEol(int row, int col, int back);
+  void SaveScreen(ScreenImage& image) const { CopyTextScreen(console_, image); }
+
+  // Sends raw bytes to the caller (remote sessions only), carrier checked first.
+  void SendRemote(std::string_view bytes);
+  // Checks the carrier and runs onCarrierLost when it is gone.
+  void CheckCarrier();
+
+  SessionRecord& record() { return record_; }
+  Console& console() { return console_; }
+  Line& line() { return *line_; }
+  void SetLine(Line& line) { line_ = &line; }
+  Clock& clock() { return clock_; }
+
+ private:
+  SessionRecord& record_;
+  Console& console_;
+  Line* line_;
+  Clock& clock_;
+  const std::string& lastInput_;
+};
+
+}  // namespace tempora

@@ -1,0 +1,34 @@
+#pragma once
+// Time of day, date, and every wait of the door. Waits block (poll() in the
+// real clock) until input may have arrived on the line or the keyboard, or
+// the time is up; the manual clock of the tests jumps forward instead.
+#include <string>
+
+namespace tempora {
+
+class Line;
+class Keyboard;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Seconds since midnight, with fractions, in [0, 86400).
+  virtual double Now() = 0;
+  // "mm-dd-yyyy"
+  virtual std::string DateText() = 0;
+  // "hh:mm:ss"
+  virtual std::string TimeText() = 0;
+
+  // Blocks until the line or the keyboard (either may be null) may have
+  // input, or `seconds` have passed. Returns at once for seconds <= 0.
+  virtual void WaitForInput(double seconds, Line* line, Keyboard* keyboard) = 0;
+  // Sleeps `seconds`; when `keyboard` is given, a waiting key ends the sleep
+  // early (the key is left for the next read).
+  virtual void Sleep(double seconds, Keyboard* keyboard) = 0;
+};
+
+// The DOS-era wait: `units` of 18 timer ticks (about 0.99 s) each; 0 returns
+// at once. A local key ends the wait early when `keyboard` is given.
+void Delay(Clock& clock, int units, Keyboard* keyboard = nullptr);
+
+}  // namespace tempora

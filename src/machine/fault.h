@@ -1,0 +1,51 @@
+#pragma once
+// The two ways a session stops early.
+//
+// Fault: a file, device or arithmetic failure deep down, carrying the run-time
+// error number (53 file not found, 6 overflow, ...) and, when the thrower
+// knows it, the location number. The error trap at the top fills in the
+// location of the module it guards when the thrower left it 0.
+//
+// SessionEnd: thrown by the operations that never return (EndSession,
+// HandleCarrierLoss, ReportError, ExitProgram) after they have done their
+// work; only the entry point (and tests) catch it.
+#include <stdexcept>
+#include <string>
+
+namespace tempora {
+
+class Fault : public std::runtime_error {
+ public:
+  Fault(int errorNumber, int location, const std::string& what = {})
+      : std::runtime_error(what.empty() ? "error " + std::to_string(errorNumber) : what),
+        errorNumber_(errorNumber), location_(location) {}
+  int errorNumber() const { return errorNumber_; }
+  int location() const { return location_; }
+  void setLocation(int location) { location_ = location; }
+
+ private:
+  int errorNumber_;
+  int location_;
+};
+
+// Run-time error numbers the program reports.
+namespace err {
+inline constexpr int IllegalFunctionCall = 5;
+inline constexpr int Overflow = 6;
+inline constexpr int BadFileNumber = 52;
+inline constexpr int FileNotFound = 53;
+inline constexpr int DeviceIo = 57;
+inline constexpr int DiskFull = 61;
+inline constexpr int InputPastEnd = 62;
+inline constexpr int PathFileAccess = 75;
+inline constexpr int PathNotFound = 76;
+}  // namespace err
+
+// Maps an errno from a failed file operation to the run-time error number.
+int ErrorNumberFromErrno(int e);
+
+struct SessionEnd {
+  int exitCode = 0;
+};
+
+}  // namespace tempora

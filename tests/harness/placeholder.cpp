@@ -1,0 +1,1 @@
+// Placeholder until the harness's first source lands.
