@@ -1,0 +1,41 @@
+#pragma once
+// The drop-file kinds: which reader and writer a drop-file path selects, and
+// the one entry each for reading at start-up and writing back at the end.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "dropfile/session_record.h"
+#include "machine/clock.h"
+#include "machine/fault.h"
+
+namespace tempora {
+
+// What a reader or writer needs from outside: the clock (logon time when a
+// format has none, today's date) and the environment (PCBDAT and friends).
+struct DropFileContext {
+  Clock& clock;
+  std::function<std::string(std::string_view name)> getenv;  // empty when unset
+};
+
+// The drop file (or a file it names) does not exist: the framework shows
+// "Error reading System File!!", then reports error 53 at `location()`.
+class MissingDropFile : public Fault {
+ public:
+  explicit MissingDropFile(int location) : Fault(err::FileNotFound, location, "drop file missing") {}
+};
+
+// The kind a drop-file path selects (upper-cased and trimmed, tested in the
+// fixed order), or DropFileKind::None.
+DropFileKind KindForPath(std::string_view path);
+
+// Runs the reader of `kind` on record.dropFilePath; it fills the record and
+// sets record.dropFileKind. Throws MissingDropFile or Fault.
+void ReadDropFile(DropFileKind kind, SessionRecord& record, const DropFileContext& context);
+
+// True when the kind has a writer (GTUSER.BBS and DOOR32.SYS have none).
+bool HasWriter(DropFileKind kind);
+// Writes the record back through the writer of record.dropFileKind.
+void WriteDropFile(const SessionRecord& record, const DropFileContext& context);
+
+}  // namespace tempora
