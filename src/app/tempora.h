@@ -1,0 +1,13 @@
+#pragma once
+// The whole program for one session: start-up, the bank's menu loop, and the
+// way out. Returns the exit code (always 0); every end of the session,
+// orderly or not, comes back here.
+#include <string>
+
+#include "door/door.h"
+
+namespace tempora {
+
+int RunTempora(Machine machine, std::string commandLine);
+
+}  // namespace tempora
