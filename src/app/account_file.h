@@ -1,0 +1,74 @@
+#pragma once
+// The account file tempora.dat: a flat run of 56-byte records, numbered from
+// 1, no header. The record count is the file length / 56, rounded down; a
+// short, damaged tail is not counted and the next new record is written over
+// it.
+//
+// All nodes share the file. Find-or-create holds an exclusive lock of the
+// whole file from the first read to the appended record's flush, so two nodes
+// never append into the same slot. Every record write holds a lock of its 56
+// bytes and returns only once the data has reached the disk (fdatasync).
+// Locks are open-file-description fcntl locks where the system has them, so
+// two AccountFile objects in one process exclude each other too.
+//
+// Failures throw tempora::Fault with the run-time error number of the errno
+// and location 0.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/account_record.h"
+#include "app/locked_file.h"
+
+namespace tempora {
+
+class AccountFile {
+ public:
+  // Opens `path` for reading and writing, creating it empty when missing.
+  static AccountFile Open(const std::string& path);
+
+  AccountFile(AccountFile&&) noexcept = default;
+  AccountFile& operator=(AccountFile&&) noexcept = default;
+
+  struct Found {
+    int recordNumber = 0;  // 1-based
+    AccountRecord record;
+    bool created = false;  // true when the record was appended just now
+    bool operator==(const Found&) const = default;
+  };
+
+  // The first record whose 40-byte name equals AccountKey(userName) byte for
+  // byte; when none does, a NewAccountRecord(userName, today) written at once
+  // as record count + 1.
+  Found FindOrCreate(std::string_view userName, std::string_view today);
+
+  // Writes the whole record at `recordNumber` (1-based), flushed to disk.
+  void Write(int recordNumber, const AccountRecord& record);
+
+  // Number of whole records in the file now.
+  int RecordCount();
+
+  // Record `recordNumber` (1-based) as it is in the file now; bytes past the
+  // end of the file read as zeros.
+  AccountRecord Read(int recordNumber);
+
+  // Every whole record, read in large blocks under a shared lock of the file.
+  std::vector<AccountRecord> ReadAll();
+
+  // Replaces the whole content with `records` under an exclusive lock of the
+  // file (for the maintenance tool: delete, compact, import). Flushed before
+  // returning.
+  void ReplaceAll(const std::vector<AccountRecord>& records);
+
+  const std::string& path() const { return path_; }
+  int fd() const { return fd_.get(); }
+
+ private:
+  AccountFile(std::string path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+
+  std::string path_;
+  UniqueFd fd_;
+};
+
+}  // namespace tempora

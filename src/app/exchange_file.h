@@ -1,0 +1,61 @@
+#pragma once
+// The exchange file doors.tmp in the BBS's "nwork" directory: record 1 (42
+// bytes) carries the accumulated minutes by which the caller's time is to
+// change. The door adds its changes to it; the BBS applies the total.
+//
+//   offset width field
+//        0     2 adjustmentTotal int16, little-endian
+//        2    31 -               kept as read
+//       33     1 exchangeFlags   the door clears bit value 2
+//       34     8 -               kept as read
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tempora {
+
+inline constexpr std::size_t kExchangeRecordSize = 42;
+
+namespace exchange_offset {
+inline constexpr std::size_t AdjustmentTotal = 0;
+inline constexpr std::size_t Flags = 33;
+}  // namespace exchange_offset
+
+// The flag bit the door clears on every report.
+inline constexpr std::uint8_t kExchangeFlagClearedByDoor = 2;
+
+using ExchangeRecordBytes = std::array<std::byte, kExchangeRecordSize>;
+
+struct ExchangeRecord {
+  std::int16_t adjustmentTotal = 0;
+  std::uint8_t exchangeFlags = 0;
+  // The whole 42 bytes as read, so the uninterpreted ones go back unchanged;
+  // the encoder overwrites the two fields above into it.
+  ExchangeRecordBytes raw{};
+
+  bool operator==(const ExchangeRecord&) const = default;
+};
+
+ExchangeRecordBytes EncodeExchangeRecord(const ExchangeRecord& record);
+ExchangeRecord DecodeExchangeRecord(std::span<const std::byte, kExchangeRecordSize> bytes);
+
+// The path the door opens: mainDirPath with backslashes turned into "/",
+// joined to "nwork/doors.tmp" with exactly one "/" between. An empty
+// mainDirPath gives "/nwork/doors.tmp". ("C:\BBS" -> "C:/BBS/nwork/doors.tmp")
+std::string ExchangeFilePath(std::string_view mainDirPath);
+
+// One report: opens (creating) the file at `path`, takes an exclusive lock of
+// record 1, reads it (missing bytes read as zeros), adds minutesDelta to
+// adjustmentTotal, clears flag bit 2, writes all 42 bytes back and closes.
+// Returns the record as written.
+//
+// Throws tempora::Fault (location 0): error 76 (path not found) when the
+// directory is missing, the errno's error number otherwise (75 for a
+// read-only directory or file), 6 (overflow) when the total would leave
+// 16 bits; on overflow the file is left as it was.
+ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta);
+
+}  // namespace tempora

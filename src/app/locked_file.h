@@ -1,0 +1,75 @@
+#pragma once
+// File descriptors and advisory record locks as scoped values. Locks are
+// open-file-description fcntl locks (F_OFD_SETLKW) where the system has
+// them, so they belong to the open file rather than the process: two opens
+// in one process exclude each other, and closing some other descriptor of
+// the same file does not drop them. Elsewhere, classic fcntl locks.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+
+namespace tempora {
+
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd();
+
+  int get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+  // Closes now and reports a close failure as a Fault (location 0).
+  void Close();
+
+ private:
+  int fd_ = -1;
+};
+
+enum class LockKind { Shared, Exclusive };
+
+// Holds a lock of `length` bytes from `start` (length 0: to the end of the
+// file and beyond, the whole file) until destroyed. Waits for conflicting
+// locks; EINTR is retried.
+class RangeLock {
+ public:
+  RangeLock(int fd, LockKind kind, off_t start, off_t length);
+  RangeLock(RangeLock&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)), start_(other.start_), length_(other.length_) {}
+  RangeLock& operator=(RangeLock&&) = delete;
+  RangeLock(const RangeLock&) = delete;
+  RangeLock& operator=(const RangeLock&) = delete;
+  ~RangeLock();
+
+  // Non-blocking attempt; empty when another holder conflicts.
+  static std::optional<RangeLock> TryLock(int fd, LockKind kind, off_t start, off_t length);
+
+ private:
+  struct Acquired {};
+  RangeLock(Acquired, int fd, off_t start, off_t length) : fd_(fd), start_(start), length_(length) {}
+
+  int fd_;
+  off_t start_;
+  off_t length_;
+};
+
+// Opens with open(2) flags and mode; throws Fault with the errno's error
+// number on failure (error 76 when O_CREAT fails because a directory on the
+// path is missing).
+UniqueFd OpenFile(const std::string& path, int flags, mode_t mode = 0666);
+
+// Whole-buffer positional I/O, EINTR and short transfers handled. PreadFull
+// returns the bytes read (fewer only at end of file). Failures throw Fault.
+std::size_t PreadFull(int fd, std::span<std::byte> buffer, off_t offset);
+void PwriteFull(int fd, std::span<const std::byte> buffer, off_t offset);
+void DataSync(int fd);
+off_t FileLength(int fd);
+
+}  // namespace tempora
