@@ -11,9 +11,19 @@
 // Locks are open-file-description fcntl locks where the system has them, so
 // two AccountFile objects in one process exclude each other too.
 //
+// A door keeps its AccountFile open for the whole session and, while it does,
+// holds a shared lock of one byte far past any record (kSessionLockOffset).
+// The maintenance tool opens the file with OpenForMaintenance, which takes
+// that byte exclusively: it waits until no session has the file open, so it
+// never moves or rewrites a record under a door that holds its record number.
+//
 // Failures throw tempora::Fault with the run-time error number of the errno
 // and location 0.
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +35,23 @@ namespace tempora {
 
 class AccountFile {
  public:
-  // Opens `path` for reading and writing, creating it empty when missing.
+  // The byte a door session holds shared while it has the file open.
+  static constexpr off_t kSessionLockOffset = off_t{1} << 40;
+
+  // For a door session: opens `path` for reading and writing, creating it
+  // empty when missing, and holds the shared session lock until destroyed.
   static AccountFile Open(const std::string& path);
+
+  // For reading only (listings, exports, checks): no session lock; the reads
+  // take their own shared locks. The file must exist.
+  static AccountFile OpenForReading(const std::string& path);
+
+  // For maintenance that may move or rewrite records: opens for reading and
+  // writing (creating when `create`), then takes the session byte
+  // exclusively. When a door session holds it, `onWait` is called once and
+  // the open blocks until every session has closed the file.
+  static AccountFile OpenForMaintenance(const std::string& path, bool create,
+                                        const std::function<void()>& onWait = {});
 
   AccountFile(AccountFile&&) noexcept = default;
   AccountFile& operator=(AccountFile&&) noexcept = default;
@@ -69,6 +94,8 @@ class AccountFile {
 
   std::string path_;
   UniqueFd fd_;
+  // Declared after fd_ so that it is released before the descriptor closes.
+  std::optional<RangeLock> sessionLock_;
 };
 
 }  // namespace tempora

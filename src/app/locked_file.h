@@ -43,7 +43,7 @@ class RangeLock {
   RangeLock(int fd, LockKind kind, off_t start, off_t length);
   RangeLock(RangeLock&& other) noexcept
       : fd_(std::exchange(other.fd_, -1)), start_(other.start_), length_(other.length_) {}
-  RangeLock& operator=(RangeLock&&) = delete;
+  RangeLock& operator=(RangeLock&& other) noexcept;
   RangeLock(const RangeLock&) = delete;
   RangeLock& operator=(const RangeLock&) = delete;
   ~RangeLock();

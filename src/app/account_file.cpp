@@ -1,0 +1,157 @@
+#include "app/account_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "machine/fault.h"
+
+namespace tempora {
+namespace {
+
+constexpr off_t kRecordSize = static_cast<off_t>(kAccountRecordSize);
+// "The whole file" for the record locks: every byte a record can occupy, but
+// not the session byte beyond them.
+constexpr off_t kRecordsSpan = AccountFile::kSessionLockOffset;
+// Reads go in blocks of whole records, about 1 MiB each.
+constexpr std::size_t kRecordsPerBlock = 18724;
+constexpr std::size_t kBlockBytes = kRecordsPerBlock * kAccountRecordSize;
+
+off_t RecordOffset(int recordNumber) {
+  if (recordNumber < 1) throw Fault(err::IllegalFunctionCall, 0, "record number " + std::to_string(recordNumber));
+  return static_cast<off_t>(recordNumber - 1) * kRecordSize;
+}
+
+std::span<const std::byte, kAccountRecordSize> RecordAt(const std::vector<std::byte>& block, std::size_t index) {
+  return std::span<const std::byte, kAccountRecordSize>(block.data() + index * kAccountRecordSize,
+                                                        kAccountRecordSize);
+}
+
+// Calls visit(recordNumber, bytes) for every whole record in order until it
+// returns true; returns that record number, or 0. The caller holds a lock.
+template <typename Visit>
+int ScanRecords(int fd, int count, Visit&& visit) {
+  std::vector<std::byte> block(kBlockBytes);
+  for (int first = 0; first < count; first += static_cast<int>(kRecordsPerBlock)) {
+    std::size_t want = std::min<std::size_t>(kRecordsPerBlock, static_cast<std::size_t>(count - first));
+    std::size_t got = PreadFull(fd, std::span(block.data(), want * kAccountRecordSize),
+                                static_cast<off_t>(first) * kRecordSize) / kAccountRecordSize;
+    for (std::size_t i = 0; i < got; ++i) {
+      if (visit(first + static_cast<int>(i) + 1, RecordAt(block, i))) return first + static_cast<int>(i) + 1;
+    }
+    if (got < want) break;  // the file shrank under a reader without a lock
+  }
+  return 0;
+}
+
+int CountRecords(int fd) {
+  off_t length = FileLength(fd);
+  off_t count = length / kRecordSize;
+  if (count > 0x7FFFFFFF) throw Fault(err::Overflow, 0, "account file too large");
+  return static_cast<int>(count);
+}
+
+}  // namespace
+
+AccountFile AccountFile::Open(const std::string& path) {
+  AccountFile file(path, OpenFile(path, O_RDWR | O_CREAT));
+  file.sessionLock_.emplace(file.fd(), LockKind::Shared, kSessionLockOffset, 1);
+  return file;
+}
+
+AccountFile AccountFile::OpenForReading(const std::string& path) {
+  return AccountFile(path, OpenFile(path, O_RDONLY));
+}
+
+AccountFile AccountFile::OpenForMaintenance(const std::string& path, bool create,
+                                            const std::function<void()>& onWait) {
+  AccountFile file(path, OpenFile(path, O_RDWR | (create ? O_CREAT : 0)));
+  file.sessionLock_ = RangeLock::TryLock(file.fd(), LockKind::Exclusive, kSessionLockOffset, 1);
+  if (!file.sessionLock_) {
+    if (onWait) onWait();
+    file.sessionLock_.emplace(file.fd(), LockKind::Exclusive, kSessionLockOffset, 1);
+  }
+  return file;
+}
+
+AccountFile::Found AccountFile::FindOrCreate(std::string_view userName, std::string_view today) {
+  const std::string key = AccountKey(userName);
+  // Held from the count to the flush of an appended record: another node's
+  // find-or-create waits here, then counts the record this one appended.
+  RangeLock lock(fd(), LockKind::Exclusive, 0, kRecordsSpan);
+  const int count = CountRecords(fd());
+  Found found;
+  found.recordNumber = ScanRecords(fd(), count, [&](int, std::span<const std::byte, kAccountRecordSize> bytes) {
+    if (std::memcmp(AccountNameField(bytes).data(), key.data(), kAccountNameWidth) != 0) return false;
+    found.record = DecodeAccountRecord(bytes);
+    return true;
+  });
+  if (found.recordNumber != 0) return found;
+
+  // A short tail that does not fill a record is not counted; the new record
+  // goes over it.
+  found.recordNumber = count + 1;
+  found.record = NewAccountRecord(userName, today);
+  found.created = true;
+  const AccountRecordBytes bytes = EncodeAccountRecord(found.record);
+  PwriteFull(fd(), bytes, RecordOffset(found.recordNumber));
+  DataSync(fd());
+  return found;
+}
+
+void AccountFile::Write(int recordNumber, const AccountRecord& record) {
+  const off_t offset = RecordOffset(recordNumber);
+  const AccountRecordBytes bytes = EncodeAccountRecord(record);
+  RangeLock lock(fd(), LockKind::Exclusive, offset, kRecordSize);
+  PwriteFull(fd(), bytes, offset);
+  DataSync(fd());
+}
+
+int AccountFile::RecordCount() { return CountRecords(fd()); }
+
+AccountRecord AccountFile::Read(int recordNumber) {
+  const off_t offset = RecordOffset(recordNumber);
+  AccountRecordBytes bytes{};
+  RangeLock lock(fd(), LockKind::Shared, offset, kRecordSize);
+  PreadFull(fd(), bytes, offset);
+  return DecodeAccountRecord(bytes);
+}
+
+std::vector<AccountRecord> AccountFile::ReadAll() {
+  RangeLock lock(fd(), LockKind::Shared, 0, kRecordsSpan);
+  std::vector<AccountRecord> records;
+  const int count = CountRecords(fd());
+  records.reserve(static_cast<std::size_t>(count));
+  ScanRecords(fd(), count, [&](int, std::span<const std::byte, kAccountRecordSize> bytes) {
+    records.push_back(DecodeAccountRecord(bytes));
+    return false;
+  });
+  return records;
+}
+
+void AccountFile::ReplaceAll(const std::vector<AccountRecord>& records) {
+  RangeLock lock(fd(), LockKind::Exclusive, 0, kRecordsSpan);
+  std::vector<std::byte> block;
+  block.reserve(kBlockBytes);
+  off_t offset = 0;
+  auto flush = [&] {
+    PwriteFull(fd(), block, offset);
+    offset += static_cast<off_t>(block.size());
+    block.clear();
+  };
+  for (const AccountRecord& record : records) {
+    const AccountRecordBytes bytes = EncodeAccountRecord(record);
+    block.insert(block.end(), bytes.begin(), bytes.end());
+    if (block.size() >= kBlockBytes) flush();
+  }
+  flush();
+  while (::ftruncate(fd(), offset) != 0) {
+    if (errno != EINTR) throw Fault(ErrorNumberFromErrno(errno), 0, path_ + ": truncate: " + std::strerror(errno));
+  }
+  DataSync(fd());
+}
+
+}  // namespace tempora

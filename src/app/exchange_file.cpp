@@ -1,0 +1,75 @@
+#include "app/exchange_file.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "app/locked_file.h"
+#include "machine/fault.h"
+
+namespace tempora {
+namespace {
+
+static_assert(exchange_offset::AdjustmentTotal + 2 <= exchange_offset::Flags);
+static_assert(exchange_offset::Flags < kExchangeRecordSize);
+static_assert(sizeof(ExchangeRecordBytes) == kExchangeRecordSize);
+
+}  // namespace
+
+ExchangeRecordBytes EncodeExchangeRecord(const ExchangeRecord& record) {
+  ExchangeRecordBytes bytes = record.raw;
+  auto total = static_cast<std::uint16_t>(record.adjustmentTotal);
+  bytes[exchange_offset::AdjustmentTotal] = static_cast<std::byte>(total & 0xFF);
+  bytes[exchange_offset::AdjustmentTotal + 1] = static_cast<std::byte>(total >> 8);
+  bytes[exchange_offset::Flags] = static_cast<std::byte>(record.exchangeFlags);
+  return bytes;
+}
+
+ExchangeRecord DecodeExchangeRecord(std::span<const std::byte, kExchangeRecordSize> bytes) {
+  ExchangeRecord record;
+  std::copy(bytes.begin(), bytes.end(), record.raw.begin());
+  auto lo = static_cast<unsigned>(bytes[exchange_offset::AdjustmentTotal]);
+  auto hi = static_cast<unsigned>(bytes[exchange_offset::AdjustmentTotal + 1]);
+  record.adjustmentTotal = static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+  record.exchangeFlags = static_cast<std::uint8_t>(bytes[exchange_offset::Flags]);
+  return record;
+}
+
+std::string ExchangeFilePath(std::string_view mainDirPath) {
+  std::string path(mainDirPath);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return path + "/nwork/doors.tmp";
+}
+
+ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta) {
+  UniqueFd fd = OpenFile(path, O_RDWR | O_CREAT);
+  ExchangeRecord record;
+  {
+    RangeLock lock(fd.get(), LockKind::Exclusive, 0, static_cast<off_t>(kExchangeRecordSize));
+
+    // A new or short file reads as zeros for the bytes it lacks; all 42
+    // bytes are written back.
+    ExchangeRecordBytes bytes{};
+    PreadFull(fd.get(), bytes, 0);
+    record = DecodeExchangeRecord(bytes);
+
+    const long long total = static_cast<long long>(record.adjustmentTotal) + minutesDelta;
+    if (total < std::numeric_limits<std::int16_t>::min() || total > std::numeric_limits<std::int16_t>::max()) {
+      throw Fault(err::Overflow, 0, path + ": adjustment total out of range");
+    }
+    record.adjustmentTotal = static_cast<std::int16_t>(total);
+    record.exchangeFlags &= static_cast<std::uint8_t>(~kExchangeFlagClearedByDoor);
+    record.raw = EncodeExchangeRecord(record);
+    PwriteFull(fd.get(), record.raw, 0);
+  }
+  // A failed close can mean the data never got written (NFS); it counts as
+  // a failed report.
+  fd.Close();
+  return record;
+}
+
+}  // namespace tempora

@@ -1,0 +1,148 @@
+#include "app/locked_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "machine/fault.h"
+
+namespace tempora {
+namespace {
+
+[[noreturn]] void ThrowErrno(int e, const std::string& what) {
+  throw Fault(ErrorNumberFromErrno(e), 0, what + ": " + std::strerror(e));
+}
+
+#ifdef F_OFD_SETLKW
+constexpr int kSetLockWait = F_OFD_SETLKW;
+constexpr int kSetLock = F_OFD_SETLK;
+#else
+constexpr int kSetLockWait = F_SETLKW;
+constexpr int kSetLock = F_SETLK;
+#endif
+
+struct flock MakeLock(short type, off_t start, off_t length) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = start;
+  lock.l_len = length;
+  lock.l_pid = 0;  // must be 0 for open-file-description locks
+  return lock;
+}
+
+short LockType(LockKind kind) { return kind == LockKind::Shared ? F_RDLCK : F_WRLCK; }
+
+}  // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+UniqueFd::~UniqueFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void UniqueFd::Close() {
+  if (fd_ < 0) return;
+  // POSIX leaves the descriptor closed even when close() fails, so it is
+  // never retried.
+  int rc = ::close(std::exchange(fd_, -1));
+  if (rc != 0 && errno != EINTR) ThrowErrno(errno, "close");
+}
+
+RangeLock::RangeLock(int fd, LockKind kind, off_t start, off_t length)
+    : fd_(fd), start_(start), length_(length) {
+  struct flock lock = MakeLock(LockType(kind), start, length);
+  while (::fcntl(fd, kSetLockWait, &lock) != 0) {
+    if (errno != EINTR) ThrowErrno(errno, "lock");
+  }
+}
+
+std::optional<RangeLock> RangeLock::TryLock(int fd, LockKind kind, off_t start, off_t length) {
+  struct flock lock = MakeLock(LockType(kind), start, length);
+  while (::fcntl(fd, kSetLock, &lock) != 0) {
+    if (errno == EAGAIN || errno == EACCES) return std::nullopt;
+    if (errno != EINTR) ThrowErrno(errno, "lock");
+  }
+  return RangeLock(Acquired{}, fd, start, length);
+}
+
+RangeLock& RangeLock::operator=(RangeLock&& other) noexcept {
+  if (this != &other) {
+    RangeLock released(std::move(*this));
+    fd_ = std::exchange(other.fd_, -1);
+    start_ = other.start_;
+    length_ = other.length_;
+  }
+  return *this;
+}
+
+RangeLock::~RangeLock() {
+  if (fd_ < 0) return;
+  struct flock lock = MakeLock(F_UNLCK, start_, length_);
+  ::fcntl(fd_, kSetLock, &lock);
+}
+
+UniqueFd OpenFile(const std::string& path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int e = errno;
+    // A creating open fails with ENOENT only when a directory on the way is
+    // missing: that is "path not found", not "file not found".
+    if (e == ENOENT && (flags & O_CREAT)) throw Fault(err::PathNotFound, 0, path + ": " + std::strerror(e));
+    ThrowErrno(e, path);
+  }
+  return UniqueFd(fd);
+}
+
+std::size_t PreadFull(int fd, std::span<std::byte> buffer, off_t offset) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t n = ::pread(fd, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, "read");
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+void PwriteFull(int fd, std::span<const std::byte> buffer, off_t offset) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    ssize_t n = ::pwrite(fd, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, "write");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void DataSync(int fd) {
+  while (::fdatasync(fd) != 0) {
+    if (errno != EINTR) ThrowErrno(errno, "fdatasync");
+  }
+}
+
+off_t FileLength(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) ThrowErrno(errno, "stat");
+  return st.st_size;
+}
+
+}  // namespace tempora
