@@ -1,0 +1,115 @@
+#include "app/bank.h"
+
+#include <cmath>
+#include <utility>
+
+#include "app/exchange_file.h"
+#include "machine/clock.h"
+
+namespace tempora {
+
+namespace {
+
+constexpr TextStyle kBare{0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+constexpr double kFieldTimeout = 180;
+constexpr double kSecondsPerDay = 86400;
+constexpr char kEnter = 13;
+constexpr char kBackspace = 8;
+
+}  // namespace
+
+std::string RowCursor(int row) { return "\x1b[" + std::to_string(row) + ";1H"; }
+
+Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found)
+    : door(door), settings(settings), accountFile(std::move(account)),
+      account(std::move(found.record)), accountRecordNumber(found.recordNumber) {}
+
+void Bank::Show(std::string_view text) { door.display.PutText(text, kBare); }
+
+void Bank::ShowAt(std::string_view text, int row, int col, int fore) {
+  TextStyle style = kBare;
+  style.fore = fore;
+  style.row = row;
+  style.col = col;
+  door.display.PutText(text, style);
+}
+
+void Bank::YieldTimeSlice(double seconds) {
+  // A remote caller's keys come from the line only; the local keyboard is
+  // looked at only when it is the caller's (a LOCAL session), so a sysop key
+  // does not wake a field that would not read it.
+  Keyboard* keyboard = door.record.localMode != 0 ? &door.machine().keyboard : nullptr;
+  Line* line = door.record.localMode == 0 ? &door.line() : nullptr;
+  door.machine().clock.WaitForInput(seconds, line, keyboard);
+}
+
+void Bank::InputField(int maxLength, int row, int col) {
+  Clock& clock = door.machine().clock;
+  const double opened = clock.Now();
+  std::string field;
+  ShowAt(std::string(static_cast<std::size_t>(maxLength), ' '), row, col, 0);
+  ShowAt("", row, col, 0);
+
+  // The field's time runs from its opening whatever is typed; across
+  // midnight the time of day starts again from 0, so the difference wraps.
+  auto sinceOpened = [&] {
+    const double seconds = clock.Now() - opened;
+    return seconds < 0 ? seconds + kSecondsPerDay : seconds;
+  };
+  double elapsed = 0;  // as measured on the last idle pass
+  for (;;) {
+    if (elapsed > kFieldTimeout) ExitProgram();
+    // Wake a little after the deadline, so that the next measure is past it.
+    const double left = kFieldTimeout - sinceOpened();
+    YieldTimeSlice((left > 0 ? left : 0) + 0.01);
+    door.PollKey();
+    const std::string key = door.LastInput;
+    if (key.empty()) {
+      elapsed = sinceOpened();
+      continue;
+    }
+    if (key.size() > 1) continue;  // an extended key
+    const char c = key.front();
+    if (c == kEnter) break;
+    if (c == kBackspace) {
+      if (field.empty()) continue;
+      field.pop_back();
+      ShowAt(std::string(field.size() + 1, ' '), row, col, 0);
+      ShowAt(field, row, col, 15);
+      continue;
+    }
+    if (static_cast<int>(field.size()) >= maxLength) continue;
+    field += c;
+    ShowAt(field, row, col, 15);
+    if (maxLength == 1) break;
+  }
+  door.LastInput = field;
+}
+
+void Bank::PauseForKey(int col) {
+  constexpr std::string_view kPause = "                          Press <ANY> key to continue...";
+  if (Ansi()) {
+    Show(RowCursor(23) + std::string(colour::BrightRed) + std::string(kPause));
+  } else {
+    Show(kPause);
+  }
+  InputField(1, 23, col);
+}
+
+void Bank::ClearWorkArea() {
+  for (int row = 14; row <= 23; ++row) Show("\x1b[" + std::to_string(row) + ";1H\x1b[K");
+}
+
+void Bank::ExitProgram() { door.EndSession('N'); }
+
+void Bank::Delay(int units) { tempora::Delay(door.machine().clock, units); }
+
+void Bank::ReportAdjustment() {
+  const double rounded = std::nearbyint(SessionAdjustment);  // halves to even
+  if (rounded < -32768.0 || rounded > 32767.0) throw Fault(err::Overflow, 0, "adjustment overflow");
+  const auto total = static_cast<std::int16_t>(rounded);
+  ReportToExchange(ExchangeFilePath(door.record.mainDirPath), total - ReportedAdjustment);
+  ReportedAdjustment = total;
+}
+
+}  // namespace tempora

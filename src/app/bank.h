@@ -1,0 +1,97 @@
+#pragma once
+// The bank's session: what every menu option works with. The door and its
+// session record, the bank's settings, the caller's account, the menu's ANSI
+// switch and time-left snapshot, the session adjustment and the part of it
+// already reported; plus the few operations all options share (output, the
+// input field, the pause, the way out).
+//
+// Screen layout for ANSI callers: the menu picture holds rows 1 to 13; the
+// bank writes only into rows 14 to 23, each text starting with the cursor
+// sequence of its row (RowCursor) followed by one of the colours below.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/account_file.h"
+#include "app/account_record.h"
+#include "app/num_text.h"
+#include "app/read_amount.h"
+#include "app/settings.h"
+#include "door/door.h"
+
+namespace tempora {
+
+namespace colour {
+inline constexpr std::string_view BrightRed = "\x1b[0;1;31m";
+inline constexpr std::string_view BrightGreen = "\x1b[0;1;32m";
+inline constexpr std::string_view BrightYellow = "\x1b[0;1;33m";
+inline constexpr std::string_view BrightMagenta = "\x1b[0;1;35m";
+inline constexpr std::string_view BrightCyan = "\x1b[0;1;36m";
+inline constexpr std::string_view BrightWhite = "\x1b[0;1;37m";
+}  // namespace colour
+
+// ESC "[" row ";1H": column 1 of `row`.
+std::string RowCursor(int row);
+
+class Bank {
+ public:
+  Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found);
+
+  Door& door;
+  BankSettings settings;
+
+  // The caller's account, kept in memory for the whole run.
+  AccountFile accountFile;
+  AccountRecord account;
+  int accountRecordNumber = 0;
+
+  // The menu's copy of ansiAvailable, taken when the full menu is drawn.
+  Flag ansi = 0;
+  bool Ansi() const { return ansi != 0; }
+  // minutesLeft as the menu last copied it.
+  double timeLeftSnapshot = 0;
+
+  // Minutes the bank has moved this run (positive: more time for the caller)
+  // and the part of them already added to the exchange file.
+  double SessionAdjustment = 0;
+  std::int16_t ReportedAdjustment = 0;
+
+  // The time remaining as the menu sees it: snapshot plus adjustment.
+  double TimeRemaining() const { return timeLeftSnapshot + SessionAdjustment; }
+  void TakeTimeLeftSnapshot() { timeLeftSnapshot = door.record.minutesLeft; }
+
+  // PutText with every option at zero: the text carries its own cursor and
+  // colour sequences.
+  void Show(std::string_view text);
+  // PutText at row, col in foreground `fore`, every other option zero.
+  void ShowAt(std::string_view text, int row, int col, int fore);
+  void NewLines(int count) { door.display.NewLines(count); }
+
+  // Reads one answer into door.LastInput: echoes at row, col, up to
+  // maxLength characters, finished by Enter (or by the first key when
+  // maxLength is 1). Ends the program 180 seconds after it opened.
+  void InputField(int maxLength, int row, int col);
+  // The pause between options: a prompt on row 23 and a one-key field at
+  // `col`.
+  void PauseForKey(int col);
+  // Clears rows 14 to 23 (one cursor sequence and clear-to-end-of-line each).
+  void ClearWorkArea();
+  // Ends the session without farewell texts. Never returns.
+  [[noreturn]] void ExitProgram();
+  // Gives idle time away until the line or keyboard may have input or
+  // `seconds` have passed.
+  void YieldTimeSlice(double seconds);
+
+  // Adds the change of SessionAdjustment since the last report to the
+  // exchange file.
+  void ReportAdjustment();
+
+  // The framework's "Press <ENTER> to Continue" prompt.
+  void WaitForEnter() { door.WaitForEnter(); }
+  // About `units` seconds (18 timer ticks each) of waiting.
+  void Delay(int units);
+
+  std::string Today() { return door.machine().clock.DateText(); }
+};
+
+}  // namespace tempora

@@ -1,0 +1,111 @@
+#include "app/menu.h"
+
+#include <array>
+#include <string>
+
+#include "app/bank.h"
+#include "app/games/games.h"
+#include "app/screens.h"
+#include "app/transactions.h"
+
+namespace tempora {
+
+namespace {
+
+struct MenuOption {
+  char letter;
+  void (*action)(Bank&);
+};
+
+constexpr std::array kOptions{
+    MenuOption{'Q', [](Bank& bank) { bank.ExitProgram(); }},
+    MenuOption{'B', ShowBalance},
+    MenuOption{'M', ShowLimits},
+    MenuOption{'D', Deposit},
+    MenuOption{'W', Withdraw},
+    MenuOption{'R', PlayRace},
+    MenuOption{'S', PlaySlots},
+    MenuOption{'L', PlayNumbers},
+};
+
+constexpr int kPromptRow = 14;
+constexpr int kPromptCol = 33;
+constexpr int kPauseCol = 79;
+constexpr int kPayoffPauseCol = 57;
+
+void ShowPrompt(Bank& bank) {
+  bank.TakeTimeLeftSnapshot();
+  const std::string number = NumText(bank.TimeRemaining());
+  if (bank.Ansi()) {
+    bank.Show(RowCursor(kPromptRow) + std::string(colour::BrightYellow) + "Time-Rem:" + number +
+              std::string(colour::BrightGreen) + "-----Enter Option: ");
+  } else {
+    bank.Show("Time-Rem:" + number + "-----Enter Option: ");
+  }
+}
+
+// The time is checked after the option is typed, never while the caller
+// waits: fewer than 1 minute remaining, or fewer than 2 by the session's own
+// count, ends the program.
+void EndIfOutOfTime(Bank& bank) {
+  bank.TakeTimeLeftSnapshot();
+  if (bank.TimeRemaining() < 1 || bank.timeLeftSnapshot < 2) {
+    bank.Show(RowCursor(15) + std::string(colour::BrightRed) +
+              "You have exhausted on-line time for today!");
+    bank.ExitProgram();
+  }
+}
+
+char TypedOption(const std::string& typed) {
+  if (typed.empty()) return 0;
+  const char c = typed.front();
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void ShowPayoff(Bank& bank) {
+  bank.door.ShowRawFile(bank.Ansi() ? menu_file::PayoffAnsi : menu_file::PayoffPlain);
+  bank.PauseForKey(kPayoffPauseCol);
+}
+
+}  // namespace
+
+void DrawFullMenu(Bank& bank) {
+  bank.ansi = bank.door.record.ansiAvailable;
+  bank.door.record.ansiActive = bank.ansi;
+  bank.door.display.ClearScreen(0);
+  if (bank.Ansi()) {
+    bank.door.ShowRawFile(menu_file::MainAnsi);
+  } else {
+    bank.door.ShowTextFile(menu_file::MainPlain);
+  }
+}
+
+void RunMenu(Bank& bank) {
+  DrawFullMenu(bank);
+  for (;;) {
+    ShowPrompt(bank);
+    bank.InputField(1, kPromptRow, kPromptCol);
+    EndIfOutOfTime(bank);
+    const char option = TypedOption(bank.door.LastInput);
+    if (option == '?') {
+      ShowPayoff(bank);
+      DrawFullMenu(bank);
+      continue;
+    }
+    for (const MenuOption& entry : kOptions) {
+      if (entry.letter == option) {
+        entry.action(bank);
+        break;
+      }
+    }
+    if (!bank.Ansi()) bank.NewLines(2);
+    bank.PauseForKey(kPauseCol);
+    if (bank.Ansi()) {
+      bank.ClearWorkArea();
+    } else {
+      DrawFullMenu(bank);
+    }
+  }
+}
+
+}  // namespace tempora

@@ -1,0 +1,90 @@
+#include "app/settings.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/read_amount.h"
+#include "machine/fault.h"
+#include "machine/helpers.h"
+
+namespace tempora {
+
+namespace {
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// Items in file order. Blank lines hold no item (a reader of numbers passes
+// over line ends); commas split a line into items, empty ones included.
+std::vector<std::string_view> Items(std::string_view tail) {
+  std::vector<std::string_view> items;
+  std::size_t pos = 0;
+  while (pos < tail.size()) {
+    std::size_t end = tail.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = tail.size();
+    const std::string_view line = tail.substr(pos, end - pos);
+    pos = end + 1;
+    if (Trim(line).empty()) continue;
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t comma = line.find(',', from);
+      items.push_back(Trim(line.substr(from, comma == std::string_view::npos ? comma : comma - from)));
+      if (comma == std::string_view::npos) break;
+      from = comma + 1;
+    }
+  }
+  return items;
+}
+
+std::int16_t SettingNumber(std::string_view item) {
+  const double value = std::nearbyint(LeadingNumber(item));
+  if (value < -32768.0 || value > 32767.0) throw Fault(err::Overflow, 0, "setting out of range");
+  return static_cast<std::int16_t>(value);
+}
+
+}  // namespace
+
+BankSettings ParseBankSettings(std::string_view tail) {
+  const std::vector<std::string_view> items = Items(tail);
+  if (items.size() < 5) throw Fault(err::InputPastEnd, 0, "bank settings missing");
+  BankSettings settings;
+  settings.MaxBalance = SettingNumber(items[0]);
+  settings.MaxWager = SettingNumber(items[1]);
+  settings.MaxDepositPerDay = SettingNumber(items[2]);
+  settings.MaxWithdrawalPerDay = SettingNumber(items[3]);
+  settings.Multitasker = items[4].empty() ? '\0' : items[4].front();
+  return settings;
+}
+
+MultitaskerProbes ProbeMultitasker() {
+  MultitaskerProbes probes;
+  int minor = 0;
+  DesqviewVersion(probes.desqviewMajor, minor);
+  DosVersion(probes.dosMajor, minor);
+  WindowsVersion(probes.windowsMajor, minor);
+  return probes;
+}
+
+char ResolveMultitasker(char letter, const MultitaskerProbes& probes) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  switch (letter) {
+    case 'S':
+    case 'O':
+    case 'D':
+    case 'W':
+      return letter;
+    default:
+      break;
+  }
+  if (probes.desqviewMajor != 0) return 'D';
+  if (probes.dosMajor >= 10) return 'O';
+  if (probes.windowsMajor != 0) return 'W';
+  return 'S';
+}
+
+}  // namespace tempora

@@ -1,0 +1,231 @@
+#include "app/transactions.h"
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "app/bank.h"
+#include "app/screens.h"
+#include "machine/fault.h"
+
+namespace tempora {
+
+namespace {
+
+std::int16_t Narrow16(int value) {
+  if (value < -32768 || value > 32767) throw Fault(err::Overflow, 0, "account field overflow");
+  return static_cast<std::int16_t>(value);
+}
+
+struct DepositContext {
+  int amount;
+  double timeRemaining;
+  const AccountRecord& account;
+  const BankSettings& settings;
+};
+
+struct DepositCheck {
+  bool (*fails)(const DepositContext&);
+  std::string (*text)(const BankSettings&);
+  bool parksCursor;
+};
+
+constexpr std::array kDepositChecks{
+    DepositCheck{[](const DepositContext& c) { return c.amount > c.timeRemaining; },
+                 [](const BankSettings&) {
+                   return std::string("Deposit amount is greater than Time-Remaining!");
+                 },
+                 true},
+    DepositCheck{[](const DepositContext& c) { return c.amount < 1; },
+                 [](const BankSettings&) {
+                   return std::string("Deposit value must be greater than 0!");
+                 },
+                 true},
+    DepositCheck{[](const DepositContext& c) {
+                   return c.account.depositedToday + c.amount > c.settings.MaxDepositPerDay;
+                 },
+                 [](const BankSettings& s) {
+                   return "Maximium Deposit-per-day(" + NumText(s.MaxDepositPerDay) + " ) exceeded.";
+                 },
+                 false},
+    DepositCheck{[](const DepositContext& c) {
+                   return c.account.balance + c.amount > c.settings.MaxBalance;
+                 },
+                 [](const BankSettings& s) {
+                   return "Balance cannot exceed" + NumText(s.MaxBalance) + " minutes!";
+                 },
+                 true},
+};
+
+struct WithdrawalContext {
+  int amount;
+  const AccountRecord& account;
+  const BankSettings& settings;
+};
+
+struct WithdrawalCheck {
+  bool (*fails)(const WithdrawalContext&);
+  std::string (*text)(const BankSettings&);
+  bool parksCursor;
+};
+
+constexpr std::array kWithdrawalChecks{
+    WithdrawalCheck{[](const WithdrawalContext& c) { return c.amount > c.account.balance; },
+                    [](const BankSettings&) {
+                      return std::string("Withdrawal Amount exceeds current Balance!");
+                    },
+                    true},
+    WithdrawalCheck{[](const WithdrawalContext& c) { return c.amount < 1; },
+                    [](const BankSettings&) {
+                      return std::string("Withdrawal Amount must be greater than 0!");
+                    },
+                    true},
+    WithdrawalCheck{[](const WithdrawalContext& c) {
+                      return c.account.withdrawnToday + c.amount > c.settings.MaxWithdrawalPerDay;
+                    },
+                    [](const BankSettings& s) {
+                      return "Maximium withdrawal-per-day(" + NumText(s.MaxWithdrawalPerDay) +
+                             ") per day exceeded.";
+                    },
+                    false},
+};
+
+template <class Checks, class Context>
+std::optional<Refusal> FirstFailure(const Checks& checks, const Context& context) {
+  for (const auto& check : checks) {
+    if (check.fails(context)) return Refusal{check.text(context.settings), check.parksCursor};
+  }
+  return std::nullopt;
+}
+
+// The texts of one transaction: which way the minutes go, where the field
+// sits, and the two colours (the deposit's are the withdrawal's swapped).
+struct TransactionTexts {
+  std::string_view limitWord;  // "deposit" / "withdraw"
+  std::string_view prompt;
+  int fieldCol;
+  std::string_view limitColour;
+  std::string_view promptColour;
+};
+
+constexpr TransactionTexts kDepositTexts{"deposit", "Enter Amount to Deposit: ", 26,
+                                         colour::BrightYellow, colour::BrightCyan};
+constexpr TransactionTexts kWithdrawalTexts{"withdraw", "Enter Amount to Withdraw: ", 27,
+                                            colour::BrightCyan, colour::BrightYellow};
+
+// Shows the limit and the prompt, reads the amount.
+int AskAmount(Bank& bank, const TransactionTexts& texts, int limit) {
+  const std::string limitText = "You can " + std::string(texts.limitWord) + " up to" +
+                                NumText(limit) + " minutes at this time.";
+  if (bank.Ansi()) {
+    bank.Show(RowCursor(16) + std::string(texts.limitColour) + limitText);
+    bank.Show(RowCursor(18) + std::string(texts.promptColour) + std::string(texts.prompt) +
+              std::string(colour::BrightWhite));
+  } else {
+    bank.Show(limitText);
+    bank.NewLines(1);
+    bank.Show(texts.prompt);
+  }
+  bank.InputField(3, 18, texts.fieldCol);
+  return ReadAmount(bank.door.LastInput);
+}
+
+void ShowRefusal(Bank& bank, const Refusal& refusal) {
+  if (!bank.Ansi()) {
+    bank.Show(refusal.text);
+    return;
+  }
+  bank.Show(RowCursor(20) + std::string(colour::BrightRed) + refusal.text +
+            (refusal.parksCursor ? RowCursor(22) : std::string()));
+}
+
+// The accepted change goes to the account file first, then to the exchange
+// file. When the report fails the account is written back as it was before
+// the error ends the program, so no minutes are made or lost.
+void Commit(Bank& bank, const AccountRecord& before, double adjustmentBefore) {
+  bank.accountFile.Write(bank.accountRecordNumber, bank.account);
+  try {
+    bank.ReportAdjustment();
+  } catch (const Fault&) {
+    bank.account = before;
+    bank.SessionAdjustment = adjustmentBefore;
+    // The report's error is the one the caller's session ends with, even if
+    // the undo cannot be written either.
+    try {
+      bank.accountFile.Write(bank.accountRecordNumber, bank.account);
+    } catch (const Fault&) {
+    }
+    throw;
+  }
+  bank.ClearWorkArea();
+  ShowBalance(bank);
+}
+
+}  // namespace
+
+int DepositLimitNow(const AccountRecord& account, const BankSettings& settings, int minutesLeft) {
+  return std::min({settings.MaxDepositPerDay - account.depositedToday, minutesLeft,
+                   settings.MaxBalance - account.balance});
+}
+
+int WithdrawalLimitNow(const AccountRecord& account, const BankSettings& settings) {
+  return std::min<int>(settings.MaxWithdrawalPerDay - account.withdrawnToday, account.balance);
+}
+
+std::optional<Refusal> CheckDeposit(int amount, double timeRemaining, const AccountRecord& account,
+                                    const BankSettings& settings) {
+  return FirstFailure(kDepositChecks, DepositContext{amount, timeRemaining, account, settings});
+}
+
+std::optional<Refusal> CheckWithdrawal(int amount, const AccountRecord& account,
+                                       const BankSettings& settings) {
+  return FirstFailure(kWithdrawalChecks, WithdrawalContext{amount, account, settings});
+}
+
+void ApplyDeposit(AccountRecord& account, int amount) {
+  AccountRecord changed = account;
+  changed.depositedToday = Narrow16(account.depositedToday + amount);
+  changed.withdrawnToday = Narrow16(account.withdrawnToday - amount);
+  changed.balance = Narrow16(account.balance + amount);
+  account = changed;
+}
+
+void ApplyWithdrawal(AccountRecord& account, int amount) {
+  AccountRecord changed = account;
+  changed.balance = Narrow16(account.balance - amount);
+  changed.withdrawnToday = Narrow16(account.withdrawnToday + amount);
+  changed.depositedToday = Narrow16(account.depositedToday - amount);
+  account = changed;
+}
+
+void Deposit(Bank& bank) {
+  const AccountRecord before = bank.account;  // as the file holds it
+  RollOverDay(bank.account, bank.Today());
+  const int limit = DepositLimitNow(bank.account, bank.settings, bank.door.record.minutesLeft);
+  const int amount = AskAmount(bank, kDepositTexts, limit);
+  if (auto refusal = CheckDeposit(amount, bank.TimeRemaining(), bank.account, bank.settings)) {
+    ShowRefusal(bank, *refusal);
+    return;
+  }
+  const double adjustmentBefore = bank.SessionAdjustment;
+  ApplyDeposit(bank.account, amount);
+  bank.SessionAdjustment -= amount;
+  Commit(bank, before, adjustmentBefore);
+}
+
+void Withdraw(Bank& bank) {
+  const AccountRecord before = bank.account;  // as the file holds it
+  RollOverDay(bank.account, bank.Today());
+  const int limit = WithdrawalLimitNow(bank.account, bank.settings);
+  const int amount = AskAmount(bank, kWithdrawalTexts, limit);
+  if (auto refusal = CheckWithdrawal(amount, bank.account, bank.settings)) {
+    ShowRefusal(bank, *refusal);
+    return;
+  }
+  const double adjustmentBefore = bank.SessionAdjustment;
+  ApplyWithdrawal(bank.account, amount);
+  bank.SessionAdjustment += amount;
+  Commit(bank, before, adjustmentBefore);
+}
+
+}  // namespace tempora

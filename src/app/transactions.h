@@ -1,0 +1,48 @@
+#pragma once
+// Deposits and withdrawals: how much may be moved now, the checks a typed
+// amount must pass (in their fixed order, the first failure refusing it), and
+// the change an accepted amount makes to the account. The limits are shown
+// to the caller but not enforced as such; the checks test their parts one by
+// one.
+#include <optional>
+#include <string>
+
+#include "app/account_record.h"
+#include "app/settings.h"
+
+namespace tempora {
+
+class Bank;
+
+// The smallest of MaxDepositPerDay - depositedToday, minutesLeft and
+// MaxBalance - balance. Negative when the maximum balance was lowered below
+// a stored balance.
+int DepositLimitNow(const AccountRecord& account, const BankSettings& settings, int minutesLeft);
+// The smaller of MaxWithdrawalPerDay - withdrawnToday and balance.
+int WithdrawalLimitNow(const AccountRecord& account, const BankSettings& settings);
+
+struct Refusal {
+  std::string text;
+  // Texts other than the two per-day ones leave an ANSI caller's cursor on
+  // row 22.
+  bool parksCursor = true;
+  bool operator==(const Refusal&) const = default;
+};
+
+// The first check the amount fails, or nothing when it is accepted.
+// `timeRemaining` is the menu's snapshot plus the session adjustment.
+std::optional<Refusal> CheckDeposit(int amount, double timeRemaining, const AccountRecord& account,
+                                    const BankSettings& settings);
+std::optional<Refusal> CheckWithdrawal(int amount, const AccountRecord& account,
+                                       const BankSettings& settings);
+
+// The daily counters are net: each transaction raises one and lowers the
+// other by the amount. A field leaving 16 bits throws Fault 6.
+void ApplyDeposit(AccountRecord& account, int amount);
+void ApplyWithdrawal(AccountRecord& account, int amount);
+
+// Options "D" and "W" of the menu.
+void Deposit(Bank& bank);
+void Withdraw(Bank& bank);
+
+}  // namespace tempora
