@@ -23,6 +23,8 @@ class ConsoleView {
   // The view gives its terminal back (shell) or takes it again.
   virtual void Suspend() {}
   virtual void Resume() {}
+  // A BEL was written to the console.
+  virtual void Beep() {}
 };
 
 class AnsiInterpreter;
@@ -34,10 +36,15 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  // Attaches the view that mirrors the cells (may be null).
+  // Attaches the view that mirrors the cells (may be null) and draws the
+  // whole screen on it.
   void SetView(ConsoleView* view);
-  // Pushes pending changes to the view. Cheap when nothing changed.
+  // Pushes pending changes to the view. Cheap when nothing changed. Every
+  // operation below that changes cells or the cursor calls it when it is
+  // done, so callers need not; a Write() of a whole file is one refresh.
   void Flush();
+  // Draws everything again on the view (after a shell or a resize).
+  void Redraw();
 
   // --- "CONS:" output, interpreted as ANSI.SYS does -------------------------
   void Write(std::string_view bytes);

@@ -1,0 +1,256 @@
+#include "machine/console.h"
+
+#include <algorithm>
+
+#include "machine/ansi_interpreter.h"
+
+namespace tempora {
+
+namespace {
+
+constexpr Cell Blank(std::uint8_t attr) { return Cell{' ', attr}; }
+
+}  // namespace
+
+// The screen state and its editing operations; the interpreter acts on it
+// through AnsiScreen, the direct operations call it as well.
+struct Console::State final : AnsiScreen {
+  Screen screen;
+  int top = 1, bottom = kScreenRows;
+  int row = 1, col = 1;
+  int savedRow = 1, savedCol = 1;
+  bool cursorVisible = true;
+  bool displayVisible = true;
+  bool wrap = true;
+  Rendition rendition;
+  ConsoleView* view = nullptr;
+  bool dirty = true;
+
+  bool InWindow(int r) const { return r >= top && r <= bottom; }
+
+  void Fill(int fromRow, int fromCol, int toRow, int toCol, std::uint8_t attr) {
+    const int first = (fromRow - 1) * kScreenCols + (fromCol - 1);
+    const int last = (toRow - 1) * kScreenCols + (toCol - 1);
+    if (first > last) return;
+    std::fill(screen.cells.begin() + first, screen.cells.begin() + last + 1, Blank(attr));
+    dirty = true;
+  }
+
+  void Scroll(int lines, std::uint8_t attr) {
+    if (lines <= 0) return;
+    const int height = bottom - top + 1;
+    lines = std::min(lines, height);
+    auto windowStart = screen.cells.begin() + (top - 1) * kScreenCols;
+    auto windowEnd = screen.cells.begin() + bottom * kScreenCols;
+    std::copy(windowStart + lines * kScreenCols, windowEnd, windowStart);
+    Fill(bottom - lines + 1, 1, bottom, kScreenCols, attr);
+  }
+
+  void Put(std::uint8_t ch) {
+    screen.at(row, col) = Cell{ch, rendition.Attribute()};
+    dirty = true;
+    if (col < kScreenCols) {
+      ++col;
+    } else if (wrap) {
+      col = 1;
+      LineFeed();
+    }
+  }
+
+  // --- AnsiScreen -----------------------------------------------------------
+  void Print(std::uint8_t ch) override { Put(ch); }
+  void Bell() override {
+    if (view != nullptr && displayVisible) view->Beep();
+  }
+  void Backspace() override {
+    if (col > 1) --col;
+    dirty = true;
+  }
+  void Tab() override {
+    do Put(' ');
+    while (col != 1 && (col - 1) % 8 != 0);
+  }
+  void LineFeed() override {
+    // The window scrolls at its bottom row; below the window the cursor
+    // stops at the last screen row.
+    if (row == bottom) {
+      Scroll(1, rendition.Attribute());
+    } else if (row < kScreenRows) {
+      ++row;
+    }
+    dirty = true;
+  }
+  void CarriageReturn() override {
+    col = 1;
+    dirty = true;
+  }
+  void CursorTo(int r, int c) override {
+    row = std::clamp(r, 1, kScreenRows);
+    col = std::clamp(c, 1, kScreenCols);
+    dirty = true;
+  }
+  void CursorBy(int rows, int cols) override {
+    // Up and down stay inside the text window when the cursor is in it, so
+    // a display file cannot walk onto the status rows.
+    const int lo = InWindow(row) ? top : 1;
+    const int hi = InWindow(row) ? bottom : kScreenRows;
+    row = std::clamp(row + rows, lo, hi);
+    col = std::clamp(col + cols, 1, kScreenCols);
+    dirty = true;
+  }
+  void SaveCursor() override {
+    savedRow = row;
+    savedCol = col;
+  }
+  void RestoreCursor() override { CursorTo(savedRow, savedCol); }
+  void EraseDisplay(int mode) override {
+    const std::uint8_t attr = rendition.Attribute();
+    switch (mode) {
+      case 0:
+        if (row <= bottom) Fill(row, col, bottom, kScreenCols, attr);
+        break;
+      case 1:
+        if (row >= top) Fill(top, 1, row, col, attr);
+        break;
+      case 2:
+        Fill(top, 1, bottom, kScreenCols, attr);
+        CursorTo(top, 1);
+        break;
+      default: break;
+    }
+  }
+  void EraseLine(int mode) override {
+    const std::uint8_t attr = rendition.Attribute();
+    switch (mode) {
+      case 0: Fill(row, col, row, kScreenCols, attr); break;
+      case 1: Fill(row, 1, row, col, attr); break;
+      case 2: Fill(row, 1, row, kScreenCols, attr); break;
+      default: break;
+    }
+  }
+  Rendition& CurrentRendition() override { return rendition; }
+  void SetWrap(bool on) override { wrap = on; }
+};
+
+Console::Console() : state_(std::make_unique<State>()), ansi_(std::make_unique<AnsiInterpreter>(*state_)) {}
+
+Console::~Console() = default;
+
+void Console::SetView(ConsoleView* view) {
+  state_->view = view;
+  Redraw();
+}
+
+void Console::Flush() {
+  State& s = *state_;
+  if (s.view == nullptr || !s.dirty) return;
+  s.dirty = false;
+  s.view->Refresh(s.screen, s.row, s.col, s.cursorVisible, s.displayVisible);
+}
+
+void Console::Redraw() {
+  state_->dirty = true;
+  Flush();
+}
+
+void Console::Write(std::string_view bytes) {
+  ansi_->Write(bytes);
+  Flush();
+}
+
+void Console::SetWindow(int top, int bottom) {
+  top = std::clamp(top, 1, kScreenRows);
+  bottom = std::clamp(bottom, 1, kScreenRows);
+  if (top > bottom) return;
+  state_->top = top;
+  state_->bottom = bottom;
+}
+
+int Console::WindowTop() const { return state_->top; }
+int Console::WindowBottom() const { return state_->bottom; }
+
+void Console::SetCursor(int row, int col) {
+  state_->CursorTo(row, col);
+  Flush();
+}
+
+int Console::CursorRow() const { return state_->row; }
+int Console::CursorCol() const { return state_->col; }
+
+void Console::ShowCursor(bool visible) {
+  state_->cursorVisible = visible;
+  state_->dirty = true;
+  Flush();
+}
+
+bool Console::CursorVisible() const { return state_->cursorVisible; }
+
+void Console::SetAttribute(std::uint8_t attr) { state_->rendition = Rendition::FromAttribute(attr); }
+
+std::uint8_t Console::Attribute() const { return state_->rendition.Attribute(); }
+
+void Console::PutCell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
+  if (row < 1 || row > kScreenRows || col < 1 || col > kScreenCols) return;
+  state_->screen.at(row, col) = Cell{ch, attr};
+  state_->dirty = true;
+  Flush();
+}
+
+void Console::PutRun(int row, int col, std::string_view text, std::uint8_t attr) {
+  if (row < 1 || row > kScreenRows) return;
+  for (char c : text) {
+    if (col > kScreenCols) break;
+    if (col >= 1) state_->screen.at(row, col) = Cell{static_cast<std::uint8_t>(c), attr};
+    ++col;
+  }
+  state_->dirty = true;
+  Flush();
+}
+
+void Console::Teletype(std::uint8_t ch) {
+  State& s = *state_;
+  switch (ch) {
+    case 0x07: s.Bell(); break;
+    case 0x08: s.Backspace(); break;
+    case 0x0A: s.LineFeed(); break;
+    case 0x0D: s.CarriageReturn(); break;
+    default: {
+      // The teletype always wraps, whatever the console driver's mode.
+      const bool wrap = s.wrap;
+      s.wrap = true;
+      s.Put(ch);
+      s.wrap = wrap;
+    }
+  }
+  Flush();
+}
+
+void Console::ClearWindow(std::uint8_t attr) {
+  State& s = *state_;
+  s.Fill(s.top, 1, s.bottom, kScreenCols, attr);
+  s.CursorTo(s.top, 1);
+  Flush();
+}
+
+void Console::ScrollWindow(int lines, std::uint8_t attr) {
+  state_->Scroll(lines, attr);
+  Flush();
+}
+
+const Screen& Console::Cells() const { return state_->screen; }
+
+void Console::SetCells(const Screen& screen) {
+  state_->screen = screen;
+  state_->dirty = true;
+  Flush();
+}
+
+void Console::SetDisplayVisible(bool visible) {
+  state_->displayVisible = visible;
+  state_->dirty = true;
+  Flush();
+}
+
+bool Console::DisplayVisible() const { return state_->displayVisible; }
+
+}  // namespace tempora

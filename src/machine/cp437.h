@@ -1,0 +1,16 @@
+#pragma once
+// The PC's character set (code page 437) as Unicode, glyphs of the control
+// codes included, for showing cells on a Unicode terminal.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tempora {
+
+extern const std::array<char32_t, 256> kCp437ToUnicode;
+
+// CP437 bytes as UTF-8 text.
+std::string Cp437ToUtf8(std::string_view bytes);
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace tempora

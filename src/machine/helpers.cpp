@@ -1,0 +1,86 @@
+#include "machine/helpers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "machine/console.h"
+#include "machine/font8x8.h"
+
+namespace tempora {
+
+void DosVersion(int& major, int& minor) {
+  major = 7;
+  minor = 0;
+}
+
+void DesqviewVersion(int& major, int& minor) {
+  major = 0;
+  minor = 0;
+}
+
+void WindowsVersion(int& major, int& minor) {
+  major = 0;
+  minor = 0;
+}
+
+int FileExists(std::string_view name) {
+  constexpr std::size_t kMaxName = 79;
+  name = name.substr(0, name.find('\0'));
+  if (name.size() > kMaxName) name = name.substr(0, kMaxName);
+  if (name.empty()) return 0;
+  const std::string path(name);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return 0;
+  // A directory opens on POSIX but is no file a DOS program could read.
+  struct stat st {};
+  const bool isFile = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  ::close(fd);
+  return isFile ? -1 : 0;
+}
+
+void BigBanner(Console& console, std::string_view text, std::string_view fill, int row, int col,
+               std::uint8_t attr) {
+  const std::uint8_t dot = fill.empty() ? 219 : static_cast<std::uint8_t>(fill[0]);
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto code = static_cast<std::uint8_t>(text[k]);
+    if (code >= kFont8x8.size()) continue;  // the font has no picture for it
+    const Glyph8x8& glyph = kFont8x8[code];
+    const int left = col + 8 * static_cast<int>(k);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        if ((glyph[y] & (0x80 >> x)) == 0) continue;
+        const int r = row + y, c = left + x;
+        if (r < 1 || r > kScreenRows || c < 1 || c > kScreenCols) continue;
+        console.SetCursor(r, c);
+        console.PutCell(r, c, dot, attr);
+      }
+    }
+  }
+}
+
+void LocalBackspace(Console& console, int& row, int& col) {
+  row = console.CursorRow();
+  col = console.CursorCol();
+  if (col > 1) {
+    --col;
+  } else if (row > 1) {
+    --row;
+    col = kScreenCols;
+  }
+  console.SetCursor(row, col);
+  console.Teletype(' ');
+}
+
+std::uint8_t MakeAttribute(int foreground, int background) {
+  return static_cast<std::uint8_t>((foreground & 16) * 8 | (background & 15) * 16 | (foreground & 15));
+}
+
+void SplitAttribute(int& foreground, int& background, std::uint8_t attribute) {
+  foreground = (attribute & 15) | ((attribute >> 3) & 16);
+  background = (attribute >> 4) & 7;
+}
+
+}  // namespace tempora
