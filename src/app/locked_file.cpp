@@ -17,6 +17,9 @@ namespace {
   throw Fault(ErrorNumberFromErrno(e), 0, what + ": " + std::strerror(e));
 }
 
+#if defined(__linux__) && !defined(F_OFD_SETLKW)
+#error "open-file-description locks expected on Linux"
+#endif
 #ifdef F_OFD_SETLKW
 constexpr int kSetLockWait = F_OFD_SETLKW;
 constexpr int kSetLock = F_OFD_SETLK;
