@@ -79,12 +79,19 @@ AccountFile AccountFile::OpenForMaintenance(const std::string& path, bool create
 
 AccountFile::Found AccountFile::FindOrCreate(std::string_view userName, std::string_view today) {
   const std::string key = AccountKey(userName);
+  std::uint64_t keyHead;
+  std::memcpy(&keyHead, key.data(), sizeof keyHead);
   // Held from the count to the flush of an appended record: another node's
   // find-or-create waits here, then counts the record this one appended.
   RangeLock lock(fd(), LockKind::Exclusive, 0, kRecordsSpan);
   const int count = CountRecords(fd());
   Found found;
   found.recordNumber = ScanRecords(fd(), count, [&](int, std::span<const std::byte, kAccountRecordSize> bytes) {
+    // Most names differ in their first eight bytes: one word compare settles
+    // them before the full 40-byte compare.
+    std::uint64_t head;
+    std::memcpy(&head, bytes.data(), sizeof head);
+    if (head != keyHead) return false;
     if (std::memcmp(AccountNameField(bytes).data(), key.data(), kAccountNameWidth) != 0) return false;
     found.record = DecodeAccountRecord(bytes);
     return true;
