@@ -1,0 +1,55 @@
+#pragma once
+// A clock for tests that never sleeps: waits jump the time forward, to the
+// deadline or to the moment the scripted line or keyboard next has something,
+// whichever comes first. A session with time-outs runs in milliseconds.
+//
+// The clock keeps one timeline in seconds from midnight of its start date;
+// Now() is that time folded into the day, and the date moves on at midnight.
+// The scripted line and keyboard schedule their arrivals on the same
+// timeline (Time()).
+#include <chrono>
+#include <string>
+
+#include "machine/clock.h"
+
+namespace tempora::test {
+
+class ManualClock final : public Clock {
+ public:
+  // Starts on 12-22-2026 at 12:00:00 unless told otherwise.
+  ManualClock();
+  ManualClock(int year, int month, int day, double secondsOfDay);
+
+  void SetDate(int year, int month, int day);  // keeps the time of day
+  void SetTime(double secondsOfDay);           // keeps the date
+  void SetTime(int hour, int minute, int second) { SetTime(hour * 3600.0 + minute * 60 + second); }
+  void Advance(double seconds);
+
+  // The timeline: seconds since midnight of the start date (grows past 86400).
+  double Time() const { return time_; }
+
+  // How many waits and sleeps the code under test made, and the time they took.
+  int WaitCount() const { return waits_; }
+  double TimeWaited() const { return waited_; }
+  // A wait past this many calls throws std::runtime_error, so a door that
+  // spins fails its test instead of hanging it.
+  void SetWaitLimit(int limit) { waitLimit_ = limit; }
+
+  double Now() override;
+  std::string DateText() override;
+  std::string TimeText() override;
+  void WaitForInput(double seconds, Line* line, Keyboard* keyboard) override;
+  void Sleep(double seconds, Keyboard* keyboard) override;
+
+ private:
+  void JumpTo(double target);
+  void CountWait();
+
+  std::chrono::sys_days startDate_;
+  double time_ = 0;
+  int waits_ = 0;
+  int waitLimit_ = 1000000;
+  double waited_ = 0;
+};
+
+}  // namespace tempora::test
