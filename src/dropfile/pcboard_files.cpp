@@ -1,0 +1,174 @@
+// File access and text rules for the PCBoard formats.
+#include "dropfile/pcboard_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+
+#include "dropfile/drop_file_io.h"
+#include "dropfile/number_text.h"
+#include "dropfile/text_lines.h"
+#include "machine/fault.h"
+
+namespace tempora::pcboard_detail {
+namespace {
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+[[noreturn]] void ThrowErrno(int location, std::string_view path) {
+  const int e = errno;
+  throw Fault(ErrorNumberFromErrno(e), location, std::string(path) + ": " + std::to_string(e));
+}
+
+Fd OpenOrThrow(std::string_view bbsPath, int flags, int location) {
+  if (bbsPath.empty()) throw Fault(err::FileNotFound, location, "empty path");
+  const std::string path = OpenablePath(bbsPath);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowErrno(location, path);
+  return Fd(fd);
+}
+
+}  // namespace
+
+std::string OpenablePath(std::string_view bbsPath) {
+  std::string path = HostPath(bbsPath);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
+
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return path;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return path;
+  std::string found;
+  int matches = 0;
+  while (const dirent* entry = ::readdir(d)) {
+    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      ++matches;
+    }
+  }
+  ::closedir(d);
+  if (matches != 1) return path;
+  return slash == std::string::npos ? found : dir + found;
+}
+
+bool CanRead(std::string_view bbsPath) {
+  if (bbsPath.empty()) return false;
+  const int fd = ::open(OpenablePath(bbsPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+std::vector<std::byte> ReadAt(std::string_view bbsPath, std::size_t offset, std::size_t size,
+                              int location) {
+  Fd fd = OpenOrThrow(bbsPath, O_RDONLY, location);
+  std::vector<std::byte> bytes(size);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd.get(), bytes.data() + got, size - got,
+                              static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(location, bbsPath);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+void WriteAt(std::string_view bbsPath, std::size_t offset, ByteView bytes, int location) {
+  Fd fd = OpenOrThrow(bbsPath, O_WRONLY, location);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(location, bbsPath);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+std::string ReadLeadingLines(std::string_view bbsPath, std::size_t lines, int location) {
+  Fd fd = OpenOrThrow(bbsPath, O_RDONLY, location);
+  std::string text;
+  char chunk[4096];
+  std::size_t ends = 0;  // line ends seen so far
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(location, bbsPath);
+    }
+    if (n == 0) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+    for (ssize_t i = 0; i < n; ++i) {
+      if (chunk[i] == '\r' || chunk[i] == '\n') ++ends;
+    }
+    // A CR LF pair counts twice above, so this errs on reading a little more.
+    if (ends > 2 * lines) break;
+  }
+  return text;
+}
+
+std::vector<std::string_view> LeadingLines(std::string_view text, std::size_t limit) {
+  std::vector<std::string_view> lines;
+  std::size_t pos = 0;
+  while (pos < text.size() && lines.size() < limit) {
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    lines.push_back(text.substr(pos, end - pos));
+    if (end < text.size() && text[end] == '\r') ++end;
+    if (end < text.size() && text[end] == '\n') ++end;
+    pos = end;
+  }
+  return lines;
+}
+
+std::string CleanText(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) {
+    if (c == '\0') c = ' ';
+  }
+  return std::string(TrimBlanks(s));
+}
+
+std::string_view CharsAt(std::string_view text, std::size_t start, std::size_t length) {
+  if (start == 0 || start > text.size()) return {};
+  return text.substr(start - 1, length);
+}
+
+int SmallNumber(std::string_view text) {
+  const double v = std::nearbyint(ParseNumber(text));
+  // Guards only against absurd input; the fields are one or two characters.
+  if (!(v >= -32768.0 && v <= 32767.0)) return 0;
+  return static_cast<int>(v);
+}
+
+}  // namespace tempora::pcboard_detail
