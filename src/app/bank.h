@@ -14,6 +14,7 @@
 
 #include "app/account_file.h"
 #include "app/account_record.h"
+#include "app/games/random_source.h"
 #include "app/num_text.h"
 #include "app/read_amount.h"
 #include "app/settings.h"
@@ -55,6 +56,12 @@ class Bank {
   // and the part of them already added to the exchange file.
   double SessionAdjustment = 0;
   std::int16_t ReportedAdjustment = 0;
+
+  // The games' chance, reseeded from the clock before each play; a test
+  // points randomOverride at a sequence of its own.
+  ClockSeededRandom clockRandom;
+  RandomSource* randomOverride = nullptr;
+  RandomSource& Random() { return randomOverride ? *randomOverride : clockRandom; }
 
   // The time remaining as the menu sees it: snapshot plus adjustment.
   double TimeRemaining() const { return timeLeftSnapshot + SessionAdjustment; }

@@ -1,10 +1,11 @@
 #pragma once
 // The pieces every game text is built from: the escape character, the
-// cursor sequence of a row, the colour sequences, and whole numbers the way
-// the bank writes them into messages (a blank before a value that is not
-// negative).
+// cursor sequences, the colour sequences, and whole numbers the way the bank
+// writes them into messages (a blank before a value that is not negative).
 #include <string>
 #include <string_view>
+
+#include "app/num_text.h"
 
 namespace tempora::game_text {
 
@@ -15,13 +16,11 @@ inline constexpr std::string_view BrightYellow = "\x1b[0;1;33m";
 inline constexpr std::string_view BrightWhite = "\x1b[0;1;37m";
 
 // " 5", " 0", "-3"
-inline std::string Num(int value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
-}
+inline std::string Num(int value) { return NumText(value); }
 
 // ESC "[" row ";" column "H", the numbers without a leading blank.
 inline std::string Cursor(int row, int col) {
-  return std::string(Esc) + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+  return std::string(Esc) + "[" + TrimmedNumText(row) + ";" + TrimmedNumText(col) + "H";
 }
 
 // Column 1 of `row`.

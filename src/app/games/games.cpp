@@ -1,0 +1,95 @@
+// The three games on the screen. Each one draws its chance and settles the
+// play (the adjustment booked and reported) before it shows the first frame;
+// the frames and texts that follow are the same as they would be otherwise.
+#include "app/games/games.h"
+
+#include <string>
+
+#include "app/bank.h"
+#include "app/games/number_draw.h"
+#include "app/games/play.h"
+#include "app/games/race.h"
+#include "app/games/slots.h"
+
+namespace tempora {
+
+namespace {
+
+constexpr int kCarRow = 21;
+constexpr int kCarCol = 47;
+constexpr int kGuessRow = 17;
+constexpr int kGuessCol = 44;
+constexpr int kSlotArtRow = 16;
+constexpr int kSlotResultRow = 22;
+constexpr std::string_view kSlotArt = "slotmach.ans";
+constexpr int kBrightWhite = 15;
+
+int AskCar(Bank& bank, int wager) {
+  for (;;) {
+    bank.Show(CarQuestionText(wager));
+    bank.InputField(1, kCarRow, kCarCol);
+    const int car = ReadAmount(bank.door.LastInput);
+    if (car >= 1 && car <= kRaceCars) return car;
+  }
+}
+
+std::string AskGuess(Bank& bank, int wager) {
+  for (;;) {
+    bank.Show(GuessQuestionText(wager));
+    bank.InputField(static_cast<int>(kGuessLength), kGuessRow, kGuessCol);
+    if (bank.door.LastInput.size() == kGuessLength) return bank.door.LastInput;
+  }
+}
+
+}  // namespace
+
+void PlayRace(Bank& bank) {
+  if (!AnsiOnly(bank, AfterNotice::WaitForEnter)) return;
+  const int wager = WagerPrompt(bank);
+  if (wager == 0) return;
+  for (int car = 1; car <= kRaceCars; ++car) bank.Show(TrackText(car));
+  const int chosen = AskCar(bank, wager);
+
+  const Race race = DrawRace(ReseededRandom(bank));
+  Settle(bank, RaceAdjustment(wager, chosen, race.winner()));
+
+  // No pause between steps: the line's own speed paces the race.
+  for (const RaceStep& step : race.steps) bank.ShowAt(RaceStepText(step), 0, 0, kBrightWhite);
+  bank.Show(RaceResultText(wager, chosen, race.winner()));
+}
+
+void PlaySlots(Bank& bank) {
+  if (!AnsiOnly(bank, AfterNotice::Wait3Seconds)) return;
+  const int wager = WagerPrompt(bank);
+  if (wager == 0) return;
+
+  const Reels reels = SpinReels(ReseededRandom(bank));
+  const int best = SlotPayout(reels);
+  Settle(bank, SlotAdjustment(wager, best));
+
+  bank.Show(RowCursor(kSlotArtRow));
+  bank.door.ShowRawFile(kSlotArt);
+  // Each reel spins and stops before the next one starts; no pause between
+  // frames.
+  for (int reel = 1; reel <= kReels; ++reel) {
+    for (const std::string& frame : ReelFrames(reel, reels[reel - 1])) bank.Show(frame);
+  }
+  bank.Show(RowCursor(kSlotResultRow) + " ");
+  bank.Show(SlotResultText(wager, best));
+}
+
+void PlayNumbers(Bank& bank) {
+  if (!AnsiOnly(bank, AfterNotice::Wait3Seconds)) return;
+  const int wager = WagerPrompt(bank);
+  if (wager == 0) return;
+  const std::string guess = AskGuess(bank, wager);
+
+  const std::string draw = DrawNumber(ReseededRandom(bank));
+  const int multiplier = NumberMultiplier(guess, draw);
+  Settle(bank, NumberAdjustment(wager, multiplier));
+
+  bank.Show(DrawnNumberText(draw));
+  bank.Show(NumberResultText(wager, multiplier));
+}
+
+}  // namespace tempora

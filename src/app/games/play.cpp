@@ -1,0 +1,39 @@
+#include "app/games/play.h"
+
+#include "app/bank.h"
+#include "app/games/wager.h"
+
+namespace tempora {
+
+bool AnsiOnly(Bank& bank, AfterNotice after) {
+  if (bank.Ansi()) return true;
+  bank.Show(kAnsiOnlyNotice);
+  if (after == AfterNotice::WaitForEnter) {
+    bank.WaitForEnter();
+  } else {
+    bank.Delay(3);
+  }
+  return false;
+}
+
+int WagerPrompt(Bank& bank) {
+  for (;;) {
+    bank.Show(WagerQuestionText(bank.settings.MaxWager));
+    bank.InputField(kWagerLength, kWagerRow, kWagerCol);
+    const int wager = ReadAmount(bank.door.LastInput);
+    if (WagerAccepted(wager, bank.settings.MaxWager)) return wager;
+  }
+}
+
+RandomSource& ReseededRandom(Bank& bank) {
+  RandomSource& random = bank.Random();
+  random.Reseed(bank.door.machine().clock.Now());
+  return random;
+}
+
+void Settle(Bank& bank, int adjustment) {
+  bank.SessionAdjustment += adjustment;
+  bank.ReportAdjustment();
+}
+
+}  // namespace tempora

@@ -1,0 +1,29 @@
+#pragma once
+// What the three games share on the screen: the notice for callers without
+// ANSI, the wager question, and settling a play.
+#include "app/games/random_source.h"
+
+namespace tempora {
+
+class Bank;
+
+// What a game does after the notice for a caller without ANSI.
+enum class AfterNotice { WaitForEnter, Wait3Seconds };
+
+// True for an ANSI caller. Otherwise shows the notice, waits as `after`
+// says, and returns false: the game ends.
+bool AnsiOnly(Bank& bank, AfterNotice after);
+
+// Asks until the caller types a wager from 0 to the largest wager; 0 means
+// the caller quits.
+int WagerPrompt(Bank& bank);
+
+// The games' random source, reseeded from the time of day for a new play.
+RandomSource& ReseededRandom(Bank& bank);
+
+// Books the play's change of the caller's time and reports it to the
+// exchange file at once, before the caller sees any of the play: a caller
+// who hangs up while the race or the reels run has already won or lost.
+void Settle(Bank& bank, int adjustment);
+
+}  // namespace tempora
