@@ -1,0 +1,74 @@
+#pragma once
+// Test support for the drop-file tests: a clock stopped at a set time, a
+// scratch directory, and file helpers.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "dropfile/drop_file.h"
+#include "machine/clock.h"
+
+namespace tempora::testing {
+
+class StoppedClock : public Clock {
+ public:
+  StoppedClock(std::string date, std::string time) : date_(std::move(date)), time_(std::move(time)) {}
+  double Now() override {
+    return std::stoi(time_.substr(0, 2)) * 3600.0 + std::stoi(time_.substr(3, 2)) * 60.0 + std::stoi(time_.substr(6, 2));
+  }
+  std::string DateText() override { return date_; }
+  std::string TimeText() override { return time_; }
+  void WaitForInput(double, Line*, Keyboard*) override {}
+  void Sleep(double, Keyboard*) override {}
+
+ private:
+  std::string date_;
+  std::string time_;
+};
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it at the end of the test.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tempora-dropfile-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string DataFile(const std::string& name) {
+  return ReadAll(std::string(TEMPORA_SOURCE_DIR) + "/tests/dropfile/data/" + name);
+}
+
+// Lines joined with CR LF, the way a BBS writes a text drop file.
+inline std::string CrLfLines(std::initializer_list<std::string> lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+}  // namespace tempora::testing
