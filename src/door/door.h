@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "display/display.h"
+#include "dropfile/drop_file.h"
 #include "dropfile/session_record.h"
 #include "machine/clock.h"
 #include "machine/console.h"
@@ -36,6 +37,9 @@ struct Machine {
   Clock& clock;
   // Runs the sysop's shell on the console's terminal (F5). May be null.
   std::function<int()> runShell;
+  // The process environment (PCBDRIVE, IRQ, PCBDAT, ...): the value, or empty
+  // when unset. Null reads the real environment.
+  std::function<std::string(std::string_view name)> environment;
 };
 
 class Door {
@@ -56,10 +60,21 @@ class Door {
   int irqNumber = 0;
   int carrierTrapArmed = 0;
   int startedLocal = 0;  // "LOCAL" on the command line
+  // Seconds without a key before a framework prompt ends the session; any
+  // value below 60 counts as 300 at the next check.
+  std::int16_t InactivityLimit = 0;
+
+  // The sysop's local keys: InputLine hands every local key's LastKeyCode
+  // here, after its own editing (ESC during a chat it handles itself). Null
+  // ignores the keys. The handler may call InputLine again (chat, shell).
+  std::function<void(std::int16_t keyCode)> SysopKeys;
 
   // What follows the framework's lines of the configuration file (the
   // application's own settings).
   std::string configTail;
+  // False when no configuration file was read: a LOCAL start with no path
+  // before "LOCAL". The application then runs on its built-in settings.
+  bool configFileRead = false;
 
   void DoorStartup();
 
@@ -90,10 +105,47 @@ class Door {
   Machine& machine() { return machine_; }
   const std::string& commandLine() const { return commandLine_; }
 
+  // The environment variable `name` (empty when unset).
+  std::string Environment(std::string_view name) const;
+
  private:
+  // Step 10 of start-up, also the reopening of a port refresh: opens the
+  // line and checks the driver's answer (a FOSSIL session ends when it is
+  // not 1954h).
+  void OpenLine();
+  void ArmCarrierTrap();
+  void DisarmCarrierTrap();
+  void LocalSetup();
+  void ReadConfiguration(std::string_view path, bool applyLines);
+  void ReadSessionDropFile();
+  DropFileContext DropContext();
+  [[noreturn]] void NoConfigurationScreen();
+  [[noreturn]] void MissingDropFileScreen(int location);
+  void Goodbye();
+  void WriteBack();
+  void ErrorBanner(std::string_view message);
+  // The notice of a display file that does not exist.
+  void FileNotFound();
+  // A timed wait of `units` (about a second each) with the console drawn
+  // first; `keyEndsIt` lets a local key cut it short.
+  void Pause(int units, bool keyEndsIt);
+  // The watchdogs' idle time: seconds since LastKeyTime, across midnight.
+  long IdleSeconds();
+  bool PortRefreshApplies() const;
+  void StatusClock();
+  // InputLine's wait when a pass found no key: up to the next second at
+  // which a watchdog or the status clock has something to do.
+  void WaitForKeys();
+  double SecondsToNextWatchdog();
+  void PortRefresh();
+
   Machine machine_;
   std::string commandLine_;
+  NullLine noLine_;  // the line until a remote session selects its own
   Line* line_;
+  bool statusMark_ = false;
+  std::int16_t gtuserPort_ = 0;
+  std::int16_t gtuserNode_ = 0;
 };
 
 template <class F>

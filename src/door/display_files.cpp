@@ -1,0 +1,90 @@
+// Display files: a text file line by line with a pause every 21 lines (or in
+// one piece when it moves the cursor), and a raw file in 256-byte blocks.
+// The local copy goes through the console device, which interprets the
+// escape sequences, and the caller gets the same bytes.
+#include <string>
+#include <vector>
+
+#include "door/display_file_text.h"
+#include "door/door.h"
+#include "door/locations.h"
+#include "dropfile/drop_file_io.h"
+#include "dropfile/text_lines.h"
+#include "machine/helpers.h"
+
+namespace tempora {
+namespace {
+
+constexpr int kPageLines = 21;
+constexpr int kTextRows = 23;
+
+}  // namespace
+
+void Door::FileNotFound() {
+  display.NewLines(1);
+  display.PutText("File not found!", {.fore = 12, .back = 0, .beep = 1, .lineEnd = 1, .centre = 1});
+  Pause(2, false);
+}
+
+void Door::ShowTextFile(std::string_view path) {
+  const std::string name(TrimBlanks(path));
+  if (FileExists(name) == 0) {
+    FileNotFound();
+    return;
+  }
+  display.ClearScreen(0);
+  const std::string bytes = ReadFileBytes(name, loc::kShowTextFile);
+  const std::vector<std::string> lines = SplitDisplayLines(bytes);
+  Console& console = machine_.console;
+  const bool local = record.localDisplay == -1;
+
+  if (HasCursorMovement(lines)) {
+    // A screen drawn with cursor movement only works in one piece.
+    std::string screen;
+    for (const std::string& line : lines) screen += line;
+    if (local) console.Write(screen + "\r\n");
+    display.SendRemote(screen + '\0');
+    display.CursorRow = static_cast<int>(lines.size());
+    console.Flush();
+    return;
+  }
+
+  int page = 1;
+  for (const std::string& line : lines) {
+    if (local) {
+      console.SetAttribute(MakeAttribute(15, 0));
+      console.Write(line + "\r\n");
+    }
+    display.SendRemote(line + '\0' + display.CrLf);
+    display.CursorRow += 1;
+    display.CursorCol = 1;
+    if (++page > kPageLines) {
+      WaitForEnterOrExit();
+      if (LastInput == "E" || LastInput == "e") break;
+      page = 1;
+      display.ClearScreen(0);
+    }
+  }
+  console.Flush();
+}
+
+void Door::ShowRawFile(std::string_view path) {
+  const std::string name(TrimBlanks(path));
+  if (FileExists(name) == 0) {
+    FileNotFound();
+    return;
+  }
+  Console& console = machine_.console;
+  console.SetWindow(1, kScreenRows);
+  const std::string bytes = ReadFileBytes(name, loc::kShowRawFile);
+  for (const RawBlock& block : RawBlocks(bytes.size())) {
+    (void)machine_.keyboard.ReadKey();  // a local key is discarded
+    const std::string_view part = std::string_view(bytes).substr(block.offset, block.length);
+    if (record.localDisplay == -1) console.Write(part);
+    display.SendRemote(part);
+  }
+  console.SetWindow(1, kTextRows);
+  console.Flush();
+}
+
+}  // namespace tempora

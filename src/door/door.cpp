@@ -1,0 +1,43 @@
+#include "door/door.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace tempora {
+
+Door::Door(Machine machine, std::string commandLine)
+    : display(record, machine.console, noLine_, machine.clock, LastInput),
+      machine_(std::move(machine)),
+      commandLine_(std::move(commandLine)),
+      line_(&noLine_) {}
+
+std::string Door::Environment(std::string_view name) const {
+  if (machine_.environment) return machine_.environment(name);
+  const char* value = std::getenv(std::string(name).c_str());
+  return value != nullptr ? value : "";
+}
+
+long Door::SecondsOfDay() {
+  const long seconds = static_cast<long>(std::floor(machine_.clock.Now()));
+  if (seconds < 0) return 0;
+  return seconds % 86400;
+}
+
+void Door::SetKeyCode(std::string_view key) {
+  const auto first = static_cast<unsigned char>(key.size() > 0 ? key[0] : 0);
+  const auto second = static_cast<unsigned char>(key.size() > 1 ? key[1] : 0);
+  LastKeyCode = static_cast<std::int16_t>(static_cast<std::uint16_t>(first + 256 * second));
+}
+
+void Door::ArmCarrierTrap() {
+  carrierTrapArmed = 1;
+  display.onCarrierLost = [this] { HandleCarrierLoss(); };
+}
+
+void Door::DisarmCarrierTrap() {
+  carrierTrapArmed = 0;
+  display.onCarrierLost = nullptr;
+}
+
+}  // namespace tempora

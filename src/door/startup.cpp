@@ -1,0 +1,202 @@
+// Start-up: from the command line and the configuration file to a running
+// session with the record filled, the status line drawn and the line open.
+#include <string>
+
+#include "door/command_line.h"
+#include "door/configuration.h"
+#include "door/door.h"
+#include "door/locations.h"
+#include "dropfile/drop_file.h"
+#include "dropfile/drop_file_io.h"
+#include "dropfile/text_lines.h"
+#include "dropfile/time_keeping.h"
+#include "machine/helpers.h"
+
+namespace tempora {
+namespace {
+
+constexpr int kFossilSignature = 0x1954;
+constexpr int kDeviceUnavailable = 68;
+constexpr std::uint8_t kBannerAttribute = 207;  // MakeAttribute(31, 4): blinking bright white on red
+
+constexpr std::string_view kNoConfiguration = "No Configuration file has been specified!";
+constexpr std::string_view kConfigurationError[] = {
+    "Configuration error!  You must specify the path to one of the following:",
+    "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+    "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS",
+};
+
+}  // namespace
+
+void Door::DoorStartup() {
+  Trap(loc::kDosCheck, [&] {
+    int major = 0;
+    int minor = 0;
+    DosVersion(major, minor);
+    if (major < 3) {
+      Console& console = machine_.console;
+      console.Teletype('\a');
+      console.ClearWindow(console.Attribute());
+      console.Write("\r\nThis program requires the use of DOS 3.x and above!!\r\n");
+      console.Teletype('\a');
+      Pause(3, false);
+      EndSession('N');
+    }
+
+    record.sysopTimeAdjust = 0;
+    display.CrLf = "\r\n";
+    display.EscChar = "\x1b";
+    record.doorStartMinute = static_cast<std::int16_t>(SecondsOfDay() / 60);
+    LastKeyTime = static_cast<double>(SecondsOfDay());
+    display.CursorRow = 1;
+    display.CursorCol = 1;
+
+    const DoorOptions options =
+        ParseDoorOptions(commandLine_, [this](std::string_view name) { return Environment(name); });
+    irqNumber = options.irqNumber;
+    useFossil = options.useFossil ? 1 : 0;
+    startedLocal = options.local ? 1 : 0;
+
+    if (options.local) {
+      LocalSetup();
+      // A path before "LOCAL" still supplies the application's settings.
+      if (!options.configPath.empty() && UpperAscii(options.configPath) != "LOCAL") {
+        ReadConfiguration(options.configPath, false);
+      }
+    } else {
+      if (options.configPath.empty()) NoConfigurationScreen();
+      ReadConfiguration(options.configPath, true);
+      ReadSessionDropFile();
+    }
+
+    if (record.firstName.empty()) {
+      if (std::size_t blank = record.userName.find(' '); blank != std::string::npos) {
+        record.firstName = record.userName.substr(0, blank);
+      }
+    }
+    // Only the command line makes a session local: BBSes that start native
+    // doors write port 0 or a "LOCAL" speed for callers on standard I/O.
+    record.localMode = startedLocal ? 1 : 0;
+
+    display.RefreshStatus();
+    display.CursorRow = machine_.console.CursorRow();
+    display.CursorCol = machine_.console.CursorCol();
+
+    if (record.localMode == 0) {
+      line_ = &machine_.lines.Select(record);
+      display.SetLine(*line_);
+      OpenLine();
+      ArmCarrierTrap();
+    }
+    machine_.console.Flush();
+  });
+}
+
+void Door::LocalSetup() {
+  record.userName = "SysOp";
+  record.firstName = "SysOp";
+  record.minutesLeftAtEntry = 999;
+  record.timesOn = 1;
+  record.bbsName = "Local";
+  record.comPort = 1;
+  record.isSysop = 1;
+  record.localMode = 1;
+  record.nodeNumber = 1;
+  record.localDisplay = -1;
+  SetLogonTime(record, Left(machine_.clock.TimeText(), 5));
+  // Six digits, no separators: month, day, the last two of the year.
+  const std::string date = machine_.clock.DateText();  // mm-dd-yyyy
+  record.lastCallDate = std::string(Mid(date, 0, 2)) + std::string(Mid(date, 3, 2)) + std::string(Right(date, 2));
+  record.connectSpeed = "LOCAL";
+  record.lockedSpeed = "LOCAL";
+  record.ansiActive = -1;
+  record.ansiAvailable = -1;
+}
+
+void Door::ReadConfiguration(std::string_view path, bool applyLines) {
+  const std::string bytes = ReadFileBytes(path, loc::kConfiguration);
+  const ConfigurationLines config = ParseConfiguration(
+      bytes, [this](std::string_view name) { return Environment(name); }, loc::kConfiguration);
+  configTail = config.tail;
+  configFileRead = true;
+  if (!applyLines) return;
+  record.dropFilePath = config.dropFilePath;
+  record.bbsName = config.bbsName;
+  record.sysopFirstName = config.sysopFirstName;
+  record.sysopLastName = config.sysopLastName;
+  record.sysopName = config.sysopFirstName + " " + config.sysopLastName;
+  gtuserPort_ = config.gtuserPort;
+  gtuserNode_ = config.gtuserNode;
+}
+
+DropFileContext Door::DropContext() {
+  DropFileContext context{machine_.clock, [this](std::string_view name) { return Environment(name); }};
+  context.configPort = gtuserPort_;
+  context.configNode = gtuserNode_;
+  return context;
+}
+
+void Door::ReadSessionDropFile() {
+  const DropFileKind kind = KindForPath(record.dropFilePath);
+  if (kind == DropFileKind::None) {
+    Console& console = machine_.console;
+    console.Teletype('\a');
+    std::string text = "\r\n";
+    for (std::string_view line : kConfigurationError) {
+      text += line;
+      text += "\r\n";
+    }
+    console.Write(text);
+    Pause(3, false);
+    throw SessionEnd{0};
+  }
+  try {
+    ReadDropFile(kind, record, DropContext());
+  } catch (const MissingDropFile& missing) {
+    MissingDropFileScreen(missing.location());
+  }
+}
+
+void Door::NoConfigurationScreen() {
+  Console& console = machine_.console;
+  console.ClearWindow(console.Attribute());
+  console.Teletype('\a');
+  BigBanner(console, "ERROR!", "#", 8, 20, kBannerAttribute);
+  console.SetCursor(20, 20);
+  console.Write(std::string(kNoConfiguration) + "\r\n");
+  Pause(3, false);
+  throw SessionEnd{0};
+}
+
+void Door::MissingDropFileScreen(int location) {
+  Console& console = machine_.console;
+  console.ClearWindow(console.Attribute());
+  console.Teletype('\a');
+  console.SetAttribute(MakeAttribute(12, 0));
+  console.SetCursor(19, 20);
+  console.Write("Error reading System File!!\r\n");
+  Pause(4, true);
+  display.ReportError(err::FileNotFound, location);
+}
+
+void Door::OpenLine() {
+  const int answer = line_->OpenPort();
+  if (answer == kFossilSignature) return;
+  if (useFossil == 1) {
+    display.ClearScreen(0);
+    display.PutText("Fossil driver not initialized!",
+                    {.fore = 12, .back = 0, .blink = 1, .row = 10, .col = 1, .lineEnd = 1, .centre = 1});
+    Pause(5, false);
+    EndSession('Y');
+  }
+  // A line that cannot be opened leaves nobody to talk to: end through the
+  // error report rather than wait for a caller who cannot be heard.
+  throw Fault(kDeviceUnavailable, loc::kPort, "the caller's line cannot be opened");
+}
+
+void Door::Pause(int units, bool keyEndsIt) {
+  machine_.console.Flush();
+  Delay(machine_.clock, units, keyEndsIt ? &machine_.keyboard : nullptr);
+}
+
+}  // namespace tempora
