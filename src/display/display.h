@@ -10,6 +10,7 @@
 #include "dropfile/session_record.h"
 #include "machine/clock.h"
 #include "machine/console.h"
+#include "machine/keyboard.h"
 #include "machine/line.h"
 
 namespace tempora {
@@ -52,8 +53,13 @@ class Display {
 
   void PutText(std::string_view text, const TextStyle& style);
   void ClearScreen(int colour);
+  // The background ClearScreen clears in: 8-15, 16-23 and 24-31 fold onto
+  // 0-7, 32 and above become 0, negative values stay (and show as black).
+  static int FoldScreenColour(int colour);
   void NewLines(int count);
   static ColourFragments ColourSequence(int fore, int back);
+  // Removes the prefixes ("*", "%", "%*", "*%") of colour codes together with
+  // their opening marker, scanning from the 1-based position `start`.
   static void StripCodes(std::string& text, std::size_t start);
 
   void RefreshStatus();
@@ -74,6 +80,8 @@ class Display {
   Console& console() { return console_; }
   Line& line() { return *line_; }
   void SetLine(Line& line) { line_ = &line; }
+  // The local keyboard whose key cuts the error notice's pause short (may be null).
+  void SetKeyboard(Keyboard* keyboard) { keyboard_ = keyboard; }
   Clock& clock() { return clock_; }
 
  private:
@@ -82,6 +90,13 @@ class Display {
   Line* line_;
   Clock& clock_;
   const std::string& lastInput_;
+  Keyboard* keyboard_ = nullptr;
+
+  bool Remote() const { return record_.localMode == 0; }
+  bool LocalShown() const { return record_.localDisplay == -1; }
+  bool Monochrome() const { return record_.ansiAvailable == 0; }
+  void DrawHelp();
+  void WriteErrorLog(int errorNumber, int location);
 };
 
 }  // namespace tempora

@@ -1,0 +1,51 @@
+// Erasing one line of both screens from a column to its end.
+#include <string>
+
+#include "display/colour.h"
+#include "display/display.h"
+#include "display/steps.h"
+
+namespace tempora {
+namespace {
+
+constexpr int kLastTextRow = 23;
+constexpr int kLastCol = 80;
+
+TextStyle EmptyAt(int row, int col) {
+  TextStyle style;
+  style.fore = 0;
+  style.row = row;
+  style.col = col;
+  return style;
+}
+
+}  // namespace
+
+void Display::ClearToEol(int row, int col, int back) {
+  if (row < 1 || row > kLastTextRow || col < 1 || col > kLastCol) return;
+  int step = 9102;
+  RunSteps(step, [&] {
+    step = 9105;
+    const std::string erase = ColourPrefix(15, back, Monochrome()) + "\x1b[0K";
+
+    step = 9110;
+    // No line end after the erase on the local screen: on row 23 it would
+    // scroll the text area, and the cursor is placed again below anyway.
+    if (LocalShown()) {
+      console_.SetCursor(row, col);
+      console_.Write(erase);
+    }
+
+    step = 9120;
+    if (Remote()) {
+      PutText("", EmptyAt(row, col));
+      SendRemote(erase);
+    }
+
+    step = 9131;
+    PutText("", EmptyAt(CursorRow, CursorCol));
+    console_.SetCursor(CursorRow, CursorCol);
+  });
+}
+
+}  // namespace tempora

@@ -1,0 +1,168 @@
+#include "display/display.h"
+
+#include <algorithm>
+#include <string>
+
+#include "display/colour.h"
+#include "display/colour_codes.h"
+#include "display/steps.h"
+#include "machine/helpers.h"
+
+namespace tempora {
+namespace {
+
+constexpr int kLastTextRow = 23;
+constexpr int kLastCol = 80;
+constexpr std::uint8_t kDefaultAttribute = 0x0F;  // bright white on black
+constexpr std::string_view kReset = "\x1b[0m";
+
+// Only ASCII letters change: the PC character set's accented letters stay as
+// they are, as the DOS string functions left them.
+void ApplyCase(std::string& text, int caseMode) {
+  constexpr char kCaseBit = 'a' - 'A';
+  if (caseMode == 1) {
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - kCaseBit);
+  } else if (caseMode == -1) {
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + kCaseBit);
+  }
+}
+
+std::string CursorPosition(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "f";
+}
+
+}  // namespace
+
+Display::Display(SessionRecord& record, Console& console, Line& line, Clock& clock,
+                 const std::string& lastInput)
+    : record_(record), console_(console), line_(&line), clock_(clock), lastInput_(lastInput) {}
+
+void Display::CheckCarrier() {
+  if (line_->CarrierDropped() && onCarrierLost) onCarrierLost();
+}
+
+void Display::SendRemote(std::string_view bytes) {
+  if (!Remote()) return;
+  CheckCarrier();
+  line_->SendPortText(bytes);
+}
+
+void Display::PutText(std::string_view text, const TextStyle& style) {
+  int step = 4444;
+  RunSteps(step, [&] {
+    if (Remote()) CheckCarrier();
+    if (style.row != 0) CursorRow = style.row;
+    if (style.col != 0) CursorCol = style.col;
+
+    std::string own(text);
+    ApplyCase(own, style.caseMode);
+
+    step = 4449;
+    const CodedText coded = ApplyColourCodes(
+        own, {.fore = style.fore,
+              .back = style.back,
+              .blink = style.blink != 0,
+              .codes = style.codes != 0,
+              .literal = LiteralNext != 0,
+              .monochrome = Monochrome()});
+
+    step = 4455;
+    CursorRow = std::clamp(CursorRow, 1, kLastTextRow);
+    CursorCol = std::clamp(CursorCol, 1, kLastCol);
+    if (style.centre == 1 && coded.plain.size() <= static_cast<std::size_t>(kLastCol)) {
+      const int spare = kLastCol - static_cast<int>(coded.plain.size());
+      CursorCol = spare > 1 ? spare / 2 : 1;
+    }
+
+    step = 4457;
+    std::string out;
+    if (record_.ansiActive == -1) {
+      out = CursorPosition(CursorRow, CursorCol);
+      out += record_.ansiAvailable == -1 ? coded.styled : coded.plain;
+      out += kReset;
+    } else {
+      out = coded.plain;
+    }
+
+    step = 4460;
+    if (LocalShown()) {
+      console_.SetCursor(CursorRow, CursorCol);
+      console_.Write(out);
+    }
+    step = 4465;
+    if (Remote()) {
+      if (style.beep != 0) out += '\a';
+      SendRemote(out);
+    }
+
+    step = 4475;
+    CursorCol = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(kLastCol), CursorCol + coded.plain.size()));
+    if (style.lineEnd != 0) NewLines(1);
+
+    step = 4478;
+    console_.SetAttribute(kDefaultAttribute);
+    LiteralNext = 0;
+  });
+}
+
+void Display::NewLines(int count) {
+  if (count < 1) return;
+  int step = 2060;
+  RunSteps(step, [&] {
+    if (Remote()) CheckCarrier();
+    step = 2065;
+    for (int i = 0; i < count; ++i) {
+      SendRemote(CrLf);
+      if (LocalShown()) {
+        console_.Teletype('\r');
+        console_.Teletype('\n');
+      }
+      if (++CursorRow > kLastTextRow) {
+        // Below the bottom text row the caller gets one more line end, but
+        // not right after an input that was a lone CR.
+        if (lastInput_ != "\r") SendRemote(CrLf);
+        CursorRow = kLastTextRow;
+      }
+    }
+    CursorCol = 1;
+  });
+}
+
+int Display::FoldScreenColour(int colour) {
+  if (colour >= 32) return 0;
+  if (colour >= 8) return colour % 8;
+  return colour;
+}
+
+void Display::ClearScreen(int colour) {
+  int step = 2010;
+  RunSteps(step, [&] {
+    if (Remote()) CheckCarrier();
+    CursorRow = 1;
+    CursorCol = 1;
+
+    step = 2015;
+    colour = FoldScreenColour(colour);
+    const std::string clear = ColourPrefix(15, colour, Monochrome()) + "\x1b[2J";
+
+    step = 2020;
+    if (Remote()) SendRemote(record_.ansiActive == -1 ? std::string_view(clear) : "\f");
+
+    step = 2025;
+    if (LocalShown()) {
+      console_.SetCursor(1, 1);
+      if (record_.ansiActive == -1) {
+        console_.Write(clear + "\r\n");
+      } else {
+        const int back = colour >= 0 && colour < 8 ? colour : 0;
+        console_.ClearWindow(MakeAttribute(15, back));
+      }
+      RefreshStatus();
+    }
+  });
+}
+
+}  // namespace tempora

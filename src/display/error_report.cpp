@@ -1,0 +1,80 @@
+// The error end: a full-screen notice on the local screen, one line appended
+// to the error log, and the end of the session. Nothing reaches the caller.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "display/display.h"
+#include "display/error_report.h"
+#include "display/number_text.h"
+#include "machine/fault.h"
+#include "machine/helpers.h"
+
+namespace tempora {
+namespace {
+
+constexpr std::uint8_t kBannerAttr = 207;  // blinking bright white on red
+constexpr int kBannerRow = 8;
+constexpr int kBannerCol = 20;
+constexpr int kMessageRow = 20;
+constexpr int kMessageCol = 20;
+constexpr int kNoticeSeconds = 2;
+
+// A number field of the log: sign position, digits, one trailing blank.
+std::string NumberField(int value) { return NumText(value) + " "; }
+
+void TeletypeText(Console& console, std::string_view text) {
+  for (char c : text) console.Teletype(static_cast<std::uint8_t>(c));
+}
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+std::string ErrorLogLine(int errorNumber, int location, std::string_view date,
+                         std::string_view time) {
+  std::string line = "Archway: ERROR # " + NumberField(errorNumber) + " in Line" +
+                     NumberField(location) + " ON ";
+  line += date;
+  line += " AT ";
+  line += time;
+  return line;
+}
+
+void Display::WriteErrorLog(int errorNumber, int location) {
+  const std::string line =
+      ErrorLogLine(errorNumber, location, clock_.DateText(), clock_.TimeText()) + "\r\n";
+  const std::string name(kErrorLogName);
+  std::unique_ptr<std::FILE, FileCloser> log(std::fopen(name.c_str(), "ab"));
+  bool written = log != nullptr && std::fwrite(line.data(), 1, line.size(), log.get()) == line.size();
+  if (log) written = std::fclose(log.release()) == 0 && written;
+  // The notice is already on the screen; the platform's own message says why
+  // the log entry is missing.
+  if (!written) std::fprintf(stderr, "%s: %s\n", name.c_str(), std::strerror(errno));
+}
+
+void Display::ReportError(int errorNumber, int location) {
+  const std::string_view message = ErrorMessage(errorNumber);
+
+  // The notice is shown whatever the local display setting is.
+  console_.ClearWindow(console_.Attribute());
+  console_.Teletype('\a');
+  BigBanner(console_, "ERROR!", "#", kBannerRow, kBannerCol, kBannerAttr);
+  console_.SetCursor(kMessageRow, kMessageCol);
+  console_.SetAttribute(MakeAttribute(16 + 12, 0));  // blinking bright red
+  TeletypeText(console_, message);
+  console_.SetAttribute(MakeAttribute(15, 0));
+  TeletypeText(console_, "  Aborting.......\r\n");
+  Delay(clock_, kNoticeSeconds, keyboard_);
+
+  WriteErrorLog(errorNumber, location);
+
+  line_->ClosePort();
+  throw SessionEnd{0};
+}
+
+}  // namespace tempora

@@ -1,0 +1,17 @@
+#pragma once
+// The run-time error messages and the line the error log gets.
+#include <string>
+#include <string_view>
+
+namespace tempora {
+
+// The message for a run-time error number; "Undefined error" for any other.
+std::string_view ErrorMessage(int errorNumber);
+
+// "Archway: ERROR #  53  in Line 30  ON 12-21-1994 AT 10:22:33", without the line end.
+std::string ErrorLogLine(int errorNumber, int location, std::string_view date,
+                         std::string_view time);
+
+inline constexpr std::string_view kErrorLogName = "ARCHWY.ERR";
+
+}  // namespace tempora
