@@ -59,8 +59,11 @@ int CountRecords(int fd) {
 AccountFile AccountFile::Open(const std::string& path) {
   AccountFile file(path, OpenFile(path, O_RDWR | O_CREAT));
   file.sessionLock_.emplace(file.fd(), LockKind::Shared, kSessionLockOffset, 1);
+  file.doorSession_ = true;
   return file;
 }
+
+AccountFile AccountFile::OpenForUpdate(const std::string& path) { return AccountFile(path, OpenFile(path, O_RDWR)); }
 
 AccountFile AccountFile::OpenForReading(const std::string& path) {
   return AccountFile(path, OpenFile(path, O_RDONLY));
@@ -81,32 +84,59 @@ AccountFile::Found AccountFile::FindOrCreate(std::string_view userName, std::str
   const std::string key = AccountKey(userName);
   std::uint64_t keyHead;
   std::memcpy(&keyHead, key.data(), sizeof keyHead);
-  // Held from the count to the flush of an appended record: another node's
-  // find-or-create waits here, then counts the record this one appended.
-  RangeLock lock(fd(), LockKind::Exclusive, 0, kRecordsSpan);
-  const int count = CountRecords(fd());
-  Found found;
-  found.recordNumber = ScanRecords(fd(), count, [&](int, std::span<const std::byte, kAccountRecordSize> bytes) {
-    // Most names differ in their first eight bytes: one word compare settles
-    // them before the full 40-byte compare.
-    std::uint64_t head;
-    std::memcpy(&head, bytes.data(), sizeof head);
-    if (head != keyHead) return false;
-    if (std::memcmp(AccountNameField(bytes).data(), key.data(), kAccountNameWidth) != 0) return false;
-    found.record = DecodeAccountRecord(bytes);
-    return true;
-  });
-  if (found.recordNumber != 0) return found;
+  bool createdHere = false;
+  for (;;) {
+    int busyRecord = 0;
+    {
+      // Held from the count to the flush of an appended record: another
+      // node's find-or-create waits here, then counts the record this one
+      // appended.
+      RangeLock lock(fd(), LockKind::Exclusive, 0, kRecordsSpan);
+      const int count = CountRecords(fd());
+      Found found;
+      found.recordNumber =
+          ScanRecords(fd(), count, [&](int, std::span<const std::byte, kAccountRecordSize> bytes) {
+            // Most names differ in their first eight bytes: one word compare
+            // settles them before the full 40-byte compare.
+            std::uint64_t head;
+            std::memcpy(&head, bytes.data(), sizeof head);
+            if (head != keyHead) return false;
+            if (std::memcmp(AccountNameField(bytes).data(), key.data(), kAccountNameWidth) != 0) return false;
+            found.record = DecodeAccountRecord(bytes);
+            return true;
+          });
+      if (found.recordNumber == 0) {
+        // A short tail that does not fill a record is not counted; the new
+        // record goes over it.
+        found.recordNumber = count + 1;
+        found.record = NewAccountRecord(userName, today);
+        createdHere = true;
+        const AccountRecordBytes bytes = EncodeAccountRecord(found.record);
+        PwriteFull(fd(), bytes, RecordOffset(found.recordNumber));
+        DataSync(fd());
+      }
+      found.created = createdHere;
+      if (!doorSession_) return found;
+      recordSessionLock_.reset();
+      recordSessionLock_ =
+          RangeLock::TryLock(fd(), LockKind::Shared, kSessionLockOffset + found.recordNumber, 1);
+      if (recordSessionLock_) return found;
+      busyRecord = found.recordNumber;
+    }
+    // The maintenance tool is changing this very record. Wait for it without
+    // holding the file lock, then look again: the record may be gone.
+    RangeLock wait(fd(), LockKind::Shared, kSessionLockOffset + busyRecord, 1);
+  }
+}
 
-  // A short tail that does not fill a record is not counted; the new record
-  // goes over it.
-  found.recordNumber = count + 1;
-  found.record = NewAccountRecord(userName, today);
-  found.created = true;
-  const AccountRecordBytes bytes = EncodeAccountRecord(found.record);
-  PwriteFull(fd(), bytes, RecordOffset(found.recordNumber));
-  DataSync(fd());
-  return found;
+RangeLock AccountFile::HoldRecordForChange(int recordNumber, const std::function<void()>& onWait) {
+  RecordOffset(recordNumber);  // rejects numbers below 1
+  const off_t byte = kSessionLockOffset + recordNumber;
+  if (std::optional<RangeLock> held = RangeLock::TryLock(fd(), LockKind::Exclusive, byte, 1)) {
+    return std::move(*held);
+  }
+  if (onWait) onWait();
+  return RangeLock(fd(), LockKind::Exclusive, byte, 1);
 }
 
 void AccountFile::Write(int recordNumber, const AccountRecord& record) {

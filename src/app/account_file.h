@@ -12,10 +12,14 @@
 // two AccountFile objects in one process exclude each other too.
 //
 // A door keeps its AccountFile open for the whole session and, while it does,
-// holds a shared lock of one byte far past any record (kSessionLockOffset).
-// The maintenance tool opens the file with OpenForMaintenance, which takes
-// that byte exclusively: it waits until no session has the file open, so it
-// never moves or rewrites a record under a door that holds its record number.
+// holds shared locks of two bytes far past any record: the session byte
+// (kSessionLockOffset) and its record's byte (kSessionLockOffset + record
+// number). The maintenance tool takes a record's byte exclusively before it
+// changes or deletes that record, so it waits for that caller's session only;
+// it takes the session byte exclusively before it moves records (compact,
+// import), so it waits until no session has the file open. A door never
+// waits for one of those bytes while it holds a record lock, so the two
+// cannot deadlock.
 //
 // Failures throw tempora::Fault with the run-time error number of the errno
 // and location 0.
@@ -35,7 +39,8 @@ namespace tempora {
 
 class AccountFile {
  public:
-  // The byte a door session holds shared while it has the file open.
+  // The byte a door session holds shared while it has the file open; the
+  // bytes after it stand for the records (kSessionLockOffset + number).
   static constexpr off_t kSessionLockOffset = off_t{1} << 40;
 
   // For a door session: opens `path` for reading and writing, creating it
@@ -45,6 +50,10 @@ class AccountFile {
   // For reading only (listings, exports, checks): no session lock; the reads
   // take their own shared locks. The file must exist.
   static AccountFile OpenForReading(const std::string& path);
+
+  // For changing single records in place while doors run: reading and
+  // writing, no session lock; see HoldRecordForChange.
+  static AccountFile OpenForUpdate(const std::string& path);
 
   // For maintenance that may move or rewrite records: opens for reading and
   // writing (creating when `create`), then takes the session byte
@@ -71,6 +80,11 @@ class AccountFile {
   // Writes the whole record at `recordNumber` (1-based), flushed to disk.
   void Write(int recordNumber, const AccountRecord& record);
 
+  // Takes record `recordNumber`'s session byte exclusively: when a door
+  // session of that record holds it, calls `onWait` once and blocks until the
+  // session ends. Take it before reading the record to change it.
+  RangeLock HoldRecordForChange(int recordNumber, const std::function<void()>& onWait = {});
+
   // Number of whole records in the file now.
   int RecordCount();
 
@@ -94,8 +108,11 @@ class AccountFile {
 
   std::string path_;
   UniqueFd fd_;
-  // Declared after fd_ so that it is released before the descriptor closes.
+  // Declared after fd_ so that they are released before the descriptor
+  // closes.
   std::optional<RangeLock> sessionLock_;
+  std::optional<RangeLock> recordSessionLock_;
+  bool doorSession_ = false;
 };
 
 }  // namespace tempora

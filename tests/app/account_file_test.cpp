@@ -196,6 +196,54 @@ TEST(AccountFile, MaintenanceWaitsForOpenSessions) {
   EXPECT_FALSE(waitedAgain);
 }
 
+TEST(AccountFile, RecordChangesWaitOnlyForThatCallersSession) {
+  ScratchDir dir;
+  const std::string path = dir.File("tempora.dat");
+  WriteBytes(path, FileOf({Account("Ann", 1), Account("Bob", 2)}));
+  std::optional<AccountFile> bobSession(AccountFile::Open(path));
+  ASSERT_EQ(bobSession->FindOrCreate("Bob", kToday).recordNumber, 2);
+
+  AccountFile tool = AccountFile::OpenForUpdate(path);
+  bool waitedForAnn = false;
+  { RangeLock ann = tool.HoldRecordForChange(1, [&] { waitedForAnn = true; }); }
+  EXPECT_FALSE(waitedForAnn);
+
+  std::promise<void> waiting;
+  std::future<void> waited = waiting.get_future();
+  auto change = std::async(std::launch::async, [&] {
+    RangeLock bob = tool.HoldRecordForChange(2, [&] { waiting.set_value(); });
+    AccountRecord record = tool.Read(2);
+    record.balance = 99;
+    tool.Write(2, record);
+  });
+  waited.wait();
+  EXPECT_EQ(change.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  bobSession.reset();
+  change.get();
+  EXPECT_EQ(AccountFile::Open(path).FindOrCreate("Bob", kToday).record.balance, 99);
+}
+
+TEST(AccountFile, SessionStartWaitsWhileItsRecordIsBeingChanged) {
+  ScratchDir dir;
+  const std::string path = dir.File("tempora.dat");
+  WriteBytes(path, FileOf({Account("Ann", 1)}));
+  AccountFile tool = AccountFile::OpenForUpdate(path);
+  std::optional<RangeLock> held(tool.HoldRecordForChange(1));
+
+  auto session = std::async(std::launch::async, [&] {
+    AccountFile door = AccountFile::Open(path);
+    return door.FindOrCreate("Ann", kToday).record.balance;
+  });
+  // The session cannot finish its start while the record is held; the change
+  // it then sees is the tool's.
+  EXPECT_EQ(session.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  AccountRecord ann = tool.Read(1);
+  ann.balance = 42;
+  tool.Write(1, ann);
+  held.reset();
+  EXPECT_EQ(session.get(), 42);
+}
+
 TEST(AccountFile, ReplaceAllRewritesAndTruncates) {
   ScratchDir dir;
   const std::string path = dir.File("tempora.dat");
