@@ -1,0 +1,47 @@
+#pragma once
+// The transaction journal tempora.log in the door's directory: one line per
+// accepted deposit, withdrawal and game played with a wager, for the sysop.
+// The door only ever appends to it.
+//
+//   06-15-2026 10:22:33 node 1 deposit 10 balance 50 remaining 35 caller Ann Lee
+//   06-15-2026 10:24:02 node 1 race wager 5 result -5 balance 50 remaining 30 caller Ann Lee
+//
+// The caller's name comes last, so blanks in it need no quoting; control
+// characters in it are written as "?" so that a name can never start a line
+// of its own. Nothing else of the session (no password) is written.
+#include <string>
+#include <string_view>
+
+namespace tempora {
+
+inline constexpr std::string_view kJournalFileName = "tempora.log";
+
+enum class JournalEvent { Deposit, Withdrawal, Race, Slots, Numbers };
+
+struct JournalEntry {
+  std::string date;  // "mm-dd-yyyy"
+  std::string time;  // "hh:mm:ss"
+  int node = 0;
+  std::string caller;
+  JournalEvent what = JournalEvent::Deposit;
+  // Deposit, withdrawal: the minutes moved (positive). Games: the change of
+  // the caller's time, positive for a win, negative for a loss.
+  int amount = 0;
+  // Games only: the minutes staked.
+  int wager = 0;
+  int balanceAfter = 0;          // banked minutes after the event
+  int timeRemainingAfter = 0;    // the caller's adjusted minutes after it
+
+  bool operator==(const JournalEntry&) const = default;
+};
+
+// The line for `entry`, with its "\n".
+std::string FormatJournalLine(const JournalEntry& entry);
+
+// Appends FormatJournalLine(entry) to the journal at `path` (created when
+// missing) in one write under an exclusive lock of the file, so lines of
+// several nodes never interleave. Throws tempora::Fault (location 0) when
+// the file cannot be opened or written.
+void AppendJournal(const std::string& path, const JournalEntry& entry);
+
+}  // namespace tempora

@@ -1,0 +1,113 @@
+#include "app/journal.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "app/account_test_support.h"
+#include "machine/fault.h"
+
+namespace tempora {
+namespace {
+
+JournalEntry Entry(JournalEvent what, int amount, int wager = 0) {
+  return JournalEntry{"06-15-2026", "10:22:33", 3, "Ann Lee", what, amount, wager, 50, 35};
+}
+
+TEST(Journal, OneLinePerEventWithEveryField) {
+  struct Case {
+    const char* name;
+    JournalEntry entry;
+    std::string line;
+  };
+  JournalEntry padded = Entry(JournalEvent::Withdrawal, 4);
+  padded.caller = "Bo" + std::string(38, ' ');
+  const Case cases[] = {
+      {"deposit", Entry(JournalEvent::Deposit, 10),
+       "06-15-2026 10:22:33 node 3 deposit 10 balance 50 remaining 35 caller Ann Lee\n"},
+      {"withdrawal, padded name", padded,
+       "06-15-2026 10:22:33 node 3 withdrawal 4 balance 50 remaining 35 caller Bo\n"},
+      {"race lost", Entry(JournalEvent::Race, -5, 5),
+       "06-15-2026 10:22:33 node 3 race wager 5 result -5 balance 50 remaining 35 caller Ann Lee\n"},
+      {"slots won", Entry(JournalEvent::Slots, 20, 10),
+       "06-15-2026 10:22:33 node 3 slots wager 10 result 20 balance 50 remaining 35 caller Ann Lee\n"},
+      {"numbers", Entry(JournalEvent::Numbers, -1, 1),
+       "06-15-2026 10:22:33 node 3 numbers wager 1 result -1 balance 50 remaining 35 caller Ann Lee\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FormatJournalLine(c.entry), c.line);
+  }
+}
+
+TEST(Journal, ControlCharactersInANameCannotStartALine) {
+  JournalEntry entry = Entry(JournalEvent::Deposit, 1);
+  entry.caller = "Eve\r\n06-15-2026 fake\x1b[2J";
+  const std::string line = FormatJournalLine(entry);
+  EXPECT_EQ(line.find('\n'), line.size() - 1);
+  EXPECT_EQ(line.find('\r'), std::string::npos);
+  EXPECT_EQ(line.find('\x1b'), std::string::npos);
+  EXPECT_NE(line.find("caller Eve??06-15-2026 fake?[2J\n"), std::string::npos);
+}
+
+TEST(Journal, AppendsAndNeverRewrites) {
+  testing::ScratchDir dir;
+  const std::string path = dir.File("tempora.log");
+  { std::ofstream(path) << "earlier line\n"; }
+  AppendJournal(path, Entry(JournalEvent::Deposit, 10));
+  AppendJournal(path, Entry(JournalEvent::Race, -5, 5));
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  EXPECT_EQ(all.str(), "earlier line\n" + FormatJournalLine(Entry(JournalEvent::Deposit, 10)) +
+                           FormatJournalLine(Entry(JournalEvent::Race, -5, 5)));
+}
+
+TEST(Journal, UnwritableJournalIsAFault) {
+  testing::ScratchDir dir;
+  try {
+    AppendJournal(dir.File("missing/tempora.log"), Entry(JournalEvent::Deposit, 1));
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& fault) {
+    EXPECT_EQ(fault.errorNumber(), err::PathNotFound);
+  }
+}
+
+TEST(JournalProcesses, LinesOfManyNodesNeverInterleave) {
+  testing::ScratchDir dir;
+  const std::string path = dir.File("tempora.log");
+  constexpr int kNodes = 8;
+  constexpr int kLines = 200;
+  testing::Workers workers;
+  for (int node = 1; node <= kNodes; ++node) {
+    workers.Start([&path, node] {
+      JournalEntry entry = Entry(JournalEvent::Deposit, 1);
+      entry.node = node;
+      entry.caller = std::string(300, static_cast<char>('a' + node));  // long lines
+      for (int i = 0; i < kLines; ++i) AppendJournal(path, entry);
+      return true;
+    });
+  }
+  workers.Release();
+  ASSERT_EQ(workers.Join(), 0);
+
+  std::map<int, int> perNode;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    JournalEntry expected = Entry(JournalEvent::Deposit, 1);
+    const int node = line.size() > 25 ? line[25] - '0' : 0;
+    expected.node = node;
+    expected.caller = std::string(300, static_cast<char>('a' + node));
+    ASSERT_EQ(line + "\n", FormatJournalLine(expected));
+    ++perNode[node];
+  }
+  ASSERT_EQ(perNode.size(), static_cast<std::size_t>(kNodes));
+  for (const auto& [node, count] : perNode) EXPECT_EQ(count, kLines) << node;
+}
+
+}  // namespace
+}  // namespace tempora
