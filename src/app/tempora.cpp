@@ -13,27 +13,11 @@ namespace {
 
 constexpr std::string_view kAccountFileName = "tempora.dat";
 
-// A LOCAL start names no configuration file when "LOCAL" is the first word of
-// the command line; the bank then runs on its built-in settings.
-bool NoConfigurationPath(const Door& door) {
-  if (door.startedLocal == 0) return false;
-  std::string_view line = door.commandLine();
-  const auto start = line.find_first_not_of(' ');
-  if (start == std::string_view::npos) return true;
-  line.remove_prefix(start);
-  const std::string_view word = line.substr(0, line.find(' '));
-  if (word.size() != 5) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = word[i];
-    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    if (upper != "LOCAL"[i]) return false;
-  }
-  return true;
-}
-
 BankSettings ReadBankSettings(const Door& door) {
+  // A LOCAL start with no configuration path before "LOCAL" runs on the
+  // built-in settings.
   BankSettings settings =
-      NoConfigurationPath(door) ? kDefaultBankSettings : ParseBankSettings(door.configTail);
+      door.configFileRead ? ParseBankSettings(door.configTail) : kDefaultBankSettings;
   settings.Multitasker = ResolveMultitasker(settings.Multitasker, ProbeMultitasker());
   return settings;
 }
