@@ -1,0 +1,390 @@
+#include "accounts/commands.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "accounts/csv.h"
+#include "accounts/values.h"
+#include "app/account_file.h"
+
+namespace tempora::accounts_tool {
+namespace {
+
+constexpr const char* kCsvHeader[] = {"name", "balance", "lastDate", "depositedToday", "withdrawnToday"};
+constexpr std::size_t kCsvColumns = std::size(kCsvHeader);
+
+struct Command {
+  const char* name;
+  int minArgs;  // after the command word
+  int maxArgs;
+  int (*run)(Context&, const std::vector<std::string>&);
+};
+
+std::function<void()> Waiting(Context& context, const std::string& what) {
+  return [&context, what] {
+    context.err << "tempora-accounts: " << what << "; waiting..." << std::endl;
+  };
+}
+
+void Done(Context& context) { context.err << "tempora-accounts: going on" << std::endl; }
+
+// 1-based number of the first live record with `key`, 0 when none.
+int FindFirst(const std::vector<AccountRecord>& records, const std::string& key) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].accountName == key) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+[[noreturn]] void NoSuchAccount(std::string_view name) {
+  throw ToolError("no account named \"" + std::string(name) + "\"");
+}
+
+std::string Padded(std::string_view text, std::size_t width, bool right) {
+  std::string out(text);
+  if (out.size() >= width) return out;
+  return right ? std::string(width - out.size(), ' ') + out : out + std::string(width - out.size(), ' ');
+}
+
+// Dates as stored; a deleted or damaged field may hold anything.
+std::string ShownDate(const AccountRecord& record) {
+  std::string date = record.lastDate;
+  for (char& c : date) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = '?';
+  }
+  return date;
+}
+
+void PrintRow(std::ostream& out, const AccountRecord& r) {
+  out << Padded(DisplayName(r), kAccountNameWidth, false) << ' ' << Padded(std::to_string(r.balance), 7, true)
+      << "  " << ShownDate(r) << ' ' << Padded(std::to_string(r.depositedToday), 9, true) << ' '
+      << Padded(std::to_string(r.withdrawnToday), 9, true) << '\n';
+}
+
+int List(Context& context, const std::vector<std::string>& args) {
+  bool byBalance = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string sort;
+    if (a.rfind("--sort=", 0) == 0) {
+      sort = a.substr(7);
+    } else if (a == "--sort" && i + 1 < args.size()) {
+      sort = args[++i];
+    } else {
+      throw ToolError("list: unknown option \"" + a + "\"", kExitUsage);
+    }
+    if (sort == "balance") {
+      byBalance = true;
+    } else if (sort != "name") {
+      throw ToolError("list: --sort takes name or balance, not \"" + sort + "\"", kExitUsage);
+    }
+  }
+  std::vector<AccountRecord> records = AccountFile::OpenForReading(context.file).ReadAll();
+  std::erase_if(records, IsDeleted);
+  std::stable_sort(records.begin(), records.end(), [byBalance](const AccountRecord& a, const AccountRecord& b) {
+    if (byBalance && a.balance != b.balance) return a.balance > b.balance;
+    return DisplayName(a) < DisplayName(b);
+  });
+  context.out << Padded("Name", kAccountNameWidth, false) << " Balance  Last date  Deposited Withdrawn\n";
+  for (const AccountRecord& r : records) PrintRow(context.out, r);
+  return 0;
+}
+
+int Show(Context& context, const std::vector<std::string>& args) {
+  const std::string key = CheckedKey(args[1]);
+  const std::vector<AccountRecord> records = AccountFile::OpenForReading(context.file).ReadAll();
+  const int number = FindFirst(records, key);
+  if (number == 0) NoSuchAccount(args[1]);
+  const AccountRecord& r = records[static_cast<std::size_t>(number - 1)];
+  context.out << "Name:            " << DisplayName(r) << "\n"
+              << "Record:          " << number << "\n"
+              << "Balance:         " << r.balance << "\n"
+              << "Last date:       " << ShownDate(r) << "\n"
+              << "Deposited today: " << r.depositedToday << "\n"
+              << "Withdrawn today: " << r.withdrawnToday << "\n";
+  return 0;
+}
+
+// Changes record `number` once no door session holds it, checking that it
+// still belongs to `key` after the wait.
+void ChangeRecord(Context& context, AccountFile& file, int number, const std::string& key,
+                  const std::function<AccountRecord(AccountRecord)>& change) {
+  bool waited = false;
+  RangeLock held = file.HoldRecordForChange(number, [&] {
+    waited = true;
+    Waiting(context, "the account is in use by a door session")();
+  });
+  if (waited) Done(context);
+  const AccountRecord current = file.Read(number);
+  if (current.accountName != key) throw ToolError("the account file changed while waiting; nothing written");
+  file.Write(number, change(current));
+}
+
+int Set(Context& context, const std::vector<std::string>& args) {
+  const std::string key = CheckedKey(args[1]);
+  const std::int16_t balance = ParseInt16(args[2], "balance");
+  AccountFile file = AccountFile::OpenForUpdate(context.file);
+  const int number = FindFirst(file.ReadAll(), key);
+  if (number == 0) NoSuchAccount(args[1]);
+  std::int16_t before = 0;
+  ChangeRecord(context, file, number, key, [&](AccountRecord r) {
+    before = r.balance;
+    r.balance = balance;
+    return r;
+  });
+  context.out << std::string_view(key).substr(0, key.find_last_not_of(' ') + 1) << ": balance " << before << " -> "
+              << balance << "\n";
+  return 0;
+}
+
+int Delete(Context& context, const std::vector<std::string>& args) {
+  const std::string key = CheckedKey(args[1]);
+  AccountFile file = AccountFile::OpenForUpdate(context.file);
+  const std::vector<AccountRecord> records = file.ReadAll();
+  std::vector<int> numbers;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i].accountName == key) numbers.push_back(static_cast<int>(i) + 1);
+  }
+  if (numbers.empty()) NoSuchAccount(args[1]);
+  for (int number : numbers) {
+    ChangeRecord(context, file, number, key, [](AccountRecord) { return DeletedRecord(); });
+  }
+  context.out << "deleted " << numbers.size() << (numbers.size() == 1 ? " record" : " records") << "\n";
+  return 0;
+}
+
+AccountFile OpenForMaintenance(Context& context, bool create) {
+  bool waited = false;
+  AccountFile file = AccountFile::OpenForMaintenance(context.file, create, [&] {
+    waited = true;
+    Waiting(context, context.file + " is open in a door session")();
+  });
+  if (waited) Done(context);
+  return file;
+}
+
+int Compact(Context& context, const std::vector<std::string>&) {
+  AccountFile file = OpenForMaintenance(context, false);
+  std::vector<AccountRecord> records = file.ReadAll();
+  const off_t tail = FileLength(file.fd()) % static_cast<off_t>(kAccountRecordSize);
+  const std::size_t before = records.size();
+  std::erase_if(records, IsDeleted);
+  file.ReplaceAll(records);
+  context.out << "kept " << records.size() << " records, removed " << before - records.size()
+              << " deleted, dropped " << tail << " trailing bytes\n";
+  return 0;
+}
+
+std::string JsonString(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (char c : text) {
+    auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u >= 0x7F) {
+      // Names are 8-bit bytes of no declared character set: each byte
+      // becomes the code point of the same value.
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+int Export(Context& context, const std::vector<std::string>& args) {
+  const std::string& format = args[1];
+  if (format != "--csv" && format != "--json") {
+    throw ToolError("export: give --csv or --json, not \"" + format + "\"", kExitUsage);
+  }
+  std::vector<AccountRecord> records = AccountFile::OpenForReading(context.file).ReadAll();
+  std::erase_if(records, IsDeleted);
+  std::ostringstream text;
+  if (format == "--csv") {
+    for (std::size_t i = 0; i < kCsvColumns; ++i) text << (i ? "," : "") << kCsvHeader[i];
+    text << "\n";
+    for (const AccountRecord& r : records) {
+      text << CsvField(DisplayName(r)) << ',' << r.balance << ',' << CsvField(r.lastDate) << ','
+           << r.depositedToday << ',' << r.withdrawnToday << "\n";
+    }
+  } else {
+    text << "[";
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const AccountRecord& r = records[i];
+      text << (i ? ",\n  " : "\n  ") << "{\"name\": " << JsonString(DisplayName(r)) << ", \"balance\": " << r.balance
+           << ", \"lastDate\": " << JsonString(r.lastDate) << ", \"depositedToday\": " << r.depositedToday
+           << ", \"withdrawnToday\": " << r.withdrawnToday << "}";
+    }
+    text << (records.empty() ? "]\n" : "\n]\n");
+  }
+  context.out << text.str();
+  return 0;
+}
+
+struct ImportRow {
+  std::string key;
+  std::int16_t balance = 0;
+  std::optional<AccountRecord> whole;  // all five columns given
+};
+
+std::vector<ImportRow> ParseImport(std::string_view text) {
+  const std::vector<CsvRow> rows = ParseCsv(text);
+  if (rows.empty()) throw ToolError("import: no header line");
+  const std::vector<std::string>& header = rows[0].fields;
+  const bool full = header.size() == kCsvColumns;
+  bool ok = header.size() == 2 || full;
+  for (std::size_t i = 0; ok && i < header.size(); ++i) ok = header[i] == kCsvHeader[i];
+  if (!ok) {
+    throw ToolError(
+        "import: the header must be \"name,balance,lastDate,depositedToday,withdrawnToday\" or \"name,balance\"");
+  }
+  std::vector<ImportRow> parsed;
+  std::map<std::string, int> seen;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const CsvRow& row = rows[i];
+    const std::string where = "CSV line " + std::to_string(row.line) + ": ";
+    try {
+      if (row.fields.size() != header.size()) {
+        throw ToolError(std::to_string(row.fields.size()) + " columns, expected " + std::to_string(header.size()));
+      }
+      ImportRow out;
+      out.key = CheckedKey(row.fields[0]);
+      out.balance = ParseInt16(row.fields[1], "balance");
+      if (full) {
+        AccountRecord r;
+        r.accountName = out.key;
+        r.balance = out.balance;
+        r.lastDate = row.fields[2].empty() ? TodayText() : row.fields[2];
+        if (!IsDateText(r.lastDate)) throw ToolError("lastDate \"" + row.fields[2] + "\" is not mm-dd-yyyy");
+        r.depositedToday = ParseInt16(row.fields[3], "depositedToday");
+        r.withdrawnToday = ParseInt16(row.fields[4], "withdrawnToday");
+        out.whole = r;
+      }
+      if (auto [it, fresh] = seen.emplace(out.key, row.line); !fresh) {
+        throw ToolError("name \"" + row.fields[0] + "\" also on line " + std::to_string(it->second));
+      }
+      parsed.push_back(std::move(out));
+    } catch (const ToolError& e) {
+      throw ToolError(where + e.what());
+    }
+  }
+  return parsed;
+}
+
+int Import(Context& context, const std::vector<std::string>& args) {
+  if (args[1] != "--csv") throw ToolError("import: give --csv", kExitUsage);
+  std::string text;
+  if (args.size() > 2 && args[2] != "-") {
+    std::ifstream in(args[2], std::ios::binary);
+    if (!in) throw ToolError("cannot read " + args[2]);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else {
+    text.assign(std::istreambuf_iterator<char>(context.in), std::istreambuf_iterator<char>());
+  }
+  // Everything is checked before the account file is touched.
+  const std::vector<ImportRow> rows = ParseImport(text);
+
+  AccountFile file = OpenForMaintenance(context, true);
+  std::vector<AccountRecord> records = file.ReadAll();
+  std::map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < records.size(); ++i) index.emplace(records[i].accountName, i);
+  int updated = 0, added = 0;
+  for (const ImportRow& row : rows) {
+    auto found = index.find(row.key);
+    AccountRecord record = row.whole ? *row.whole : NewAccountRecord(row.key, TodayText());
+    if (found != index.end()) {
+      if (!row.whole) {
+        record = records[found->second];
+        record.balance = row.balance;
+      }
+      records[found->second] = record;
+      ++updated;
+    } else {
+      record.balance = row.balance;
+      records.push_back(record);
+      ++added;
+    }
+  }
+  file.ReplaceAll(records);
+  context.out << "updated " << updated << ", added " << added << "\n";
+  return 0;
+}
+
+int Check(Context& context, const std::vector<std::string>&) {
+  AccountFile file = AccountFile::OpenForReading(context.file);
+  const off_t length = FileLength(file.fd());
+  const std::vector<AccountRecord> records = file.ReadAll();
+  int problems = 0;
+  const off_t tail = length % static_cast<off_t>(kAccountRecordSize);
+  if (tail != 0) {
+    ++problems;
+    context.out << "damaged tail: " << tail << " bytes after record " << records.size()
+                << " (the next new account is written over them; compact drops them)\n";
+  }
+  std::map<std::string, std::vector<int>> byKey;
+  int deleted = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (IsDeleted(records[i])) {
+      ++deleted;
+    } else {
+      byKey[records[i].accountName].push_back(static_cast<int>(i) + 1);
+    }
+  }
+  for (const auto& [key, numbers] : byKey) {
+    if (numbers.size() < 2) continue;
+    ++problems;
+    context.out << "duplicate key \"" << std::string_view(key).substr(0, key.find_last_not_of(' ') + 1)
+                << "\": records";
+    for (int n : numbers) context.out << ' ' << n;
+    context.out << " (the door uses record " << numbers[0] << ")\n";
+  }
+  context.out << records.size() << " records, " << deleted << " deleted, " << problems
+              << (problems == 1 ? " problem\n" : " problems\n");
+  return problems == 0 ? 0 : 1;
+}
+
+constexpr Command kCommands[] = {
+    {"list", 0, 2, List},     {"show", 1, 1, Show},       {"set", 2, 2, Set},       {"delete", 1, 1, Delete},
+    {"compact", 0, 0, Compact}, {"export", 1, 1, Export}, {"import", 1, 2, Import}, {"check", 0, 0, Check},
+};
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: tempora-accounts [--file PATH] COMMAND [ARGS]\n"
+         "  list [--sort name|balance]   every account\n"
+         "  show NAME                    one account\n"
+         "  set NAME BALANCE             set the banked minutes (-32768..32767)\n"
+         "  delete NAME                  mark the account deleted\n"
+         "  compact                      drop deleted records and a damaged tail\n"
+         "  export --csv|--json          write every account to standard output\n"
+         "  import --csv [FILE|-]        add or update accounts from CSV\n"
+         "  check                        report damaged tails and duplicate keys\n"
+         "The file is tempora.dat in the current directory unless --file names one.\n";
+}
+
+int RunCommand(Context& context, const std::vector<std::string>& args) {
+  if (args.empty()) throw ToolError("no command given\n" + Usage(), kExitUsage);
+  for (const Command& command : kCommands) {
+    if (args[0] != command.name) continue;
+    const int given = static_cast<int>(args.size()) - 1;
+    if (given < command.minArgs || given > command.maxArgs) {
+      throw ToolError(std::string(command.name) + ": wrong number of arguments\n" + Usage(), kExitUsage);
+    }
+    return command.run(context, args);
+  }
+  throw ToolError("unknown command \"" + args[0] + "\"\n" + Usage(), kExitUsage);
+}
+
+}  // namespace tempora::accounts_tool

@@ -1,0 +1,46 @@
+// tempora-accounts: the sysop's view of the door's account file.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "accounts/commands.h"
+#include "accounts/values.h"
+#include "machine/fault.h"
+
+int main(int argc, char** argv) {
+  using namespace tempora::accounts_tool;
+  Context context{"tempora.dat", std::cin, std::cout, std::cerr};
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (args.empty() && a == "--file") {
+      if (i + 1 >= argc) {
+        std::cerr << "tempora-accounts: --file needs a path\n" << Usage();
+        return kExitUsage;
+      }
+      context.file = argv[++i];
+    } else if (args.empty() && a.rfind("--file=", 0) == 0) {
+      context.file = a.substr(7);
+    } else if (args.empty() && (a == "--help" || a == "-h")) {
+      std::cout << Usage();
+      return 0;
+    } else {
+      args.push_back(a);
+    }
+  }
+  try {
+    const int status = RunCommand(context, args);
+    std::cout.flush();
+    if (!std::cout) {
+      std::cerr << "tempora-accounts: cannot write the output\n";
+      return 1;
+    }
+    return status;
+  } catch (const ToolError& e) {
+    std::cerr << "tempora-accounts: " << e.what() << "\n";
+    return e.exitCode();
+  } catch (const tempora::Fault& e) {
+    std::cerr << "tempora-accounts: " << e.what() << "\n";
+    return 1;
+  }
+}
