@@ -46,7 +46,8 @@ std::string SubstituteTokens(std::string_view text,
                              const std::function<std::string(std::string_view)>& environment) {
   std::string result(text);
   for (const Token& token : kTokens) {
-    std::size_t at = result.find(token.text);
+    // Tokens match in any case, as they did when the whole line was upper-cased.
+    std::size_t at = UpperAscii(result).find(token.text);
     if (at == std::string::npos) continue;
     result.replace(at, token.text.size(), environment ? environment(token.variable) : std::string());
   }
@@ -61,11 +62,13 @@ ConfigurationLines ParseConfiguration(std::string_view bytes,
     if (!TakeLine(bytes, line)) throw Fault(err::InputPastEnd, location, "configuration file too short");
   }
   ConfigurationLines config;
-  config.dropFilePath = SubstituteTokens(UpperAscii(TrimBlanks(lines[0])), environment);
+  // The path keeps its case (POSIX names are case-sensitive); its format is
+  // told by the upper-cased name.
+  config.dropFilePath = SubstituteTokens(TrimBlanks(lines[0]), environment);
   config.bbsName = std::string(TrimBlanks(lines[1]));
   config.sysopFirstName = std::string(TrimBlanks(lines[2]));
   config.sysopLastName = std::string(TrimBlanks(lines[3]));
-  if (EndsWith(config.dropFilePath, "GTUSER.BBS")) {
+  if (EndsWith(UpperAscii(config.dropFilePath), "GTUSER.BBS")) {
     std::string line;
     if (TakeLine(bytes, line)) config.gtuserPort = ParseInt16(line, location);
     if (TakeLine(bytes, line)) config.gtuserNode = ParseInt16(line, location);

@@ -13,14 +13,14 @@ namespace tempora {
 // False when `rest` is empty (the file has no further line).
 bool TakeLine(std::string_view& rest, std::string& line);
 
-// Replaces %PCBDRIVE%, %PCBDIR%, %PCBNODE% and %WCNODEID%, in that order and
-// each only at its first occurrence, by the variable's value (empty when
+// Replaces %PCBDRIVE%, %PCBDIR%, %PCBNODE% and %WCNODEID% (in any case), in
+// that order and each only at its first occurrence, by the variable's value (empty when
 // unset); a later token is searched in the text as already substituted.
 std::string SubstituteTokens(std::string_view text,
                              const std::function<std::string(std::string_view)>& environment);
 
 struct ConfigurationLines {
-  std::string dropFilePath;  // trimmed, upper-cased, tokens replaced
+  std::string dropFilePath;  // trimmed, tokens replaced, case kept
   std::string bbsName;
   std::string sysopFirstName;
   std::string sysopLastName;

@@ -1,0 +1,198 @@
+// InputLine: echo, the bell of a full field, word wrap and its backspace,
+// which side's key counts, and the re-entrant call from a sysop key.
+#include <gtest/gtest.h>
+
+#include "door/door.h"
+#include "door_session.h"
+#include "machine/keyboard.h"
+
+namespace tempora::test {
+namespace {
+
+// The chat's kind of input: no limit, echo on, return at the maximum.
+void ChatLine(Door& d) { d.InputLine(0, 10, 0, 1, "", 11, 0, 0, 0, 1); }
+
+std::string Words(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "word ";
+  return text;
+}
+
+class InputLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteRemoteFiles(s);
+    Started(s);
+    s.line.TakeSent();
+    s.door().display.CursorRow = 3;
+    s.door().display.CursorCol = 1;
+  }
+  Door& d() { return s.door(); }
+  Session s{"door.cfg"};
+};
+
+TEST_F(InputLineTest, TypingPastColumn79MovesTheLastWordToTheNextLine) {
+  s.line.Type(Words(15) + "wrapping\r");
+  EXPECT_FALSE(s.Run(ChatLine));
+  EXPECT_EQ(d().LastInput, Words(15) + "wrapping");
+  EXPECT_EQ(s.ScreenText(3, 4), Words(14) + "word\nwrapping\n");
+  // The caller saw "wrap" typed at columns 76-79, blanked, and typed again on the next line.
+  EXPECT_TRUE(Contains(s.Sent(), Words(15) + "wrap    \r\nwrapping\r\n")) << s.Sent();
+  EXPECT_EQ(d().display.CursorRow, 5);
+}
+
+TEST_F(InputLineTest, BackspaceAtTheStartOfAWrappedLineReturnsToTheLineAbove) {
+  s.line.Type(Words(15) + "wrapping" + std::string(8, '\b') + "x\r");
+  EXPECT_FALSE(s.Run(ChatLine));
+  EXPECT_EQ(d().LastInput, Words(15) + "x");
+  EXPECT_EQ(s.ScreenText(3, 4), Words(15) + "x\n\n");
+  EXPECT_EQ(Count(s.Sent(), "\b \b"), 8);
+}
+
+TEST_F(InputLineTest, BackspaceOnAnEmptyInputDoesNothing) {
+  s.line.Type("\b\bab\b\r");
+  EXPECT_FALSE(s.Run(ChatLine));
+  EXPECT_EQ(d().LastInput, "a");
+  EXPECT_EQ(Count(s.Sent(), "\b \b"), 1);
+}
+
+TEST_F(InputLineTest, FullFieldRingsTheBellAndKeepsWaitingForEnter) {
+  // WaitForEnter's reading: 80 characters, no echo, no return at the maximum.
+  const std::string typed(81, 'k');
+  s.line.Type(typed + "\r");
+  EXPECT_FALSE(s.Run([](Door& door) { door.InputLine(80, 7, 0, 0, "", 11, 0, 0, 0, 0); }));
+  EXPECT_EQ(d().LastInput, std::string(80, 'k'));
+  EXPECT_EQ(Count(s.Sent(), "\a"), 1);
+  EXPECT_FALSE(Contains(s.Sent(), "k")) << "nothing echoed";
+}
+
+TEST_F(InputLineTest, ReturnAtMaximumLeavesTheRestOfTheCallersBytes) {
+  s.line.Type("xyz");
+  EXPECT_FALSE(s.Run([](Door& door) { door.InputLine(1, 7, 0, 1, "", 11, 0, 0, 0, 0); }));
+  EXPECT_EQ(d().LastInput, "x");
+  EXPECT_EQ(s.line.Pending(), 2u);
+}
+
+TEST_F(InputLineTest, WhichBytesCount) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    bool fossil;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"DEL is appended like a printable character", "a\x7f" "b\r", false, "a\x7f" "b"},
+      {"codes 128 to 255 are ignored", "a\x80\xff" "b\r", false, "ab"},
+      {"control characters are ignored", "a\x01\x1b" "b\r", false, "ab"},
+      {"a star reaches the input", "a*b\r", false, "a*b"},
+      {"a FOSSIL session drops the star", "a*b\r", true, "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d().useFossil = c.fossil ? 1 : 0;
+    s.line.Type(c.typed);
+    EXPECT_FALSE(s.Run(ChatLine));
+    EXPECT_EQ(d().LastInput, c.expected);
+  }
+}
+
+TEST_F(InputLineTest, LocalKeyWinsOverTheCallersInTheSamePass) {
+  s.line.Type("r");
+  s.keyboard.Press("l");
+  s.line.TypeAfter(1, "\r");
+  EXPECT_FALSE(s.Run(ChatLine));
+  EXPECT_EQ(d().LastInput, "l");
+}
+
+TEST_F(InputLineTest, EnterFromTheSysopEndsTheInput) {
+  s.line.Type("ab");
+  s.keyboard.PressAfter(2, "\r");
+  EXPECT_FALSE(s.Run(ChatLine));
+  EXPECT_EQ(d().LastInput, "ab");
+}
+
+TEST_F(InputLineTest, SysopKeysGetTheLocalKeyCodes) {
+  std::vector<std::int16_t> codes;
+  d().SysopKeys = [&](std::int16_t code) { codes.push_back(code); };
+  s.keyboard.Press(key::Extended(key::Up));
+  s.keyboard.Press(key::Extended(key::F10));
+  s.keyboard.Press("a");
+  s.line.TypeAfter(1, "b\r");
+  EXPECT_FALSE(s.Run(ChatLine));
+  EXPECT_EQ(codes, (std::vector<std::int16_t>{0x4800, 0x4400, 'a'}));
+  EXPECT_EQ(d().LastInput, "ab") << "extended keys are not typed";
+}
+
+TEST_F(InputLineTest, NestedInputLineFromASysopKeyLeavesTheOuterInputWhole) {
+  std::string nested;
+  d().SysopKeys = [&](std::int16_t code) {
+    if (code != 0x4400) return;
+    // What a chat does: remember the typed text, read a line, put it back.
+    const std::string kept = d().LastInput;
+    const int row = d().display.CursorRow;
+    const int col = d().display.CursorCol;
+    d().display.CursorRow = 10;
+    d().display.CursorCol = 1;
+    ChatLine(d());
+    nested = d().LastInput;
+    d().display.CursorRow = row;
+    d().display.CursorCol = col;
+    d().LastInput = kept;
+  };
+  s.line.Type(Words(15) + "wrap");
+  s.keyboard.PressAfter(1, key::Extended(key::F10));
+  s.line.TypeAfter(2, "hello\r");
+  s.line.TypeAfter(3, "ping\r");
+  EXPECT_FALSE(s.Run(ChatLine));
+  EXPECT_EQ(nested, "hello");
+  EXPECT_EQ(d().LastInput, Words(15) + "wrapping") << "the outer call kept its wrapped line";
+}
+
+TEST_F(InputLineTest, EscapeDuringAChatEndsTheInputAtOnceWithoutALineEnd) {
+  d().ChatActive = 1;
+  s.line.Type("abc");
+  s.keyboard.PressAfter(1, "\x1b");
+  EXPECT_FALSE(s.Run(ChatLine));
+  EXPECT_EQ(d().LastInput, "\x1b");
+  EXPECT_EQ(d().display.CursorRow, 3);
+  EXPECT_FALSE(Contains(s.Sent(), "\r\n"));
+}
+
+TEST_F(InputLineTest, EscapeOutsideAChatIsJustAKey) {
+  s.keyboard.Press("\x1b");
+  s.line.TypeAfter(1, "a\r");
+  EXPECT_FALSE(s.Run(ChatLine));
+  EXPECT_EQ(d().LastInput, "a");
+}
+
+TEST_F(InputLineTest, KeepLineOpenEndsWithoutALineEndOnce) {
+  d().KeepLineOpen = 1;
+  s.line.Type("a\rb\r");
+  EXPECT_FALSE(s.Run(ChatLine));
+  EXPECT_EQ(d().KeepLineOpen, 0);
+  EXPECT_FALSE(Contains(s.Sent(), "\r\n"));
+  EXPECT_FALSE(s.Run(ChatLine));
+  EXPECT_TRUE(Contains(s.Sent(), "b\r\n"));
+}
+
+TEST_F(InputLineTest, TwentyFirstWrapIsRefusedWithABell) {
+  std::string typed;
+  while (typed.size() < 2000) typed += "abc ";
+  s.line.Type(typed + "\r");
+  EXPECT_FALSE(s.Run(ChatLine));
+  const std::string& got = d().LastInput;
+  EXPECT_GT(got.size(), 20u * 70);
+  EXPECT_LT(got.size(), typed.size());
+  EXPECT_EQ(typed.substr(0, got.size()), got) << "nothing lost before the refusal";
+  EXPECT_EQ(static_cast<std::size_t>(Count(s.Sent(), "\a")), typed.size() - got.size());
+}
+
+TEST_F(InputLineTest, PromptIsShownWithItsColourCodes) {
+  d().record.ansiActive = -1;
+  s.line.Type("\r");
+  EXPECT_FALSE(s.Run([](Door& door) { door.InputLine(0, 7, 0, 0, "Say @hi@", 14, 0, 5, 3, 1); }));
+  EXPECT_TRUE(Contains(s.Sent(), ESC "[5;3f" ESC "[1;33;40mSay " ESC "[0m" ESC "[1;36;40mhi" ESC "[0m")) << s.Sent();
+}
+
+}  // namespace
+}  // namespace tempora::test
