@@ -52,4 +52,23 @@ inline std::string RowText(std::initializer_list<std::pair<int, std::string>> pi
   return row;
 }
 
+struct AttrSpan {
+  int from, to;
+  std::uint8_t attr;
+};
+
+// One row of attr_dump() from spans of columns that share an attribute.
+inline std::string AttrRow(std::initializer_list<AttrSpan> spans) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const AttrSpan& s : spans) {
+    for (int col = s.from; col <= s.to; ++col) {
+      if (!out.empty()) out += ' ';
+      out += kHex[s.attr >> 4];
+      out += kHex[s.attr & 15];
+    }
+  }
+  return out + "\n";
+}
+
 }  // namespace tempora::test
