@@ -1,0 +1,38 @@
+#pragma once
+// The console's cells on an ncurses screen. The view keeps a copy of what it
+// drew and draws only the cells that differ; the copy of the last cells it
+// was given lets it redraw by itself after a resize or a shell.
+#include "machine/console.h"
+#include "machine/screen.h"
+
+namespace tempora {
+
+class NcursesView final : public ConsoleView {
+ public:
+  // ncurses must be set up (newterm) before; colours are set up here.
+  NcursesView();
+
+  void Refresh(const Screen& screen, int cursorRow, int cursorCol, bool cursorVisible, bool visible) override;
+  void Suspend() override;
+  void Resume() override;
+  void Beep() override;
+  // The tty changed size: take the new size and draw everything again.
+  void Resized(int rows, int cols);
+
+ private:
+  void Draw(bool everything);
+  void DrawCell(int row, int col, const Cell& cell);
+  short PairOf(std::uint8_t attr) const;
+
+  Screen latest_;  // what the console last gave
+  Screen shown_;   // what is on the tty (valid_ only)
+  bool valid_ = false;
+  int cursorRow_ = 1, cursorCol_ = 1;
+  bool cursorVisible_ = true;
+  bool visible_ = true;
+  bool suspended_ = false;
+  bool brightColours_ = false;  // 16 colours: bright foregrounds as colours
+  bool colours_ = false;
+};
+
+}  // namespace tempora

@@ -1,0 +1,90 @@
+#include "machine/real_clock.h"
+
+#include <poll.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "machine/keyboard.h"
+#include "machine/line.h"
+
+namespace tempora {
+
+namespace {
+
+struct LocalTime {
+  std::tm tm{};
+  double fraction = 0;
+};
+
+LocalTime Local() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  LocalTime t;
+  localtime_r(&ts.tv_sec, &t.tm);
+  t.fraction = ts.tv_nsec / 1e9;
+  return t;
+}
+
+// Waits on up to two descriptors (-1 entries are left out) for `seconds`.
+void PollFor(double seconds, int fdA, int fdB) {
+  if (seconds <= 0) return;
+  pollfd fds[2];
+  nfds_t n = 0;
+  for (int fd : {fdA, fdB}) {
+    if (fd >= 0) fds[n++] = pollfd{fd, POLLIN, 0};
+  }
+  // Round up, so that a wait never returns just before its deadline and
+  // makes its caller wait again for a fraction of a millisecond.
+  const double ms = std::ceil(seconds * 1000.0);
+  const int timeout = ms > 2e9 ? 2000000000 : static_cast<int>(ms);
+  poll(fds, n, timeout);
+}
+
+int FdOf(const Line* line) { return line != nullptr ? line->PollFd() : -1; }
+int FdOf(const Keyboard* keyboard) { return keyboard != nullptr ? keyboard->PollFd() : -1; }
+
+}  // namespace
+
+double RealClock::Now() {
+  const LocalTime t = Local();
+  return t.tm.tm_hour * 3600.0 + t.tm.tm_min * 60.0 + t.tm.tm_sec + t.fraction;
+}
+
+std::string RealClock::DateText() {
+  const LocalTime t = Local();
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.tm.tm_mon + 1, t.tm.tm_mday, t.tm.tm_year + 1900);
+  return text;
+}
+
+std::string RealClock::TimeText() {
+  const LocalTime t = Local();
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.tm.tm_hour, t.tm.tm_min, t.tm.tm_sec);
+  return text;
+}
+
+void RealClock::WaitForInput(double seconds, Line* line, Keyboard* keyboard) {
+  PollFor(seconds, FdOf(line), FdOf(keyboard));
+}
+
+void RealClock::Sleep(double seconds, Keyboard* keyboard) {
+  // Without a keyboard to watch, poll() over no descriptors is a plain sleep;
+  // a signal may cut it short, so sleep on until the end.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return;
+    pollfd p{FdOf(keyboard), POLLIN, 0};
+    if (p.fd >= 0) {
+      if (poll(&p, 1, static_cast<int>(std::ceil(left * 1000.0))) > 0) return;
+    } else {
+      PollFor(left, -1, -1);
+    }
+  }
+}
+
+}  // namespace tempora

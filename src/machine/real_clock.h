@@ -1,0 +1,18 @@
+#pragma once
+// The system's clock. Waits block in poll() on the line's and the keyboard's
+// descriptors until one may have input or the time is up; a signal (a
+// terminal resize, say) ends a wait early, which callers take as "look again".
+#include "machine/clock.h"
+
+namespace tempora {
+
+class RealClock final : public Clock {
+ public:
+  double Now() override;
+  std::string DateText() override;
+  std::string TimeText() override;
+  void WaitForInput(double seconds, Line* line, Keyboard* keyboard) override;
+  void Sleep(double seconds, Keyboard* keyboard) override;
+};
+
+}  // namespace tempora

@@ -1,0 +1,26 @@
+#pragma once
+// The caller on standard input and output: a pty from the BBS, a modem tty
+// from a getty, or a socket or pipe handed over as stdio. A terminal is put
+// in raw mode while the port is open and gets its modes back on ClosePort,
+// on destruction, on exit() and on a fatal signal. The descriptors stay
+// open across ClosePort/OpenPort (the port refresh).
+#include "machine/fd_line.h"
+#include "machine/terminal_restore.h"
+
+namespace tempora {
+
+class StdioLine final : public FdLine {
+ public:
+  // The descriptors default to 0 and 1; tests pass a pty's.
+  explicit StdioLine(int inFd = 0, int outFd = 1) : inFd_(inFd), outFd_(outFd) {}
+  ~StdioLine() override { ClosePort(); }
+
+  int OpenPort() override;
+  void ClosePort() override;
+
+ private:
+  int inFd_, outFd_;
+  RawMode inMode_, outMode_;
+};
+
+}  // namespace tempora

@@ -1,0 +1,108 @@
+#include "machine/terminal_restore.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+
+namespace tempora {
+
+namespace {
+
+constexpr int kSlots = 8;
+
+struct Slot {
+  std::atomic<bool> used{false};
+  int fd = -1;
+  termios modes{};
+};
+
+Slot gSlots[kSlots];
+volatile std::sig_atomic_t gHangUp = 0;
+std::atomic<bool> gInstalled{false};
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void OnFatalSignal(int sig) {
+  RestoreAllTerminalModes();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);  // delivered with the default action once the handler returns
+}
+
+void OnHangUp(int) { gHangUp = 1; }
+
+}  // namespace
+
+void InstallTerminalGuards() {
+  if (gInstalled.exchange(true)) return;
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnFatalSignal;
+  for (int sig : kFatalSignals) {
+    struct sigaction old {};
+    // A signal the parent set to be ignored stays ignored.
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
+  }
+  sa.sa_handler = OnHangUp;
+  sigaction(SIGHUP, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::atexit(RestoreAllTerminalModes);
+}
+
+bool HangUpSignalled() { return gHangUp != 0; }
+
+int RememberTerminalModes(int fd, const termios& saved) {
+  for (int i = 0; i < kSlots; ++i) {
+    if (gSlots[i].used.load()) continue;
+    gSlots[i].fd = fd;
+    gSlots[i].modes = saved;
+    gSlots[i].used.store(true);
+    return i;
+  }
+  return -1;
+}
+
+void ForgetTerminalModes(int slot) {
+  if (slot >= 0 && slot < kSlots) gSlots[slot].used.store(false);
+}
+
+void RestoreAllTerminalModes() {
+  for (Slot& s : gSlots) {
+    if (s.used.load()) tcsetattr(s.fd, TCSANOW, &s.modes);
+  }
+}
+
+void RawMode::MakeRaw(termios& t) {
+  cfmakeraw(&t);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+}
+
+bool RawMode::Apply(int fd, void (*make)(termios&)) {
+  Restore();
+  termios t{};
+  if (!isatty(fd) || tcgetattr(fd, &t) != 0) return false;
+  saved_ = t;
+  (make != nullptr ? make : MakeRaw)(t);
+  InstallTerminalGuards();
+  slot_ = RememberTerminalModes(fd, saved_);
+  if (tcsetattr(fd, TCSANOW, &t) != 0) {
+    ForgetTerminalModes(slot_);
+    slot_ = -1;
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+void RawMode::Restore() {
+  if (fd_ < 0) return;
+  ForgetTerminalModes(slot_);
+  tcsetattr(fd_, TCSANOW, &saved_);  // EIO on a hung-up line: nothing left to restore
+  fd_ = -1;
+  slot_ = -1;
+}
+
+}  // namespace tempora
