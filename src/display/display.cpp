@@ -86,12 +86,10 @@ void Display::PutText(std::string_view text, const TextStyle& style) {
       out = coded.plain;
     }
 
-    step = 4460;
     if (LocalShown()) {
       console_.SetCursor(CursorRow, CursorCol);
       console_.Write(out);
     }
-    step = 4465;
     if (Remote()) {
       if (style.beep != 0) out += '\a';
       SendRemote(out);
