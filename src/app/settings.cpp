@@ -1,10 +1,9 @@
 #include "app/settings.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "app/read_amount.h"
+#include "dropfile/number_text.h"
 #include "machine/fault.h"
 #include "machine/helpers.h"
 
@@ -41,11 +40,8 @@ std::vector<std::string_view> Items(std::string_view tail) {
   return items;
 }
 
-std::int16_t SettingNumber(std::string_view item) {
-  const double value = std::nearbyint(LeadingNumber(item));
-  if (value < -32768.0 || value > 32767.0) throw Fault(err::Overflow, 0, "setting out of range");
-  return static_cast<std::int16_t>(value);
-}
+// A value outside 16 bits is error 6 (overflow).
+std::int16_t SettingNumber(std::string_view item) { return RoundToInt16(ParseNumber(item), 0); }
 
 }  // namespace
 
