@@ -32,8 +32,8 @@ ColourFragments Display::ColourSequence(int fore, int back) {
 }
 
 std::string ColourPrefix(int fore, int back, bool monochrome) {
-  const auto fragments =
-      monochrome ? Display::ColourSequence(kBrightWhite, kBlack) : Display::ColourSequence(fore, back);
+  const auto fragments = monochrome ? Display::ColourSequence(kBrightWhite, kBlack)
+                                    : Display::ColourSequence(fore, back);
   return fragments.fore + fragments.back;
 }
 

@@ -16,7 +16,13 @@ struct Marker {
 };
 
 constexpr std::array<Marker, 7> kMarkers = {{
-    {'@', 11}, {'^', 12}, {'|', 13}, {'{', 14}, {'}', 15}, {'~', 9}, {'`', 10},
+    {'@', 11},
+    {'^', 12},
+    {'|', 13},
+    {'{', 14},
+    {'}', 15},
+    {'~', 9},
+    {'`', 10},
 }};
 
 constexpr int kNormalIntensity = 8;
@@ -70,7 +76,8 @@ void Display::StripCodes(std::string& text, std::size_t start) {
   const std::size_t length = text.size();
   for (std::size_t d = std::max<std::size_t>(start, 1); d <= length; ++d) {
     const std::size_t at = d - 1;
-    if (IsDoublePrefix(text, at) && at + 2 < text.size() && IsMarker(text[at + 2])) text.erase(at, 3);
+    if (IsDoublePrefix(text, at) && at + 2 < text.size() && IsMarker(text[at + 2]))
+      text.erase(at, 3);
     if (at + 1 < text.size() && IsPrefixChar(text[at]) && IsMarker(text[at + 1])) text.erase(at, 2);
   }
 }

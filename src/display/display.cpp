@@ -60,13 +60,12 @@ void Display::PutText(std::string_view text, const TextStyle& style) {
     ApplyCase(own, style.caseMode);
 
     step = 4449;
-    const CodedText coded = ApplyColourCodes(
-        own, {.fore = style.fore,
-              .back = style.back,
-              .blink = style.blink != 0,
-              .codes = style.codes != 0,
-              .literal = LiteralNext != 0,
-              .monochrome = Monochrome()});
+    const CodedText coded = ApplyColourCodes(own, {.fore = style.fore,
+                                                   .back = style.back,
+                                                   .blink = style.blink != 0,
+                                                   .codes = style.codes != 0,
+                                                   .literal = LiteralNext != 0,
+                                                   .monochrome = Monochrome()});
 
     step = 4455;
     CursorRow = std::clamp(CursorRow, 1, kLastTextRow);

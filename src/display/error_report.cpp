@@ -1,5 +1,7 @@
 // The error end: a full-screen notice on the local screen, one line appended
 // to the error log, and the end of the session. Nothing reaches the caller.
+#include "display/error_report.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "display/display.h"
-#include "display/error_report.h"
 #include "display/number_text.h"
 #include "machine/fault.h"
 #include "machine/helpers.h"
@@ -37,8 +38,8 @@ struct FileCloser {
 
 std::string ErrorLogLine(int errorNumber, int location, std::string_view date,
                          std::string_view time) {
-  std::string line = "Archway: ERROR # " + NumberField(errorNumber) + " in Line" +
-                     NumberField(location) + " ON ";
+  std::string line =
+      "Archway: ERROR # " + NumberField(errorNumber) + " in Line" + NumberField(location) + " ON ";
   line += date;
   line += " AT ";
   line += time;
@@ -50,7 +51,8 @@ void Display::WriteErrorLog(int errorNumber, int location) {
       ErrorLogLine(errorNumber, location, clock_.DateText(), clock_.TimeText()) + "\r\n";
   const std::string name(kErrorLogName);
   std::unique_ptr<std::FILE, FileCloser> log(std::fopen(name.c_str(), "ab"));
-  bool written = log != nullptr && std::fwrite(line.data(), 1, line.size(), log.get()) == line.size();
+  bool written =
+      log != nullptr && std::fwrite(line.data(), 1, line.size(), log.get()) == line.size();
   if (log) written = std::fclose(log.release()) == 0 && written;
   // The notice is already on the screen; the platform's own message says why
   // the log entry is missing.

@@ -18,7 +18,7 @@ TEST(ClearToEol, RemoteAnsiSessionSendsTheEraseBetweenTwoPositionings) {
   rig.display.ClearToEol(23, 1, 0);
   EXPECT_EQ(rig.line.Sent(),
             ESC "[23;1f" ESC "[0;30;40m" ESC "[0m"  //
-            ESC "[1;37;40m" ESC "[0K"                //
+            ESC "[1;37;40m" ESC "[0K"               //
             ESC "[23;1f" ESC "[0;30;40m" ESC "[0m");
   EXPECT_EQ(rig.display.CursorRow, 23);
   EXPECT_EQ(rig.display.CursorCol, 1);

@@ -61,13 +61,19 @@ TEST(StripCodes, RemovesPrefixesWithTheirOpeningMarker) {
 TEST(ApplyColourCodes, MonochromeUsesBrightWhiteEverywhere) {
   const CodedText coded =
       ApplyColourCodes("a^b^", {.fore = 2, .back = 4, .codes = true, .monochrome = true});
-  EXPECT_EQ(coded.styled, ESC "[1;37;40m" "a" ESC "[0m" ESC "[1;37;40m" "b" ESC "[0m" ESC "[1;37;40m");
+  EXPECT_EQ(coded.styled, ESC
+            "[1;37;40m"
+            "a" ESC "[0m" ESC
+            "[1;37;40m"
+            "b" ESC "[0m" ESC "[1;37;40m");
   EXPECT_EQ(coded.plain, "ab");
 }
 
 TEST(ApplyColourCodes, SegmentsKeepTheBackgroundOfTheCall) {
   const CodedText coded = ApplyColourCodes("|m|", {.fore = 0, .back = 6, .codes = true});
-  EXPECT_EQ(coded.styled, ESC "[0;30;43m" ESC "[0m" ESC "[1;35;43m" "m" ESC "[0m" ESC "[0;30;43m");
+  EXPECT_EQ(coded.styled, ESC "[0;30;43m" ESC "[0m" ESC
+                              "[1;35;43m"
+                              "m" ESC "[0m" ESC "[0;30;43m");
 }
 
 TEST(NumberText, MasksAndSigns) {
@@ -76,10 +82,12 @@ TEST(NumberText, MasksAndSigns) {
     const char* mask;
     const char* shown;
   } cases[] = {
-      {0, "###", "  0"},         {35, "###", " 35"},        {999, "###", "999"},
-      {1000, "###", "%1000"},    {1000, "####", "1000"},    {-5, "###", " -5"},
-      {12345, "##,###", "12,345"}, {1234, "#,###", "1,234"}, {100, "##,###", "   100"},
-      {123456, "##,###", "%123,456"}, {-1234, "##,###", "-1,234"},
+      {0, "###", "  0"},           {35, "###", " 35"},
+      {999, "###", "999"},         {1000, "###", "%1000"},
+      {1000, "####", "1000"},      {-5, "###", " -5"},
+      {12345, "##,###", "12,345"}, {1234, "#,###", "1,234"},
+      {100, "##,###", "   100"},   {123456, "##,###", "%123,456"},
+      {-1234, "##,###", "-1,234"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.value) + " " + c.mask);

@@ -1,3 +1,5 @@
+#include "display/error_report.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "display/display_rig.h"
-#include "display/error_report.h"
 #include "harness/scripted_keyboard.h"
 #include "machine/fault.h"
 
@@ -75,7 +76,8 @@ TEST_F(ReportErrorTest, KeepsWhatTheLogAlreadyHeld) {
     old << "earlier entry\r\n";
   }
   Report(62, 1010);
-  EXPECT_EQ(Log(), "earlier entry\r\nArchway: ERROR #  62  in Line 1010  ON 12-21-1994 AT 10:22:33\r\n");
+  EXPECT_EQ(Log(),
+            "earlier entry\r\nArchway: ERROR #  62  in Line 1010  ON 12-21-1994 AT 10:22:33\r\n");
 }
 
 TEST_F(ReportErrorTest, ShowsTheNoticeReleasesTheLineAndSendsNothing) {
@@ -125,7 +127,8 @@ TEST_F(ReportErrorTest, ShowsTheNoticeReleasesTheLineAndSendsNothing) {
 TEST_F(ReportErrorTest, NoticeShowsEvenWithTheLocalDisplayOff) {
   rig_.record.localDisplay = 0;
   Report(8, 0);
-  EXPECT_EQ(rig_.screen().text_dump(20, 20), std::string(19, ' ') + "Undefined error  Aborting.......\n");
+  EXPECT_EQ(rig_.screen().text_dump(20, 20),
+            std::string(19, ' ') + "Undefined error  Aborting.......\n");
 }
 
 TEST_F(ReportErrorTest, LocalKeyCutsThePauseShort) {
@@ -142,11 +145,11 @@ TEST(ErrorMessage, TableAndDefault) {
     int number;
     const char* message;
   } cases[] = {
-      {1, "NEXT without FOR"},    {5, "Illegal Function Call"}, {6, "Overflow"},
-      {14, "Out of String Space"}, {30, "WEND without WHILE"},   {52, "Bad File Number"},
-      {53, "File not found"},     {57, "Device I/O Error"},      {61, "Disk Full"},
-      {62, "Input Past End"},     {75, "Path/File access error"}, {76, "Path not found"},
-      {8, "Undefined error"},     {0, "Undefined error"},        {-53, "Undefined error"},
+      {1, "NEXT without FOR"},     {5, "Illegal Function Call"},   {6, "Overflow"},
+      {14, "Out of String Space"}, {30, "WEND without WHILE"},     {52, "Bad File Number"},
+      {53, "File not found"},      {57, "Device I/O Error"},       {61, "Disk Full"},
+      {62, "Input Past End"},      {75, "Path/File access error"}, {76, "Path not found"},
+      {8, "Undefined error"},      {0, "Undefined error"},         {-53, "Undefined error"},
       {77, "Undefined error"},
   };
   for (const auto& c : cases) {

@@ -47,11 +47,13 @@ TextStyle Blinking(int fore, int back) {
 TEST(PutText, SendsWhatEachKindOfCallerSees) {
   const PutTextCase cases[] = {
       {"worked example, colour ANSI", Caller::ColourAnsi, kPressEnter, Style(14),
-       ESC "[5;1f" YELLOW " Press <" RESET BRIGHT_WHITE ESC "[5;37;40m" "ENTER" RESET
-           YELLOW "> to Continue " RESET,
+       ESC "[5;1f" YELLOW " Press <" RESET BRIGHT_WHITE ESC "[5;37;40m"
+           "ENTER" RESET YELLOW "> to Continue " RESET,
        28},
       {"worked example, monochrome ANSI", Caller::MonoAnsi, kPressEnter, Style(14),
-       ESC "[5;1f" " Press <ENTER> to Continue " RESET, 28},
+       ESC "[5;1f"
+           " Press <ENTER> to Continue " RESET,
+       28},
       {"worked example, plain caller", Caller::Plain, kPressEnter, Style(14),
        " Press <ENTER> to Continue ", 28},
       {"codes off keep the markers", Caller::ColourAnsi, "a @b@ c", Style(7, 0),
@@ -63,30 +65,43 @@ TEST(PutText, SendsWhatEachKindOfCallerSees) {
       {"prefix of an unpaired marker, colour", Caller::ColourAnsi, "a*@b", Style(7),
        ESC "[5;1f" WHITE "a*@b" RESET, 3},
       {"prefix of an unpaired marker, monochrome", Caller::MonoAnsi, "a*@b", Style(7),
-       ESC "[5;1f" "ab" RESET, 3},
+       ESC "[5;1f"
+           "ab" RESET,
+       3},
       {"prefix of an unpaired marker, plain", Caller::Plain, "a*@b", Style(7), "ab", 3},
       {"two codes: normal intensity, then blinking normal intensity", Caller::ColourAnsi,
        "Hi *@there@ and %*{you{", Style(7),
-       ESC "[5;1f" WHITE "Hi " RESET ESC "[0;36;40m" "there" RESET WHITE " and " RESET
-           ESC "[5;33;40m" "you" RESET WHITE RESET,
+       ESC "[5;1f" WHITE "Hi " RESET ESC "[0;36;40m"
+           "there" RESET WHITE " and " RESET ESC "[5;33;40m"
+           "you" RESET WHITE RESET,
        17},
       {"star-percent order works too", Caller::ColourAnsi, "*%^x^", Style(7),
-       ESC "[5;1f" WHITE RESET ESC "[5;31;40m" "x" RESET WHITE RESET, 2},
+       ESC "[5;1f" WHITE RESET ESC "[5;31;40m"
+           "x" RESET WHITE RESET,
+       2},
       {"nested codes split the outer segment", Caller::ColourAnsi, "@a{b{c@", Style(7),
-       ESC "[5;1f" WHITE RESET ESC "[1;36;40m" "a" RESET YELLOW "b" RESET WHITE "c" RESET
-           WHITE RESET,
+       ESC "[5;1f" WHITE RESET ESC "[1;36;40m"
+           "a" RESET YELLOW "b" RESET WHITE "c" RESET WHITE RESET,
        4},
       {"whole text blinking, bright colour doubles the prefix", Caller::ColourAnsi, "X",
-       Blinking(12, 1), ESC "[5;1f" ESC "[1;31;44m" ESC "[5;31;44m" "X" RESET, 2},
+       Blinking(12, 1),
+       ESC "[5;1f" ESC "[1;31;44m" ESC "[5;31;44m"
+           "X" RESET,
+       2},
       {"whole text blinking, normal colour", Caller::ColourAnsi, "X", Blinking(3, 2),
-       ESC "[5;1f" ESC "[5;36;42m" "X" RESET, 2},
+       ESC "[5;1f" ESC "[5;36;42m"
+           "X" RESET,
+       2},
       {"blinking text keeps blinking after a code", Caller::ColourAnsi, "a~b~c",
        [] {
          TextStyle s = Blinking(7, 0);
          s.codes = 1;
          return s;
        }(),
-       ESC "[5;1f" ESC "[5;37;40m" "a" RESET ESC "[1;34;40m" "b" RESET ESC "[5;37;40m" "c" RESET,
+       ESC "[5;1f" ESC "[5;37;40m"
+           "a" RESET ESC "[1;34;40m"
+           "b" RESET ESC "[5;37;40m"
+           "c" RESET,
        4},
       {"colours out of range show bright white on black", Caller::ColourAnsi, "z",
        [] {
@@ -107,7 +122,9 @@ TEST(PutText, SendsWhatEachKindOfCallerSees) {
          s.codes = 1;
          return s;
        }(),
-       ESC "[5;37f" WHITE RESET BRIGHT_WHITE ESC "[5;37;40m" "ENTER" RESET WHITE RESET, 42},
+       ESC "[5;37f" WHITE RESET BRIGHT_WHITE ESC "[5;37;40m"
+           "ENTER" RESET WHITE RESET,
+       42},
       {"upper case", Caller::Plain, "Hello, World",
        [] {
          TextStyle s = Style(7, 0);
@@ -211,7 +228,9 @@ TEST(PutText, LiteralNextKeepsMarkersForOneCallOnly) {
   EXPECT_EQ(rig.line.TakeSent(), ESC "[2;1f" WHITE "@x@" RESET);
   EXPECT_EQ(rig.display.LiteralNext, 0);
   rig.display.PutText("@x@", Style(7));
-  EXPECT_EQ(rig.line.TakeSent(), ESC "[2;4f" WHITE RESET ESC "[1;36;40m" "x" RESET WHITE RESET);
+  EXPECT_EQ(rig.line.TakeSent(), ESC "[2;4f" WHITE RESET ESC
+                                     "[1;36;40m"
+                                     "x" RESET WHITE RESET);
 }
 
 TEST(PutText, LineEndFollowsTheText) {

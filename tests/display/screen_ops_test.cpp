@@ -20,7 +20,8 @@ std::string Rows(int first, int last) {
 TEST(ClearScreen, FoldsTheColourIntoABackground) {
   const struct {
     int given, folded;
-  } cases[] = {{0, 0}, {5, 5}, {12, 4}, {15, 7}, {20, 4}, {27, 3}, {31, 7}, {32, 0}, {99, 0}, {-3, -3}};
+  } cases[] = {{0, 0},  {5, 5},  {12, 4}, {15, 7}, {20, 4},
+               {27, 3}, {31, 7}, {32, 0}, {99, 0}, {-3, -3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);
     EXPECT_EQ(Display::FoldScreenColour(c.given), c.folded);

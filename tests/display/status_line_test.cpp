@@ -85,11 +85,12 @@ TEST(RefreshStatus, FieldsAndNumberMasks) {
       {"999 minutes used take columns 71 to 73",
        [](StatusRig& r) { r.record.logonMinute = 14 * 60 + 40 - 999 + 1440; }, 24, 70, " 999 "},
       // The logon time then covers the last digit.
-      {"minutes used too wide for four digits",
-       [](StatusRig& r) { r.record.logonMinute = -20000; }, 24, 70, "%208814:05"},
+      {"minutes used too wide for four digits", [](StatusRig& r) { r.record.logonMinute = -20000; },
+       24, 70, "%208814:05"},
       {"times on 5", [](StatusRig& r) { r.record.timesOn = 5; }, 25, 27, "Times On= 5   Up:Dn="},
       {"times on 42", [](StatusRig& r) { r.record.timesOn = 42; }, 25, 27, "Times On=42  Up:Dn="},
-      {"times on 100", [](StatusRig& r) { r.record.timesOn = 100; }, 25, 27, "Times On=100  Up:Dn="},
+      {"times on 100", [](StatusRig& r) { r.record.timesOn = 100; }, 25, 27,
+       "Times On=100  Up:Dn="},
       {"times on 1234", [](StatusRig& r) { r.record.timesOn = 1234; }, 25, 27,
        "Times On=1,234  Up:Dn="},
       {"times on 12345", [](StatusRig& r) { r.record.timesOn = 12345; }, 25, 27,
@@ -104,19 +105,17 @@ TEST(RefreshStatus, FieldsAndNumberMasks) {
        "10(2400E)"},
       {"plain caller shows A", [](StatusRig& r) { r.record.ansiActive = 0; }, 25, 1, "A ("},
       {"a long name pushes the title two columns on",
-       [](StatusRig& r) { r.record.userName = std::string(25, 'N'); }, 24, 35,
-       "N  Tempora 1.00 "},
+       [](StatusRig& r) { r.record.userName = std::string(25, 'N'); }, 24, 35, "N  Tempora 1.00 "},
       {"a name ending on the title column leaves it there",
-       [](StatusRig& r) { r.record.userName = std::string(22, 'N'); }, 24, 31,
-       "NNTempora 1.00 "},
+       [](StatusRig& r) { r.record.userName = std::string(22, 'N'); }, 24, 31, "NNTempora 1.00 "},
       {"PCBoard sysop flag in column 74",
        [](StatusRig& r) {
          r.record.dropFileKind = DropFileKind::PcboardSys;
          r.record.pcbSysopFlag = "X";
        },
        24, 71, " 35X14:05"},
-      {"other drop files show no sysop flag",
-       [](StatusRig& r) { r.record.pcbSysopFlag = "X"; }, 24, 71, " 35 14:05"},
+      {"other drop files show no sysop flag", [](StatusRig& r) { r.record.pcbSysopFlag = "X"; }, 24,
+       71, " 35 14:05"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
