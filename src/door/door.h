@@ -132,7 +132,9 @@ class Door {
   // The watchdogs' idle time: seconds since LastKeyTime, across midnight.
   long IdleSeconds();
   bool PortRefreshApplies() const;
-  void StatusClock();
+  // Recomputes the time and redraws the status line once in every second
+  // that is a multiple of 30; true when it did.
+  bool StatusClock();
   // InputLine's wait when a pass found no key: up to the next second at
   // which a watchdog or the status clock has something to do.
   void WaitForKeys();
@@ -143,7 +145,7 @@ class Door {
   std::string commandLine_;
   NullLine noLine_;  // the line until a remote session selects its own
   Line* line_;
-  bool statusMark_ = false;
+  long statusMark_ = -1;  // second of the last 30-second status refresh
   std::int16_t gtuserPort_ = 0;
   std::int16_t gtuserNode_ = 0;
 };

@@ -98,15 +98,14 @@ void Door::PortRefresh() {
   record.localMode = 0;
 }
 
-void Door::StatusClock() {
-  if (SecondsOfDay() % kStatusEvery == 0) {
-    if (!statusMark_) {
-      display.RefreshStatus();
-      statusMark_ = true;
-    }
-  } else {
-    statusMark_ = false;
-  }
+bool Door::StatusClock() {
+  // The mark is the second of the last refresh rather than a flag cleared
+  // in the seconds between: a waiting door makes no pass in those seconds.
+  const long second = SecondsOfDay();
+  if (second % kStatusEvery != 0 || second == statusMark_) return false;
+  display.RefreshStatus();
+  statusMark_ = second;
+  return true;
 }
 
 double Door::SecondsToNextWatchdog() {
@@ -150,7 +149,8 @@ void Door::InputLine(int maxLength, int echoFg, int echoBg, int returnAtMax, std
 
   for (;;) {
     CheckSessionLimits();
-    StatusClock();
+    // A refresh may have used up the caller's time: check again at once.
+    const bool refreshed = StatusClock();
 
     std::string remote;
     if (record.localMode == 0) {
@@ -233,7 +233,7 @@ void Door::InputLine(int maxLength, int echoFg, int echoBg, int returnAtMax, std
       }
       if (SysopKeys) SysopKeys(LastKeyCode);
     }
-    if (remote.empty() && local.empty()) WaitForKeys();
+    if (remote.empty() && local.empty() && !refreshed) WaitForKeys();
   }
 
   if (KeepLineOpen == 1) {
