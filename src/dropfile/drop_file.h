@@ -45,7 +45,10 @@ void ReadDropFile(DropFileKind kind, SessionRecord& record, const DropFileContex
 
 // True when the kind has a writer (GTUSER.BBS and DOOR32.SYS have none).
 bool HasWriter(DropFileKind kind);
-// Writes the record back through the writer of record.dropFileKind.
+// Writes the record back through the writer of record.dropFileKind; does
+// nothing for a kind without a writer. A kind that is no drop-file format
+// (None) throws Fault(err::IllegalFunctionCall): the framework tests the kind
+// first and shows its own notice for it.
 void WriteDropFile(const SessionRecord& record, const DropFileContext& context);
 
 }  // namespace tempora

@@ -48,6 +48,13 @@ inline std::string RecordDump(const SessionRecord& r) {
   TEMPORA_DUMP(doorSys.lastCallTime); TEMPORA_DUMP(doorSys.filesPerDay); TEMPORA_DUMP(doorSys.filesToday);
   TEMPORA_DUMP(doorSys.kbUploadedTotal); TEMPORA_DUMP(doorSys.kbDownloadedTotal);
   TEMPORA_DUMP(doorSys.doorsOpened); TEMPORA_DUMP(doorSys.messagesLeft);
+  TEMPORA_DUMP(callinfo.line10); TEMPORA_DUMP(callinfo.logonLine); TEMPORA_DUMP(callinfo.conferences); TEMPORA_DUMP(callinfo.filesToday); TEMPORA_DUMP(callinfo.kbDailyLimit); TEMPORA_DUMP(callinfo.kbDownloadedToday); TEMPORA_DUMP(callinfo.line16); TEMPORA_DUMP(callinfo.lastCallLine); TEMPORA_DUMP(callinfo.line24); TEMPORA_DUMP(callinfo.line27); TEMPORA_DUMP(callinfo.localLine); TEMPORA_DUMP(callinfo.line32); TEMPORA_DUMP(callinfo.connectMessage); TEMPORA_DUMP(callinfo.line34); TEMPORA_DUMP(callinfo.line36);
+  TEMPORA_DUMP(dorinfo.bbsName); TEMPORA_DUMP(dorinfo.sysopFirstName); TEMPORA_DUMP(dorinfo.sysopLastName); TEMPORA_DUMP(dorinfo.speedLine); TEMPORA_DUMP(dorinfo.line6); TEMPORA_DUMP(dorinfo.line13);
+  TEMPORA_DUMP(sfdoors.line8); TEMPORA_DUMP(sfdoors.line9); TEMPORA_DUMP(sfdoors.ansiLine); TEMPORA_DUMP(sfdoors.logonSeconds); TEMPORA_DUMP(sfdoors.line16); TEMPORA_DUMP(sfdoors.line17); TEMPORA_DUMP(sfdoors.line18); TEMPORA_DUMP(sfdoors.line19); TEMPORA_DUMP(sfdoors.line20); TEMPORA_DUMP(sfdoors.line22); TEMPORA_DUMP(sfdoors.line23); TEMPORA_DUMP(sfdoors.line25); TEMPORA_DUMP(sfdoors.filesToday); TEMPORA_DUMP(sfdoors.kbDailyLimit); TEMPORA_DUMP(sfdoors.kbDownloadedToday); TEMPORA_DUMP(sfdoors.kbUploadedTotal); TEMPORA_DUMP(sfdoors.kbDownloadedTotal); TEMPORA_DUMP(sfdoors.line33);
+  TEMPORA_DUMP(userinfo.line3); TEMPORA_DUMP(userinfo.line4); TEMPORA_DUMP(userinfo.logonLine); TEMPORA_DUMP(userinfo.line7); TEMPORA_DUMP(userinfo.line9); TEMPORA_DUMP(userinfo.line10); TEMPORA_DUMP(userinfo.line11); TEMPORA_DUMP(userinfo.line12); TEMPORA_DUMP(userinfo.line13); TEMPORA_DUMP(userinfo.line14); TEMPORA_DUMP(userinfo.line16); TEMPORA_DUMP(userinfo.line17); TEMPORA_DUMP(userinfo.line18);
+  TEMPORA_DUMP(gtuser.minutesAllowedA); TEMPORA_DUMP(gtuser.minutesAllowedB);
+  TEMPORA_DUMP(tribbs.flowControl); TEMPORA_DUMP(tribbs.bbsName);
+  TEMPORA_DUMP(door32.commType); TEMPORA_DUMP(door32.commHandle); TEMPORA_DUMP(door32.bbsId); TEMPORA_DUMP(door32.emulation);
 #undef TEMPORA_DUMP
   return out.str();
 }
