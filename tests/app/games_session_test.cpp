@@ -1,0 +1,614 @@
+// The three games played in a real session: a DOOR.SYS caller on the
+// scripted line, the bank on its account and exchange files, and the games'
+// chance played back from a known sequence. The bytes the caller receives
+// are checked text by text and as the caller's screen; the exchange file is
+// read back after every play.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/bank.h"
+#include "app/exchange_file.h"
+#include "app/games/games.h"
+#include "app/games/number_draw.h"
+#include "app/games/race.h"
+#include "app/games/random_source.h"
+#include "app/games/slots.h"
+#include "app/games/wager.h"
+#include "app/menu.h"
+#include "app/settings.h"
+#include "harness/manual_clock.h"
+#include "harness/scripted_keyboard.h"
+#include "harness/scripted_line.h"
+#include "machine/console.h"
+
+#define ESC "\x1b"
+
+namespace tempora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+// The sample DOOR.SYS with the lines a game session depends on replaced.
+std::string DoorSys(bool ansi, int minutesLeft, const std::string& mainDir) {
+  std::istringstream in(ReadFile(fs::path(TEMPORA_SOURCE_DIR) / "tests/dropfile/data/door.sys"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  lines.at(17) = std::to_string(minutesLeft * 60);
+  lines.at(18) = std::to_string(minutesLeft);
+  lines.at(19) = ansi ? "GR" : "NG";
+  lines.at(32) = mainDir;
+  std::string out;
+  for (const auto& line : lines) out += line + "\r\n";
+  return out;
+}
+
+struct Options {
+  bool ansi = true;
+  int maxWager = 10;
+  int minutesLeft = 45;
+};
+
+class OneLine final : public LineProvider {
+ public:
+  explicit OneLine(Line& line) : line_(line) {}
+  Line& Select(const SessionRecord&) override { return line_; }
+
+ private:
+  Line& line_;
+};
+
+// Watches the sysop's copy of the screen and reads the exchange file the
+// moment a play first shows on it. The door writes each text to the local
+// screen before it sends it to the caller, so what the watch reads is what
+// the file held before the caller could see the play.
+class ExchangeWatch final : public ConsoleView {
+ public:
+  void Watch(fs::path exchange, std::function<bool(const Screen&)> playShown) {
+    exchange_ = std::move(exchange);
+    playShown_ = std::move(playShown);
+  }
+  void Refresh(const Screen& screen, int, int, bool, bool) override {
+    if (playShown_ && !seen_ && playShown_(screen)) seen_ = ReadFile(exchange_);
+  }
+  // The exchange file's bytes when the play first showed, if it did.
+  const std::optional<std::string>& seen() const { return seen_; }
+
+ private:
+  fs::path exchange_;
+  std::function<bool(const Screen&)> playShown_;
+  std::optional<std::string> seen_;
+};
+
+// A started session with the bank ready at its menu: the caller's typing is
+// queued with Type(), a game runs with Play(), and what the caller received
+// since the menu was drawn is in Sent().
+class GameSession {
+ public:
+  explicit GameSession(Options options = {}) : previousDir_(fs::current_path()) {
+    char pattern[] = "/tmp/tempora-games-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    fs::create_directories(dir_ / "bbs/nwork");
+    fs::copy_file(fs::path(TEMPORA_SOURCE_DIR) / "data/slotmach.ans", dir_ / "slotmach.ans");
+    fs::copy_file(fs::path(TEMPORA_SOURCE_DIR) / "data/main.ans", dir_ / "main.ans");
+    WriteFile(dir_ / "DOOR.SYS",
+              DoorSys(options.ansi, options.minutesLeft, (dir_ / "bbs").string()));
+    // The drop file is named relative to the door's directory: the
+    // framework upper-cases the configured name.
+    WriteFile(dir_ / "tempora.cfg", std::string("DOOR.SYS") +
+                                        "\r\nInkwell\r\nRowan\r\nVale\r\n300," +
+                                        std::to_string(options.maxWager) + ",60,60,S\r\n");
+    // An exchange record that already holds 5 minutes from another door,
+    // with every flag bit set.
+    std::string record(kExchangeRecordSize, '\x11');
+    record[0] = 5;
+    record[1] = 0;
+    record[33] = '\xff';
+    WriteFile(ExchangePath(), record);
+    fs::current_path(dir_);
+
+    door_ = std::make_unique<Door>(Machine{lines_,
+                                           console_,
+                                           keyboard_,
+                                           clock_,
+                                           {},
+                                           [](std::string_view) { return std::string(); }},
+                                   (dir_ / "tempora.cfg").string());
+    door_->record.doorName = "Tempora";
+    door_->record.doorVersion = " V1.3";
+    try {
+      door_->DoorStartup();
+    } catch (const SessionEnd&) {
+      ADD_FAILURE() << "the session ended at start-up:\n" << console_.Cells().text_dump();
+      throw;
+    }
+    AccountFile file = AccountFile::Open("tempora.dat");
+    AccountFile::Found found = file.FindOrCreate(door_->record.userName, clock_.DateText());
+    bank_ = std::make_unique<Bank>(*door_, ParseBankSettings(door_->configTail), std::move(file),
+                                   std::move(found));
+    console_.SetView(&watch_);
+    DrawFullMenu(*bank_);
+    sentBeforeGame_ = line_.TakeSent().size();
+  }
+
+  ~GameSession() {
+    fs::current_path(previousDir_);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  void Type(std::string_view bytes) { line_.Type(bytes); }
+  // The caller hangs up once the door has sent `bytes` since the menu.
+  void HangUpAfterSent(std::size_t bytes) { line_.HangUpAfterSent(sentBeforeGame_ + bytes); }
+
+  // Runs the game with the given chance; false when the session ended in it
+  // (a hang-up).
+  bool Play(void (*game)(Bank&), std::vector<double> chance = {}) {
+    random_ = std::make_unique<SequenceRandom>(std::move(chance));
+    bank_->randomOverride = random_.get();
+    try {
+      game(*bank_);
+      return true;
+    } catch (const SessionEnd&) {
+      return false;
+    }
+  }
+
+  const std::string& Sent() const { return line_.Sent(); }
+  // The caller's screen: everything sent since the menu, on a terminal of
+  // its own.
+  std::string CallerRows(int first, int last) {
+    Console caller;
+    caller.Write(line_.Sent());
+    return caller.Cells().text_dump(first, last);
+  }
+
+  fs::path ExchangePath() const { return dir_ / "bbs/nwork/doors.tmp"; }
+  ExchangeRecord Exchange() const {
+    const std::string bytes = ReadFile(ExchangePath());
+    EXPECT_EQ(bytes.size(), kExchangeRecordSize);
+    ExchangeRecordBytes raw{};
+    for (std::size_t i = 0; i < raw.size() && i < bytes.size(); ++i) raw[i] = std::byte(bytes[i]);
+    return DecodeExchangeRecord(raw);
+  }
+
+  // Notes the exchange file's bytes once `playShown` holds for the local
+  // screen.
+  void WatchForPlay(std::function<bool(const Screen&)> playShown) {
+    EXPECT_EQ(door_->record.localDisplay, -1) << "the watch needs the local screen";
+    watch_.Watch(ExchangePath(), std::move(playShown));
+  }
+  // The adjustment total of the exchange file when the play first showed.
+  std::optional<int> TotalWhenPlayShown() const {
+    if (!watch_.seen()) return std::nullopt;
+    ExchangeRecordBytes raw{};
+    const std::string& bytes = *watch_.seen();
+    for (std::size_t i = 0; i < raw.size() && i < bytes.size(); ++i) raw[i] = std::byte(bytes[i]);
+    return DecodeExchangeRecord(raw).adjustmentTotal;
+  }
+
+  Bank& bank() { return *bank_; }
+  test::ScriptedLine& line() { return line_; }
+  test::ManualClock& clock() { return clock_; }
+  SequenceRandom& random() { return *random_; }
+
+ private:
+  fs::path previousDir_;
+  fs::path dir_;
+  test::ManualClock clock_;
+  test::ScriptedLine line_{&clock_};
+  test::ScriptedKeyboard keyboard_{&clock_};
+  ExchangeWatch watch_;  // outlives the console that points at it
+  Console console_;
+  OneLine lines_{line_};
+  std::unique_ptr<Door> door_;
+  std::unique_ptr<Bank> bank_;
+  std::unique_ptr<SequenceRandom> random_;
+  std::size_t sentBeforeGame_ = 0;
+};
+
+// Checks that the texts arrive in this order, each byte for byte.
+void ExpectInOrder(const std::string& sent, const std::vector<std::string>& texts) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::size_t found = sent.find(texts[i], at);
+    ASSERT_NE(found, std::string::npos) << "text " << i << " missing after offset " << at << ": "
+                                        << ::testing::PrintToString(texts[i]);
+    at = found + texts[i].size();
+  }
+}
+
+std::size_t Count(const std::string& sent, std::string_view text) {
+  std::size_t n = 0;
+  for (std::size_t at = sent.find(text); at != std::string::npos; at = sent.find(text, at + 1)) ++n;
+  return n;
+}
+
+double Car(int car) { return SequenceRandom::ForIndex(car - 1, kRaceCars); }
+double Symbol(int symbol) { return SequenceRandom::ForIndex(symbol - 1, kSymbols); }
+double Digit(int digit) { return SequenceRandom::ForIndex(digit, 10); }
+
+// Cars 1, 2 and 5 take a step each, then car 3 runs alone to the finish.
+std::vector<double> CarThreeWins() {
+  std::vector<double> chance{Car(1), Car(2), Car(5), Car(1)};
+  for (int i = 0; i < kRaceFinish - kRaceStart; ++i) chance.push_back(Car(3));
+  return chance;
+}
+
+const std::string kWagerQuestion =
+    ESC "[15;1H" ESC "[0;1;33mEnter your wager(max= 10), or 0 to quit: ";
+
+// ---------------------------------------------------------------- car race
+
+TEST(RaceSession, WinOnCarThree) {
+  GameSession s;
+  s.Type("5\r3");
+  ASSERT_TRUE(s.Play(PlayRace, CarThreeWins()));
+
+  std::vector<std::string> texts{kWagerQuestion};
+  for (int car = 1; car <= 5; ++car) texts.push_back(TrackText(car));
+  texts.push_back(CarQuestionText(5));
+  for (const RaceStep& step : DrawRace(*std::make_unique<SequenceRandom>(CarThreeWins())).steps) {
+    texts.push_back(RaceStepText(step));
+  }
+  texts.push_back(ESC "[21;1H" ESC "[0;1;37mThe winner was Car # 3" ESC
+                      "[0;1;32m.  You have WON 25 minutes!!" ESC "[22;1H");
+  ExpectInOrder(s.Sent(), texts);
+  EXPECT_EQ(Count(s.Sent(), "Place your"), 1u);
+
+  EXPECT_EQ(s.bank().SessionAdjustment, 20);
+  EXPECT_EQ(s.bank().ReportedAdjustment, 20);
+  EXPECT_EQ(s.Exchange().adjustmentTotal, 25);
+  EXPECT_EQ(s.Exchange().exchangeFlags, 0xfd);
+  // One reseed, before the first step was drawn; one value per step.
+  EXPECT_EQ(s.random().reseeds(), 1);
+  EXPECT_EQ(s.random().takenSinceReseed(), 4u + 59u);
+
+  EXPECT_EQ(s.CallerRows(15, 22),
+            // The field at column 41 covers the question's last blank.
+            "Enter your wager(max= 10), or 0 to quit:5\n"
+            "   O1=o                                                        |\n"
+            "  O2=o                                                         |\n"
+            "                                                            O3=o\n"
+            " O4=o                                                          |\n"
+            "  O5=o                                                         |\n"
+            "The winner was Car # 3.  You have WON 25 minutes!!\n"
+            "\n");
+}
+
+TEST(RaceSession, LossOnCarOne) {
+  GameSession s;
+  s.Type("5\r1");
+  ASSERT_TRUE(s.Play(PlayRace, CarThreeWins()));
+  ExpectInOrder(s.Sent(), {CarQuestionText(5),
+                           ESC "[21;1H" ESC "[0;1;37mThe winner was Car # 3" ESC
+                               "[0;1;31m.  Sorry, you have lost your 5 minute wager" ESC "[22;1H"});
+  EXPECT_EQ(s.bank().SessionAdjustment, -5);
+  EXPECT_EQ(s.Exchange().adjustmentTotal, 0);
+  EXPECT_EQ(s.CallerRows(21, 21),
+            "The winner was Car # 3.  Sorry, you have lost your 5 minute wager\n");
+}
+
+TEST(RaceSession, CarQuestionRepeatsUntilOneToFive) {
+  GameSession s;
+  s.Type("5\r06x2");
+  ASSERT_TRUE(s.Play(PlayRace, CarThreeWins()));
+  EXPECT_EQ(Count(s.Sent(), CarQuestionText(5)), 4u);
+  EXPECT_EQ(s.bank().SessionAdjustment, -5);
+}
+
+TEST(RaceSession, HangUpDuringTheRaceKeepsTheLoss) {
+  // Where the race's twentieth step starts in a full run.
+  std::size_t cut = 0;
+  {
+    GameSession full;
+    full.Type("5\r1");
+    ASSERT_TRUE(full.Play(PlayRace, CarThreeWins()));
+    cut = full.Sent().find(RaceStepText({3, 17}));
+    ASSERT_NE(cut, std::string::npos);
+  }
+  GameSession s;
+  s.Type("5\r1");
+  s.HangUpAfterSent(cut);
+  EXPECT_FALSE(s.Play(PlayRace, CarThreeWins()));
+  EXPECT_EQ(s.Sent().find("The winner was"), std::string::npos);
+  EXPECT_EQ(s.Sent().find(RaceStepText({3, 17})), std::string::npos);
+  EXPECT_EQ(s.Exchange().adjustmentTotal, 0);
+  EXPECT_EQ(s.bank().ReportedAdjustment, -5);
+}
+
+// ------------------------------------------------------------ slot machine
+
+const std::vector<double> kTwoCherries{Symbol(Cherry), Symbol(Cherry), Symbol(Orange), Symbol(Plum),
+                                       Symbol(Bar)};
+const std::vector<double> kNothing{Symbol(Bell), Symbol(Plum), Symbol(Plum), Symbol(Plum),
+                                   Symbol(Plum)};
+
+TEST(SlotSession, WinWithTwoCherries) {
+  GameSession s;
+  s.Type("5\r");
+  ASSERT_TRUE(s.Play(PlaySlots, kTwoCherries));
+
+  // The picture goes out whole but for its end-of-file mark.
+  std::string art = ReadFile(fs::path(TEMPORA_SOURCE_DIR) / "data/slotmach.ans");
+  ASSERT_EQ(art.back(), '\x1a');
+  art.pop_back();
+  std::vector<std::string> texts{kWagerQuestion, ESC "[16;1H", art};
+  const Reels reels{Cherry, Cherry, Orange, Plum, Bar};
+  for (int reel = 1; reel <= 5; ++reel) {
+    for (const std::string& frame : ReelFrames(reel, reels[reel - 1])) texts.push_back(frame);
+  }
+  texts.push_back(ESC "[22;1H ");
+  texts.push_back(ESC "[22;1H" ESC "[0;1;32mYou have WON  20 minutes!     ");
+  ExpectInOrder(s.Sent(), texts);
+  EXPECT_EQ(Count(s.Sent(), ESC "[19;10H"), 19u);
+
+  EXPECT_EQ(s.bank().SessionAdjustment, 15);
+  EXPECT_EQ(s.Exchange().adjustmentTotal, 20);
+  EXPECT_EQ(s.Exchange().exchangeFlags, 0xfd);
+  EXPECT_EQ(s.random().reseeds(), 1);
+  EXPECT_EQ(s.random().takenSinceReseed(), 5u);
+
+  const std::string rows = s.CallerRows(19, 22);
+  EXPECT_NE(rows.find("Cherry"), std::string::npos);
+  const std::string reelRow = s.CallerRows(19, 19);
+  EXPECT_EQ(reelRow.substr(9, 47),
+            " Cherry\xb3 \xb3 Cherry\xb3 \xb3 Orange\xb3 \xb3  Plum \xb3 \xb3  =BAR=")
+      << reelRow;
+  EXPECT_EQ(s.CallerRows(22, 22), "You have WON  20 minutes!\n");
+}
+
+TEST(SlotSession, LossWithARightHandPlumRun) {
+  GameSession s;
+  s.Type("2\r");
+  ASSERT_TRUE(s.Play(PlaySlots, kNothing));
+  ExpectInOrder(s.Sent(), {ESC "[22;1H ",
+                           ESC "[22;1H" ESC "[0;1;31mSorry, you have lost your  2 minute wager."});
+  EXPECT_EQ(s.bank().SessionAdjustment, -2);
+  EXPECT_EQ(s.Exchange().adjustmentTotal, 3);
+}
+
+TEST(SlotSession, HangUpWhileTheReelsSpinKeepsTheLoss) {
+  std::size_t cut = 0;
+  {
+    GameSession full;
+    full.Type("2\r");
+    ASSERT_TRUE(full.Play(PlaySlots, kNothing));
+    cut = full.Sent().find(ESC "[19;20H");  // reel 2's first frame
+    ASSERT_NE(cut, std::string::npos);
+  }
+  GameSession s;
+  s.Type("2\r");
+  s.HangUpAfterSent(cut);
+  EXPECT_FALSE(s.Play(PlaySlots, kNothing));
+  EXPECT_EQ(s.Sent().find(ESC "[19;20H"), std::string::npos);
+  EXPECT_EQ(s.Exchange().adjustmentTotal, 3);
+}
+
+// ------------------------------------------------------- four-digit draw
+
+TEST(NumberSession, ThreeMatchesPayEightTimes) {
+  GameSession s;
+  s.Type("2\r1234\r");
+  ASSERT_TRUE(s.Play(PlayNumbers, {Digit(1), Digit(9), Digit(3), Digit(4)}));
+  ExpectInOrder(
+      s.Sent(),
+      {kWagerQuestion, ESC "[17;1H" ESC "[0;1;33mEnter a 4 digit number (Wager is  2 mins): ",
+       ESC "[18;1H" ESC "[0;1;37mThe computer has randomly selected =====>  1934",
+       ESC "[20;1H" ESC "[0;1;32mYou have WON  16 minutes!     "});
+  EXPECT_EQ(s.bank().SessionAdjustment, 14);
+  EXPECT_EQ(s.Exchange().adjustmentTotal, 19);
+  EXPECT_EQ(s.random().reseeds(), 1);
+  EXPECT_EQ(s.random().takenSinceReseed(), 4u);
+  EXPECT_EQ(s.CallerRows(17, 20),
+            "Enter a 4 digit number (Wager is  2 mins): 1234\n"
+            "The computer has randomly selected =====>  1934\n"
+            "\n"
+            "You have WON  16 minutes!\n");
+}
+
+TEST(NumberSession, NoMatchLosesTheWager) {
+  GameSession s;
+  s.Type("2\r1234\r");
+  ASSERT_TRUE(s.Play(PlayNumbers, {Digit(0), Digit(0), Digit(7), Digit(1)}));
+  ExpectInOrder(s.Sent(),
+                {ESC "[18;1H" ESC "[0;1;37mThe computer has randomly selected =====>  0071",
+                 ESC "[20;1H" ESC "[0;1;31mSorry, you have lost your  2 minute wager -    "});
+  EXPECT_EQ(s.bank().SessionAdjustment, -2);
+  EXPECT_EQ(s.Exchange().adjustmentTotal, 3);
+}
+
+TEST(NumberSession, GuessQuestionRepeatsUntilFourCharacters) {
+  GameSession s;
+  s.Type("2\r123\r\r12ab\r");
+  ASSERT_TRUE(s.Play(PlayNumbers, {Digit(1), Digit(2), Digit(0), Digit(0)}));
+  EXPECT_EQ(Count(s.Sent(), "Enter a 4 digit number"), 3u);
+  // Letters are accepted and never match: 1 and 2 do, so 4 times the wager.
+  EXPECT_NE(s.Sent().find("You have WON  8 minutes!"), std::string::npos);
+  EXPECT_EQ(s.bank().SessionAdjustment, 6);
+}
+
+TEST(NumberSession, HangUpBeforeTheDrawIsShownKeepsTheWin) {
+  // What the door sends up to the guess's last echo: a caller who never
+  // presses Enter gets nothing more before the field's time-out.
+  std::size_t cut = 0;
+  {
+    GameSession upToGuess;
+    upToGuess.Type("2\r1234");
+    ASSERT_FALSE(upToGuess.Play(PlayNumbers));
+    cut = upToGuess.Sent().size();
+  }
+  GameSession s;
+  s.Type("2\r1234\r");
+  // Gone one byte into the first text after the guess.
+  s.HangUpAfterSent(cut + 1);
+  EXPECT_FALSE(s.Play(PlayNumbers, {Digit(1), Digit(9), Digit(3), Digit(4)}));
+  EXPECT_EQ(s.Sent().find("1934"), std::string::npos);
+  EXPECT_EQ(s.Exchange().adjustmentTotal, 19);
+}
+
+// --------------------------------------------------- shared by all games
+
+struct Game {
+  const char* name;
+  void (*play)(Bank&);
+};
+const Game kGames[] = {{"race", PlayRace}, {"slots", PlaySlots}, {"numbers", PlayNumbers}};
+
+bool FirstRaceStep(const Screen& screen) {
+  for (int row = 16; row <= 20; ++row) {
+    if (screen.at(row, 3).ch == 'O') return true;
+  }
+  return false;
+}
+bool FirstReelFrame(const Screen& screen) {
+  for (int col = 11; col <= 16; ++col) {
+    if (screen.at(19, col).ch != ' ') return true;
+  }
+  return false;
+}
+bool DrawnNumber(const Screen& screen) {
+  return screen.text_dump(18, 18).find("The computer has") != std::string::npos;
+}
+
+TEST(GameSession, PlayIsInTheExchangeFileBeforeAnyOfItShows) {
+  const struct {
+    const char* name;
+    void (*play)(Bank&);
+    const char* typed;
+    std::vector<double> chance;
+    bool (*shown)(const Screen&);
+    int total;  // 5 before the play
+  } cases[] = {
+      {"race won", PlayRace, "5\r3", CarThreeWins(), FirstRaceStep, 25},
+      {"race lost", PlayRace, "5\r2", CarThreeWins(), FirstRaceStep, 0},
+      {"slots won", PlaySlots, "5\r", kTwoCherries, FirstReelFrame, 20},
+      {"slots lost", PlaySlots, "5\r", kNothing, FirstReelFrame, 0},
+      {"number won",
+       PlayNumbers,
+       "2\r1234\r",
+       {Digit(1), Digit(9), Digit(3), Digit(4)},
+       DrawnNumber,
+       19},
+      {"number lost",
+       PlayNumbers,
+       "2\r1234\r",
+       {Digit(0), Digit(0), Digit(0), Digit(0)},
+       DrawnNumber,
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameSession s;
+    s.WatchForPlay(c.shown);
+    s.Type(c.typed);
+    ASSERT_TRUE(s.Play(c.play, c.chance));
+    EXPECT_EQ(s.TotalWhenPlayShown(), c.total);
+    EXPECT_EQ(s.Exchange().adjustmentTotal, c.total);
+  }
+}
+
+TEST(GameSession, WagersOutsideTheRangeAskAgain) {
+  const struct {
+    const char* name;
+    const char* typed;
+    int maxWager;
+    int questions;  // times the wager question was shown
+    int wager;      // the wager lost in the end
+  } cases[] = {
+      {"negative", "-1\r5\r", 10, 2, 5},
+      {"above the maximum", "11\r5\r", 10, 2, 5},
+      {"negative, then 99 above the maximum", "-5\r99\r5\r", 10, 3, 5},
+      {"a number then text counts the number", "7x\r", 10, 1, 7},
+      {"a leading blank is skipped", " 4\r", 10, 1, 4},
+      {"the two-character field keeps 150 to 15", "150\r", 150, 1, 15},
+      {"a maximum above 99 still allows 99", "99\r", 150, 1, 99},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameSession s({.maxWager = c.maxWager});
+    s.Type(c.typed);
+    s.Type("1234\r");
+    ASSERT_TRUE(s.Play(PlayNumbers, {Digit(0), Digit(0), Digit(0), Digit(0)}));
+    EXPECT_EQ(Count(s.Sent(), "Enter your wager(max="), static_cast<std::size_t>(c.questions));
+    EXPECT_EQ(s.bank().SessionAdjustment, -c.wager);
+    EXPECT_EQ(s.Exchange().adjustmentTotal, 5 - c.wager);
+  }
+}
+
+TEST(GameSession, ZeroTextOrNothingQuitsWithNothingShownOrWritten) {
+  for (const Game& game : kGames) {
+    for (const char* typed : {"0\r", "\r", "ab\r"}) {
+      SCOPED_TRACE(std::string(game.name) + " " + ::testing::PrintToString(typed));
+      GameSession s;
+      const std::string before = ReadFile(s.ExchangePath());
+      s.Type(typed);
+      ASSERT_TRUE(s.Play(game.play));
+      EXPECT_EQ(Count(s.Sent(), "Enter your wager"), 1u);
+      EXPECT_EQ(s.Sent().find("O1=o"), std::string::npos);
+      EXPECT_EQ(s.Sent().find(ESC "[16;1H"), std::string::npos);
+      EXPECT_EQ(s.Sent().find("Enter a 4 digit"), std::string::npos);
+      EXPECT_EQ(s.bank().SessionAdjustment, 0);
+      EXPECT_EQ(ReadFile(s.ExchangePath()), before);
+    }
+  }
+}
+
+TEST(GameSession, PlainCallerGetsTheNoticeAndNoGame) {
+  for (const Game& game : kGames) {
+    SCOPED_TRACE(game.name);
+    GameSession s({.ansi = false});
+    const std::string before = ReadFile(s.ExchangePath());
+    s.Type("\r");  // the race's continue prompt
+    const double start = s.clock().Time();
+    ASSERT_TRUE(s.Play(game.play));
+    EXPECT_EQ(s.Sent().rfind(std::string(kAnsiOnlyNotice), 0), 0u) << s.Sent();
+    EXPECT_EQ(s.Sent().find("wager"), std::string::npos);
+    EXPECT_EQ(ReadFile(s.ExchangePath()), before);
+    if (game.play == PlayRace) {
+      EXPECT_NE(s.Sent().find("Press <ENTER> to Continue"), std::string::npos);
+      EXPECT_EQ(s.line().Pending(), 0u);
+    } else {
+      // About three seconds, and the Enter is left unread.
+      EXPECT_NEAR(s.clock().Time() - start, 3.0, 0.1);
+      EXPECT_EQ(s.line().Pending(), 1u);
+      EXPECT_EQ(s.Sent(), kAnsiOnlyNotice);
+    }
+  }
+}
+
+TEST(GameSession, WagerAboveTheTimeRemainingIsAcceptedAndCanBeLost) {
+  GameSession s({.minutesLeft = 3});
+  s.Type("10\r1234\r");
+  ASSERT_TRUE(s.Play(PlayNumbers, {Digit(0), Digit(0), Digit(0), Digit(0)}));
+  EXPECT_EQ(s.bank().SessionAdjustment, -10);
+  EXPECT_EQ(s.Exchange().adjustmentTotal, -5);
+  s.bank().TakeTimeLeftSnapshot();
+  EXPECT_LT(s.bank().TimeRemaining(), 1);
+}
+
+}  // namespace
+}  // namespace tempora
