@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness/session.h"
+#include "machine/screen.h"
 
 namespace tempora::test {
 
@@ -42,6 +43,24 @@ inline int Count(std::string_view haystack, std::string_view needle) {
     ++n;
   }
   return n;
+}
+
+// The large "ERROR!" of the failure notices: "#" cells in blinking bright
+// white on red within rows 8-15, columns 20-67, and nothing else there.
+inline bool HasErrorBanner(const Screen& screen) {
+  int hashes = 0;
+  for (int row = 8; row <= 15; ++row) {
+    for (int col = 20; col <= 67; ++col) {
+      const Cell& cell = screen.at(row, col);
+      if (cell.ch == '#') {
+        if (cell.attr != 207) return false;
+        ++hashes;
+      } else if (cell.ch != ' ') {
+        return false;
+      }
+    }
+  }
+  return hashes > 40;
 }
 
 inline bool Contains(std::string_view haystack, std::string_view needle) {

@@ -14,18 +14,7 @@ TEST(StartupTest, NoConfigurationPathShowsTheBannerAndEndsWithoutLogOrLine) {
   EXPECT_TRUE(s.Run([](Door& d) { d.DoorStartup(); }));
   EXPECT_TRUE(Contains(s.ScreenText(20, 20), "No Configuration file has been specified!"));
   EXPECT_EQ(s.ScreenText(20, 20).find("No Configuration"), 19u) << "row 20, column 20";
-  // The banner is drawn with "#" in blinking bright white on red from row 8, column 20.
-  bool bannerCell = false;
-  for (int row = 8; row <= 15; ++row) {
-    for (int col = 20; col <= 67; ++col) {
-      const Cell& cell = s.console.Cells().at(row, col);
-      if (cell.ch == '#') {
-        bannerCell = true;
-        EXPECT_EQ(cell.attr, 207) << row << "," << col;
-      }
-    }
-  }
-  EXPECT_TRUE(bannerCell);
+  EXPECT_TRUE(HasErrorBanner(s.console.Cells()));
   EXPECT_NEAR(s.clock.Time() - start, 3 * 18 * 65536.0 / 1193182.0, 0.01) << "a 3-unit wait";
   EXPECT_TRUE(s.ErrorLog().empty());
   EXPECT_EQ(s.LineSelections(), 0);
