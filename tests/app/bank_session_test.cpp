@@ -268,6 +268,27 @@ TEST(BankSession, ANewDayStartsTheCountersFromZero) {
   }
 }
 
+TEST(BankSession, EachReportAddsOnlyTheChangeSinceTheLastOne) {
+  Session s;
+  Prepare(s);
+  SeedAccounts(s, {Account("Ada Quill", 20, kToday, 0, 0)});
+  // A record another program left: total 5, flag byte 7, the other bytes
+  // its own.
+  std::string exchange(42, '\0');
+  for (std::size_t i = 2; i < exchange.size(); ++i) exchange[i] = static_cast<char>(0x40 + i);
+  exchange[0] = 5;
+  exchange[33] = 7;
+  s.WriteFile("nwork/doors.tmp", exchange + "tail");
+  s.line.Type("D10\r W4\r Q");
+  s.RunProgram();
+
+  std::string expected = exchange;
+  expected[0] = static_cast<char>(0xFF);  // 5 - 10 + 4 = -1
+  expected[1] = static_cast<char>(0xFF);
+  expected[33] = 5;  // bit 2 cleared, the others kept
+  EXPECT_EQ(Visible(*ExchangeBytes(s)), Visible(expected + "tail"));
+}
+
 TEST(BankSession, AFailedReportUndoesTheDeposit) {
   Session s;
   Caller caller;
