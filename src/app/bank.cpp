@@ -21,8 +21,11 @@ constexpr char kBackspace = 8;
 std::string RowCursor(int row) { return "\x1b[" + std::to_string(row) + ";1H"; }
 
 Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found)
-    : door(door), settings(settings), accountFile(std::move(account)),
-      account(std::move(found.record)), accountRecordNumber(found.recordNumber) {}
+    : door(door),
+      settings(settings),
+      accountFile(std::move(account)),
+      account(std::move(found.record)),
+      accountRecordNumber(found.recordNumber) {}
 
 void Bank::Show(std::string_view text) { door.display.PutText(text, kBare); }
 

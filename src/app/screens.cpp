@@ -34,42 +34,40 @@ void ShowLines(Bank& bank, std::initializer_list<ScreenLine> lines) {
 void ShowBalance(Bank& bank) {
   RollOverDay(bank.account, bank.Today());
   const int minutesLeft = bank.door.record.minutesLeft;
-  ShowLines(
-      bank,
-      {
-          {16, colour::BrightWhite,
-           "Your current Balance is" + NumText(bank.account.balance) + " minutes."},
-          {17, colour::BrightYellow,
-           "You can deposit up to" +
-               NumText(DepositLimitNow(bank.account, bank.settings, minutesLeft)) +
-               " minutes at this time."},
-          {18, colour::BrightCyan,
-           "You can withdraw up to" + NumText(WithdrawalLimitNow(bank.account, bank.settings)) +
-               " minutes at this time."},
-          {20, colour::BrightMagenta,
-           "You have" + NumText(minutesLeft + bank.SessionAdjustment) +
-               " minutes remaining today."},
-      });
+  ShowLines(bank, {
+                      {16, colour::BrightWhite,
+                       "Your current Balance is" + NumText(bank.account.balance) + " minutes."},
+                      {17, colour::BrightYellow,
+                       "You can deposit up to" +
+                           NumText(DepositLimitNow(bank.account, bank.settings, minutesLeft)) +
+                           " minutes at this time."},
+                      {18, colour::BrightCyan,
+                       "You can withdraw up to" +
+                           NumText(WithdrawalLimitNow(bank.account, bank.settings)) +
+                           " minutes at this time."},
+                      {20, colour::BrightMagenta,
+                       "You have" + NumText(minutesLeft + bank.SessionAdjustment) +
+                           " minutes remaining today."},
+                  });
 }
 
 void ShowLimits(Bank& bank) {
   const BankSettings& s = bank.settings;
   const SessionRecord& record = bank.door.record;
-  ShowLines(bank,
-            {
-                {16, colour::BrightWhite,
-                 "Your maximum account balance is" + NumText(s.MaxBalance) + " minutes."},
-                {17, colour::BrightYellow,
-                 "Your maximum deposit-per-day is" + NumText(s.MaxDepositPerDay) + " minutes."},
-                {18, colour::BrightCyan,
-                 "Your maximum withdrawal-per-day is" + NumText(s.MaxWithdrawalPerDay) +
-                     " minutes."},
-                {20, colour::BrightMagenta,
-                 "Your maximum wager on any game is" + NumText(s.MaxWager) + " minutes."},
-                {22, colour::BrightRed,
-                 record.doorName + " " + record.doorVersion + "  OpSys=" +
-                     std::string(1, s.Multitasker)},
-            });
+  ShowLines(
+      bank,
+      {
+          {16, colour::BrightWhite,
+           "Your maximum account balance is" + NumText(s.MaxBalance) + " minutes."},
+          {17, colour::BrightYellow,
+           "Your maximum deposit-per-day is" + NumText(s.MaxDepositPerDay) + " minutes."},
+          {18, colour::BrightCyan,
+           "Your maximum withdrawal-per-day is" + NumText(s.MaxWithdrawalPerDay) + " minutes."},
+          {20, colour::BrightMagenta,
+           "Your maximum wager on any game is" + NumText(s.MaxWager) + " minutes."},
+          {22, colour::BrightRed,
+           record.doorName + " " + record.doorVersion + "  OpSys=" + std::string(1, s.Multitasker)},
+      });
 }
 
 }  // namespace tempora

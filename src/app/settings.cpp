@@ -32,7 +32,8 @@ std::vector<std::string_view> Items(std::string_view tail) {
     std::size_t from = 0;
     for (;;) {
       const std::size_t comma = line.find(',', from);
-      items.push_back(Trim(line.substr(from, comma == std::string_view::npos ? comma : comma - from)));
+      items.push_back(
+          Trim(line.substr(from, comma == std::string_view::npos ? comma : comma - from)));
       if (comma == std::string_view::npos) break;
       from = comma + 1;
     }

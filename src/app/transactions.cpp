@@ -36,16 +36,16 @@ constexpr std::array kDepositChecks{
                    return std::string("Deposit amount is greater than Time-Remaining!");
                  },
                  true},
-    DepositCheck{[](const DepositContext& c) { return c.amount < 1; },
-                 [](const BankSettings&) {
-                   return std::string("Deposit value must be greater than 0!");
-                 },
-                 true},
+    DepositCheck{
+        [](const DepositContext& c) { return c.amount < 1; },
+        [](const BankSettings&) { return std::string("Deposit value must be greater than 0!"); },
+        true},
     DepositCheck{[](const DepositContext& c) {
                    return c.account.depositedToday + c.amount > c.settings.MaxDepositPerDay;
                  },
                  [](const BankSettings& s) {
-                   return "Maximium Deposit-per-day(" + NumText(s.MaxDepositPerDay) + " ) exceeded.";
+                   return "Maximium Deposit-per-day(" + NumText(s.MaxDepositPerDay) +
+                          " ) exceeded.";
                  },
                  false},
     DepositCheck{[](const DepositContext& c) {

@@ -118,7 +118,9 @@ TEST(BankSession, PlainDepositSendsBareTextsWithLineEnds) {
   ASSERT_NE(at, std::string::npos) << Visible(sent);
   const std::string expected =
       "You can deposit up to 45 minutes at this time.\r\n"
-      "Enter Amount to Deposit:    " "1" "10" +
+      "Enter Amount to Deposit:    "
+      "1"
+      "10" +
       ClearWorkAreaBytes() +
       "Your current Balance is 10 minutes.\r\n"
       "You can deposit up to 45 minutes at this time.\r\n"
@@ -160,8 +162,8 @@ TEST(BankSession, EveryRefusalInBothLayouts) {
        "Deposit value must be greater than 0!", true},
       {"deposit beyond the day's limit", "D", "20", 45, Account("Ada Quill", 50, kToday, 50, -50),
        "Maximium Deposit-per-day( 60 ) exceeded.", false},
-      {"deposit beyond the maximum balance", "D", "20", 45,
-       Account("Ada Quill", 290, kToday, 0, 0), "Balance cannot exceed 300 minutes!", true},
+      {"deposit beyond the maximum balance", "D", "20", 45, Account("Ada Quill", 290, kToday, 0, 0),
+       "Balance cannot exceed 300 minutes!", true},
       {"deposit with an exponent beyond 16 bits", "D", "9E9", 45,
        Account("Ada Quill", 0, kToday, 0, 0), "Deposit amount is greater than Time-Remaining!",
        true},
@@ -294,7 +296,8 @@ TEST(BankSession, AFailedReportUndoesTheDeposit) {
   Caller caller;
   caller.exchangeDirectory = false;  // nwork is missing
   Prepare(s, caller);
-  SeedAccounts(s, {Account("Bo Reed", 5, kToday, 0, 0), Account("Ada Quill", 40, "12-20-2026", 7, -7)});
+  SeedAccounts(
+      s, {Account("Bo Reed", 5, kToday, 0, 0), Account("Ada Quill", 40, "12-20-2026", 7, -7)});
   const std::optional<std::string> accountsBefore = s.ReadFile("tempora.dat");
   const std::optional<std::string> doorSysBefore = s.ReadFile("DOOR.SYS");
   s.line.Type("D10\r Q");
@@ -303,7 +306,8 @@ TEST(BankSession, AFailedReportUndoesTheDeposit) {
   EXPECT_EQ(s.ReadFile("tempora.dat"), accountsBefore);
   const std::vector<std::string> log = s.ErrorLog();
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].substr(0, 50), "Archway: ERROR #  76  in Line 0  ON " + std::string(kToday) + " AT ");
+  EXPECT_EQ(log[0].substr(0, 50),
+            "Archway: ERROR #  76  in Line 0  ON " + std::string(kToday) + " AT ");
   // An error end leaves the drop file alone and sends nothing more: the
   // balance screen never comes.
   EXPECT_EQ(s.ReadFile("DOOR.SYS"), doorSysBefore);

@@ -21,7 +21,8 @@ namespace tempora::banktest {
 
 #define ESC "\x1b"
 
-inline constexpr std::string_view kPause = "                          Press <ANY> key to continue...";
+inline constexpr std::string_view kPause =
+    "                          Press <ANY> key to continue...";
 inline constexpr std::string_view kToday = "12-22-2026";  // the harness clock's start date
 
 struct Caller {
@@ -80,7 +81,8 @@ inline std::vector<AccountRecord> Accounts(const test::Session& s) {
   if (!bytes) return records;
   for (std::size_t at = 0; at + kAccountRecordSize <= bytes->size(); at += kAccountRecordSize) {
     const auto* p = reinterpret_cast<const std::byte*>(bytes->data() + at);
-    records.push_back(DecodeAccountRecord(std::span<const std::byte, kAccountRecordSize>(p, kAccountRecordSize)));
+    records.push_back(
+        DecodeAccountRecord(std::span<const std::byte, kAccountRecordSize>(p, kAccountRecordSize)));
   }
   return records;
 }
@@ -120,8 +122,8 @@ inline std::size_t ExpectInOrder(std::string_view sent, const std::vector<std::s
   for (const std::string& piece : pieces) {
     const std::size_t at = sent.find(piece, from);
     if (at == std::string_view::npos) {
-      ADD_FAILURE() << "missing, in order: " << Visible(piece) << "\nafter: "
-                    << Visible(sent.substr(from, 400));
+      ADD_FAILURE() << "missing, in order: " << Visible(piece)
+                    << "\nafter: " << Visible(sent.substr(from, 400));
       return std::string_view::npos;
     }
     from = at + piece.size();
@@ -131,7 +133,9 @@ inline std::size_t ExpectInOrder(std::string_view sent, const std::vector<std::s
 
 inline std::size_t Count(std::string_view sent, std::string_view piece) {
   std::size_t n = 0;
-  for (std::size_t at = sent.find(piece); at != std::string_view::npos; at = sent.find(piece, at + 1)) ++n;
+  for (std::size_t at = sent.find(piece); at != std::string_view::npos;
+       at = sent.find(piece, at + 1))
+    ++n;
   return n;
 }
 

@@ -34,8 +34,9 @@ const std::string kWhite = ESC "[0;1;37m";
 
 std::string Row(int row) { return ESC "[" + std::to_string(row) + ";1H"; }
 
-const std::string kOutOfTime =
-    ESC "[15;1H" ESC "[0;1;31m" "You have exhausted on-line time for today!";
+const std::string kOutOfTime = ESC "[15;1H" ESC
+                                   "[0;1;31m"
+                                   "You have exhausted on-line time for today!";
 
 std::string Prompt(int minutes) {
   return Row(14) + kYellow + "Time-Rem:" + (minutes < 0 ? "" : " ") + std::to_string(minutes) +
@@ -106,9 +107,9 @@ TEST(MenuSession, OutOfTimeIsTestedAfterTheOptionIsTyped) {
 TEST(MenuSession, TheInputFieldEnds180SecondsAfterItOpened) {
   struct Case {
     std::string name;
-    double start;  // time of day the session starts
+    double start;                                      // time of day the session starts
     std::vector<std::pair<double, std::string>> keys;  // seconds after the start
-    double fieldOpens;                                  // seconds after the start
+    double fieldOpens;                                 // seconds after the start
   };
   const Case cases[] = {
       {"nothing typed at the prompt", 12 * 3600, {}, 0},
