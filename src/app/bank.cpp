@@ -43,6 +43,8 @@ void Bank::YieldTimeSlice(double seconds) {
   // does not wake a field that would not read it.
   Keyboard* keyboard = door.record.localMode != 0 ? &door.machine().keyboard : nullptr;
   Line* line = door.record.localMode == 0 ? &door.line() : nullptr;
+  // The sysop's monitor shows what was written before the door goes idle.
+  door.machine().console.Flush();
   door.machine().clock.WaitForInput(seconds, line, keyboard);
 }
 
