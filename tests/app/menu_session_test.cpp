@@ -136,6 +136,35 @@ TEST(MenuSession, TheInputFieldEnds180SecondsAfterItOpened) {
   }
 }
 
+TEST(MenuSession, AHangUpInAnyFieldEndsTheSessionWithNothingChanged) {
+  struct Case {
+    std::string name;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"at the prompt", ""},
+      {"in the amount field", "D1"},
+      {"at the pause", "B"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    Prepare(s);
+    SeedAccounts(s, {Account("Ada Quill", 30, kToday, 0, 0)});
+    const std::optional<std::string> accounts = s.ReadFile("tempora.dat");
+    const std::string before = *s.ReadFile("DOOR.SYS");
+    s.line.Type(c.typed);
+    s.line.HangUpAt(s.clock.Time() + 20);
+    s.RunProgram();
+    EXPECT_TRUE(s.ended());
+    EXPECT_LT(s.clock.Time(), 12 * 3600 + 21) << "the hang-up, not the field's time-out, ends it";
+    EXPECT_EQ(s.ReadFile("tempora.dat"), accounts);
+    EXPECT_FALSE(banktest::ExchangeBytes(s));
+    EXPECT_TRUE(DropFileRewritten(s, before));
+    EXPECT_TRUE(s.ErrorLog().empty());
+  }
+}
+
 TEST(MenuSession, FieldEditingBackspaceAndFullField) {
   Session s;
   Caller caller;
