@@ -7,8 +7,8 @@ using namespace telnet;
 namespace {
 
 // Options the door agrees to: on its own side, and on the caller's.
-constexpr bool WantedLocal(std::uint8_t option) { return option == ECHO || option == SGA || option == BINARY; }
-constexpr bool WantedRemote(std::uint8_t option) { return option == SGA || option == BINARY; }
+constexpr bool WantedLocal(std::uint8_t option) { return option == kEcho || option == kSuppressGoAhead || option == kBinary; }
+constexpr bool WantedRemote(std::uint8_t option) { return option == kSuppressGoAhead || option == kBinary; }
 
 void Say(std::string& out, std::uint8_t verb, std::uint8_t option) {
   out += static_cast<char>(IAC);
@@ -22,11 +22,11 @@ TelnetDecoder::TelnetDecoder() = default;
 
 std::string TelnetDecoder::Greeting() {
   std::string out;
-  for (std::uint8_t option : {ECHO, SGA, BINARY}) {
+  for (std::uint8_t option : {kEcho, kSuppressGoAhead, kBinary}) {
     local_[option] = true;
     Say(out, WILL, option);
   }
-  for (std::uint8_t option : {SGA, BINARY}) {
+  for (std::uint8_t option : {kSuppressGoAhead, kBinary}) {
     remote_[option] = true;
     Say(out, DO, option);
   }

@@ -23,7 +23,7 @@ namespace tempora {
 namespace telnet {
 inline constexpr std::uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250,
                               SE = 240;
-inline constexpr std::uint8_t BINARY = 0, ECHO = 1, SGA = 3;
+inline constexpr std::uint8_t kBinary = 0, kEcho = 1, kSuppressGoAhead = 3;
 }  // namespace telnet
 
 class TelnetDecoder {
