@@ -1,0 +1,17 @@
+// DOOR32.SYS decoding on arbitrary bytes. A Fault is the expected answer to bad
+// input; anything else is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "dropfile/door32.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  tempora::SessionRecord record;
+  try {
+    tempora::DecodeDoor32Sys(bytes, tempora::ReadMoment{"14:15", "03-15-95"}, record);
+  } catch (const tempora::Fault&) {
+  }
+  return 0;
+}
