@@ -2,6 +2,8 @@
 # Feeds an ANSI file to the pyte terminal emulator (80x25, scrolling region
 # rows 1-23 as the door sets it) and prints, per row, the characters and the
 # PC attribute bytes of the cells. Usage: pyte_screen.py FILE
+# With --terminal FILE, FILE is what a terminal program wrote (UTF-8, full
+# screen), e.g. the console's ncurses view.
 import sys
 import pyte
 
@@ -21,13 +23,16 @@ def attr(ch):
     # pyte keeps no blink flag: the blink bit is left out of the comparison.
     return bg << 4 | fg
 
-data = open(sys.argv[1], "rb").read()
-# The console driver's save/restore cursor are pyte's DECSC/DECRC.
-data = data.replace(b"\x1b[s", b"\x1b7").replace(b"\x1b[u", b"\x1b8")
 screen = pyte.Screen(80, 25)
 stream = pyte.Stream(screen)
-stream.feed("\x1b[1;23r\x1b[H")
-stream.feed(data.decode("cp437"))
+if sys.argv[1] == "--terminal":
+    stream.feed(open(sys.argv[2], "rb").read().decode("utf-8"))
+else:
+    data = open(sys.argv[1], "rb").read()
+    # The console driver's save/restore cursor are pyte's DECSC/DECRC.
+    data = data.replace(b"\x1b[s", b"\x1b7").replace(b"\x1b[u", b"\x1b8")
+    stream.feed("\x1b[1;23r\x1b[H")
+    stream.feed(data.decode("cp437"))
 for y in range(25):
     line = screen.buffer[y]
     text = "".join(line[x].data for x in range(80)).rstrip()

@@ -1,0 +1,164 @@
+// The sysop's terminal on a pty: what the ncurses view draws, read back
+// through pyte, is exactly the console's cells; keys typed on the pty come
+// out as PC key codes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "machine/console.h"
+#include "machine/real_clock.h"
+#include "machine/terminal.h"
+#include "pyte_support.h"
+
+namespace tempora::test {
+namespace {
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    SetSize(25, 80);
+    setenv("TERM", "xterm", 1);
+    std::string error;
+    terminal_ = Terminal::Open(ptsname(master_), &error);
+    ASSERT_NE(terminal_, nullptr) << error;
+  }
+  void TearDown() override {
+    terminal_.reset();
+    if (master_ >= 0) close(master_);
+    close(slave_);
+  }
+  void SetSize(int rows, int cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  // Everything the view wrote so far (it has written once nothing more
+  // comes for a moment).
+  std::string Drain() {
+    std::string out;
+    char buf[4096];
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 200) <= 0) break;
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  std::vector<std::string> ThroughPyte(const std::string& written) {
+    const std::string file = ::testing::TempDir() + "tempora-view.out";
+    std::ofstream(file, std::ios::binary) << written;
+    int status = 0;
+    std::vector<std::string> rows = PyteRows("--terminal " + file, &status);
+    EXPECT_EQ(status, 0);
+    return rows;
+  }
+
+  int master_ = -1, slave_ = -1;
+  std::unique_ptr<Terminal> terminal_;
+};
+
+TEST_F(TerminalTest, TheViewDrawsOnlyCells) {
+  if (!PyteAvailable()) GTEST_SKIP() << "python3-pyte is not installed";
+  Console console;
+  console.SetWindow(1, 23);
+  console.SetView(&terminal_->View());
+  std::ifstream in(kMachineData + "harbour.ans", std::ios::binary);
+  console.Write(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  // Bytes that a terminal would act on, put straight into cells: they must
+  // show as glyphs and do nothing.
+  console.PutRun(24, 1, "\x1b[2J\x1b[31m\x07\x0d\x0a\x08\x1b]0;title\x07\x9b" "1m", 0x1F);
+  console.PutRun(25, 1, std::string("\0\xff end", 6), 0x70);
+  const std::vector<std::string> pyte = ThroughPyte(Drain());
+  ASSERT_EQ(pyte.size(), 2u * kScreenRows);
+  for (int row = 1; row <= kScreenRows; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    EXPECT_EQ(pyte[2 * (row - 1)], RowText(console.Cells(), row));
+    EXPECT_EQ(pyte[2 * (row - 1) + 1], RowAttributes(console.Cells(), row));
+  }
+  EXPECT_NE(pyte[46].find("←[2J"), std::string::npos);
+}
+
+TEST_F(TerminalTest, OnlyChangedCellsAreSentAgain) {
+  Console console;
+  console.SetView(&terminal_->View());
+  console.Write(std::string(80 * 20, '#'));
+  const std::size_t full = Drain().size();
+  console.PutCell(10, 10, 'X', 0x07);
+  const std::size_t one = Drain().size();
+  EXPECT_GT(full, 1600u);
+  EXPECT_LT(one, 40u);
+  console.Flush();  // nothing changed: nothing sent
+  EXPECT_EQ(Drain().size(), 0u);
+}
+
+TEST_F(TerminalTest, ASmallTerminalGetsANoticeAndAResizeRedraws) {
+  if (!PyteAvailable()) GTEST_SKIP() << "python3-pyte is not installed";
+  Console console;
+  console.SetView(&terminal_->View());
+  Drain();
+  SetSize(20, 60);
+  kill(getpid(), SIGWINCH);
+  terminal_->Keys().ReadKey();  // the resize is taken before a read
+  console.Write("hidden while too small");
+  std::string small = Drain();
+  EXPECT_NE(small.find("at least 80x25"), std::string::npos);
+  EXPECT_EQ(small.find("hidden"), std::string::npos);
+  SetSize(25, 80);
+  kill(getpid(), SIGWINCH);
+  terminal_->Keys().ReadKey();
+  const std::vector<std::string> pyte = ThroughPyte(small + Drain());
+  ASSERT_EQ(pyte.size(), 2u * kScreenRows);
+  EXPECT_EQ(pyte[0], "hidden while too small");
+}
+
+TEST_F(TerminalTest, KeysArriveAsPcKeyCodes) {
+  RealClock clock;
+  Keyboard& keys = terminal_->Keys();
+  auto type = [&](const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); };
+  auto next = [&] {
+    for (int i = 0; i < 20; ++i) {
+      std::string k = keys.ReadKey();
+      if (!k.empty()) return k;
+      clock.WaitForInput(0.25, nullptr, &keys);
+    }
+    return std::string();
+  };
+  type("a\x7f\r\x1b[20~\x1b" "x");
+  EXPECT_EQ(next(), "a");
+  EXPECT_EQ(next(), "\x08");
+  EXPECT_EQ(next(), "\r");
+  EXPECT_EQ(next(), key::Extended(key::F9));
+  EXPECT_EQ(next(), key::Extended(key::AltX));
+  type("\x1b");  // ESC alone: told apart by the escape time
+  EXPECT_EQ(next(), "\x1b");
+  // A sequence split across two writes stays one key.
+  type("\x1b[");
+  std::thread rest([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    type("A");
+  });
+  EXPECT_EQ(next(), key::Extended(key::Up));
+  rest.join();
+  EXPECT_EQ(keys.ReadKey(), "");
+  close(master_);
+  master_ = -1;
+  EXPECT_EQ(keys.ReadKey(), "");
+  EXPECT_EQ(keys.PollFd(), -1);  // a hung-up terminal no longer wakes the waits
+}
+
+}  // namespace
+}  // namespace tempora::test
