@@ -1,2 +1,129 @@
-// Entry point: builds the real machine parts and runs one session.
-int main() { return 0; }
+// Entry point: builds the real machine parts for one session and runs it.
+//
+//   tempora CONFIG [LOCAL] [/FD] [/n] [/SOCKET=n] [/DEVICE=path] [/CONSOLE=tty]
+//
+// The caller is on standard input/output unless /SOCKET= (an inherited telnet
+// socket), /DEVICE= (a serial device) or a DOOR32.SYS telnet handle names
+// another line. The local console is shown on the process's own terminal in
+// a LOCAL session, on /CONSOLE= in a remote one, and nowhere otherwise.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/tempora.h"
+#include "door/command_line.h"
+#include "machine/console.h"
+#include "machine/keyboard.h"
+#include "machine/real_clock.h"
+// Before the lines that include <termios.h>: it defines ECHO as a macro.
+#include "machine/telnet_line.h"
+#include "machine/serial_line.h"
+#include "machine/stdio_line.h"
+#include "machine/terminal.h"
+
+namespace tempora {
+namespace {
+
+// A descriptor number, or -1 when the text is not one.
+int DescriptorNumber(std::string_view text) {
+  int fd = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fd);
+  return error == std::errc() && end == text.data() + text.size() && fd >= 0 ? fd : -1;
+}
+
+bool IsSocket(long fd) {
+  struct stat st {};
+  return fd >= 0 && fd <= INT32_MAX && ::fstat(static_cast<int>(fd), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Picks the caller's line once the drop file is read: the command line's
+// options first, then a DOOR32.SYS telnet handle that really is a socket,
+// else standard input/output.
+class RealLines final : public LineProvider {
+ public:
+  explicit RealLines(const std::string& commandLine)
+      : socket_(OptionValue(commandLine, "/SOCKET=")), device_(OptionValue(commandLine, "/DEVICE=")) {}
+
+  Line& Select(const SessionRecord& record) override {
+    if (socket_) {
+      line_ = std::make_unique<TelnetLine>(DescriptorNumber(*socket_));
+    } else if (device_) {
+      line_ = std::make_unique<SerialLine>(*device_);
+    } else if (record.dropFileKind == DropFileKind::Door32Sys &&
+               record.door32.commType == static_cast<std::int16_t>(Door32CommType::Telnet) &&
+               IsSocket(record.door32.commHandle)) {
+      line_ = std::make_unique<TelnetLine>(static_cast<int>(record.door32.commHandle));
+    } else {
+      line_ = std::make_unique<StdioLine>();
+    }
+    return *line_;
+  }
+
+ private:
+  std::optional<std::string> socket_;
+  std::optional<std::string> device_;
+  std::unique_ptr<Line> line_;
+};
+
+// The sysop's shell ($SHELL, else /bin/sh) on the console's terminal, with
+// the view suspended meanwhile. Returns the shell's exit status.
+int RunShell(Terminal& terminal) {
+  const char* shell = std::getenv("SHELL");
+  if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
+  terminal.Suspend();
+  int status = -1;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = terminal.Fd();
+    ::dup2(fd, 0);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::execl(shell, shell, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (child > 0) {
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  terminal.Resume();
+  return status;
+}
+
+}  // namespace
+}  // namespace tempora
+
+int main(int argc, char** argv) {
+  using namespace tempora;
+  const std::string commandLine = JoinArguments(argc, argv);
+
+  // The sysop's terminal: the door's own in a LOCAL session (its keyboard is
+  // then the caller's), the one named by /CONSOLE= in a remote session.
+  std::unique_ptr<Terminal> terminal;
+  const std::optional<std::string> consolePath = OptionValue(commandLine, "/CONSOLE=");
+  if (HasWord(commandLine, "LOCAL") || consolePath) {
+    std::string error;
+    terminal = Terminal::Open(consolePath.value_or(""), &error);
+    if (!terminal) std::fprintf(stderr, "tempora: no local console: %s\n", error.c_str());
+  }
+
+  Console console;
+  NoKeyboard noKeys;
+  if (terminal) console.SetView(&terminal->View());
+  RealClock clock;
+  RealLines lines(commandLine);
+  Machine machine{lines, console, terminal ? terminal->Keys() : noKeys, clock, nullptr, nullptr};
+  if (terminal) machine.runShell = [&terminal] { return RunShell(*terminal); };
+
+  RunTempora(std::move(machine), commandLine);
+  console.SetView(nullptr);
+  return 0;
+}
