@@ -167,7 +167,20 @@ int CsiParams::Get(int i, int fallback) const {
 }
 
 void AnsiInterpreter::Write(std::string_view bytes) {
-  for (char c : bytes) Feed(static_cast<std::uint8_t>(c));
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    // Text between sequences goes to the screen as one run.
+    if (state_ == kGround) {
+      std::size_t end = i;
+      while (end < bytes.size() && kTable[kGround][static_cast<std::uint8_t>(bytes[end])].action == kPrint) ++end;
+      if (end > i) {
+        screen_.PrintRun(bytes.substr(i, end - i));
+        i = end;
+        continue;
+      }
+    }
+    Feed(static_cast<std::uint8_t>(bytes[i++]));
+  }
 }
 
 void AnsiInterpreter::Feed(std::uint8_t byte) {

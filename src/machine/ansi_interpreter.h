@@ -35,6 +35,10 @@ class AnsiScreen {
  public:
   virtual ~AnsiScreen() = default;
   virtual void Print(std::uint8_t ch) = 0;
+  // A run of bytes to print, as Print() of each in turn.
+  virtual void PrintRun(std::string_view bytes) {
+    for (char c : bytes) Print(static_cast<std::uint8_t>(c));
+  }
   virtual void Bell() = 0;
   virtual void Backspace() = 0;
   virtual void Tab() = 0;

@@ -59,6 +59,23 @@ struct Console::State final : AnsiScreen {
 
   // --- AnsiScreen -----------------------------------------------------------
   void Print(std::uint8_t ch) override { Put(ch); }
+  void PrintRun(std::string_view bytes) override {
+    const std::uint8_t attr = rendition.Attribute();
+    dirty = true;
+    while (!bytes.empty()) {
+      // Up to the end of the row in one go; the last cell of a row wraps.
+      const std::size_t room = static_cast<std::size_t>(kScreenCols - col);
+      const std::size_t n = std::min(bytes.size(), room);
+      Cell* cell = &screen.at(row, col);
+      for (std::size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<std::uint8_t>(bytes[i]), attr};
+      col += static_cast<int>(n);
+      bytes.remove_prefix(n);
+      if (!bytes.empty()) {
+        Put(static_cast<std::uint8_t>(bytes[0]));
+        bytes.remove_prefix(1);
+      }
+    }
+  }
   void Bell() override {
     if (view != nullptr && displayVisible) view->Beep();
   }
