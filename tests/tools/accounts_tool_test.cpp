@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/account_file.h"
+#include "app/account_test_support.h"
+#include "tools/tool_runner.h"
+
+namespace tempora {
+namespace {
+
+using testing::ReadBytes;
+using testing::RunTool;
+using testing::ScratchDir;
+using testing::ToolResult;
+using testing::WriteBytes;
+
+AccountRecord Account(std::string_view name, std::int16_t balance, std::int16_t deposited = 0) {
+  return AccountRecord{AccountKey(name), balance, "06-15-2026", deposited, static_cast<std::int16_t>(-deposited)};
+}
+
+std::vector<std::byte> FileOf(const std::vector<AccountRecord>& records, std::size_t tail = 0) {
+  std::vector<std::byte> bytes;
+  for (const AccountRecord& r : records) {
+    const AccountRecordBytes b = EncodeAccountRecord(r);
+    bytes.insert(bytes.end(), b.begin(), b.end());
+  }
+  bytes.insert(bytes.end(), tail, std::byte{0x41});
+  return bytes;
+}
+
+const std::vector<AccountRecord> kFixture = {
+    Account("Zoe Quinn", 15, 5),
+    Account("Ann Lee", 120, -10),
+    Account("Smith, \"Bob\"", 120),
+    Account("Mia", -2),
+};
+
+class AccountsTool : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteBytes(dat(), FileOf(kFixture)); }
+  std::string dat() const { return dir.File("tempora.dat"); }
+  ToolResult Run(const std::vector<std::string>& args, const std::string& input = {}) {
+    return RunTool(dir.path().string(), args, input);
+  }
+  ScratchDir dir;
+};
+
+TEST_F(AccountsTool, ReadingCommandsShowTheFile) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::string header = "Name                                     Balance  Last date  Deposited Withdrawn\n";
+  auto row = [](std::string name, const char* rest) { return name + std::string(40 - name.size(), ' ') + rest; };
+  const std::string ann = row("Ann Lee", "     120  06-15-2026       -10        10\n");
+  const std::string mia = row("Mia", "      -2  06-15-2026         0         0\n");
+  const std::string bob = row("Smith, \"Bob\"", "     120  06-15-2026         0         0\n");
+  const std::string zoe = row("Zoe Quinn", "      15  06-15-2026         5        -5\n");
+  const Case cases[] = {
+      {{"list"}, header + ann + mia + bob + zoe},
+      {{"list", "--sort", "balance"}, header + ann + bob + zoe + mia},
+      {{"list", "--sort=name"}, header + ann + mia + bob + zoe},
+      {{"show", "Zoe Quinn"},
+       "Name:            Zoe Quinn\nRecord:          1\nBalance:         15\nLast date:       06-15-2026\n"
+       "Deposited today: 5\nWithdrawn today: -5\n"},
+      {{"export", "--csv"},
+       "name,balance,lastDate,depositedToday,withdrawnToday\nZoe Quinn,15,06-15-2026,5,-5\n"
+       "Ann Lee,120,06-15-2026,-10,10\n\"Smith, \"\"Bob\"\"\",120,06-15-2026,0,0\nMia,-2,06-15-2026,0,0\n"},
+      {{"export", "--json"},
+       "[\n  {\"name\": \"Zoe Quinn\", \"balance\": 15, \"lastDate\": \"06-15-2026\", \"depositedToday\": 5, "
+       "\"withdrawnToday\": -5},\n"
+       "  {\"name\": \"Ann Lee\", \"balance\": 120, \"lastDate\": \"06-15-2026\", \"depositedToday\": -10, "
+       "\"withdrawnToday\": 10},\n"
+       "  {\"name\": \"Smith, \\\"Bob\\\"\", \"balance\": 120, \"lastDate\": \"06-15-2026\", \"depositedToday\": 0, "
+       "\"withdrawnToday\": 0},\n"
+       "  {\"name\": \"Mia\", \"balance\": -2, \"lastDate\": \"06-15-2026\", \"depositedToday\": 0, "
+       "\"withdrawnToday\": 0}\n]\n"},
+      {{"check"}, "4 records, 0 deleted, 0 problems\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    const ToolResult result = Run(c.args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, c.out);
+  }
+  EXPECT_EQ(ReadBytes(dat()), FileOf(kFixture));
+}
+
+TEST_F(AccountsTool, RefusedInputChangesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"show unknown", {"show", "Nobody"}, "", 1, "no account named \"Nobody\""},
+      {"set unknown", {"set", "Nobody", "5"}, "", 1, "no account named \"Nobody\""},
+      {"delete unknown", {"delete", "ann lee"}, "", 1, "no account named \"ann lee\""},
+      {"name over 40", {"set", std::string(41, 'x'), "5"}, "", 1, "name longer than 40 characters"},
+      {"balance too high", {"set", "Mia", "32768"}, "", 1, "outside -32768..32767"},
+      {"balance too low", {"set", "Mia", "-32769"}, "", 1, "outside -32768..32767"},
+      {"balance not a number", {"set", "Mia", "12x"}, "", 1, "malformed balance \"12x\""},
+      {"balance empty", {"set", "Mia", ""}, "", 1, "malformed balance"},
+      {"csv wrong header", {"import", "--csv"}, "name,minutes\nMia,5\n", 1, "the header must be"},
+      {"csv short row", {"import", "--csv"}, "name,balance\nMia,5\nAnn Lee\n", 1, "CSV line 3: 1 columns, expected 2"},
+      {"csv long row", {"import", "--csv"}, "name,balance\nMia,5,6\n", 1, "CSV line 2: 3 columns, expected 2"},
+      {"csv bad balance late", {"import", "--csv"}, "name,balance\nNew,5\nMia,99999\n", 1, "CSV line 3: balance"},
+      {"csv name over 40", {"import", "--csv"}, "name,balance\n" + std::string(41, 'n') + ",1\n", 1,
+       "name longer than 40"},
+      {"csv duplicate name", {"import", "--csv"}, "name,balance\nMia,1\nMia,2\n", 1, "also on line 2"},
+      {"csv bad date", {"import", "--csv"},
+       "name,balance,lastDate,depositedToday,withdrawnToday\nMia,1,2026-06-15,0,0\n", 1, "is not mm-dd-yyyy"},
+      {"csv open quote", {"import", "--csv"}, "name,balance\n\"Mia,1\n", 1, "unterminated quote"},
+      {"csv empty", {"import", "--csv"}, "", 1, "no header line"},
+      {"unknown command", {"frobnicate"}, "", 2, "unknown command \"frobnicate\""},
+      {"missing argument", {"set", "Mia"}, "", 2, "wrong number of arguments"},
+      {"bad sort", {"list", "--sort", "size"}, "", 2, "--sort takes name or balance"},
+      {"bad export format", {"export", "--xml"}, "", 2, "give --csv or --json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolResult result = Run(c.args, c.input);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(ReadBytes(dat()), FileOf(kFixture));
+  }
+}
+
+TEST_F(AccountsTool, MissingFileIsAnErrorExceptForImport) {
+  const std::string other = dir.File("other.dat");
+  for (const char* command : {"list", "check", "compact"}) {
+    SCOPED_TRACE(command);
+    const ToolResult result = Run({"--file", other, command});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("other.dat"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(other));
+  }
+  const ToolResult imported = Run({"--file=" + other, "import", "--csv"}, "name,balance\nNew One,7\n");
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  const std::vector<AccountRecord> records = AccountFile::OpenForReading(other).ReadAll();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].accountName, AccountKey("New One"));
+  EXPECT_EQ(records[0].balance, 7);
+}
+
+TEST_F(AccountsTool, ChangesAreWholeRecordsInPlace) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> commands;
+    std::string input;  // for the last command
+    std::vector<AccountRecord> after;
+    std::size_t tail;
+  };
+  AccountRecord annZero = Account("Ann Lee", 0, -10);
+  const AccountRecord gone = DecodeAccountRecord(AccountRecordBytes{});
+  const Case cases[] = {
+      {"set", {{"set", "Ann Lee", "0"}}, "", {kFixture[0], annZero, kFixture[2], kFixture[3]}, 0},
+      {"delete", {{"delete", "Smith, \"Bob\""}}, "", {kFixture[0], kFixture[1], gone, kFixture[3]}, 0},
+      {"delete then compact", {{"delete", "Zoe Quinn"}, {"compact"}}, "", {kFixture[1], kFixture[2], kFixture[3]}, 0},
+      {"import balances",
+       {{"import", "--csv"}},
+       "name,balance\r\nMia,30\r\n",
+       {kFixture[0], kFixture[1], kFixture[2], Account("Mia", 30)},
+       0},
+      {"import whole records",
+       {{"import", "--csv", "-"}},
+       "name,balance,lastDate,depositedToday,withdrawnToday\nZoe Quinn,1,06-16-2026,2,-2\n\"Jos\xE9 Ruiz\",9,01-02-2027,0,0\n",
+       {AccountRecord{AccountKey("Zoe Quinn"), 1, "06-16-2026", 2, -2}, kFixture[1], kFixture[2], kFixture[3],
+        AccountRecord{AccountKey("Jos\xE9 Ruiz"), 9, "01-02-2027", 0, 0}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dat(), FileOf(kFixture));
+    for (std::size_t i = 0; i < c.commands.size(); ++i) {
+      const ToolResult result = Run(c.commands[i], i + 1 == c.commands.size() ? c.input : "");
+      ASSERT_EQ(result.status, 0) << result.err;
+    }
+    EXPECT_EQ(ReadBytes(dat()), FileOf(c.after, c.tail));
+  }
+}
+
+TEST_F(AccountsTool, CheckReportsDamageAndCompactRepairsIt) {
+  WriteBytes(dat(), FileOf({Account("Ann Lee", 1), Account("Bo", 2), Account("Ann Lee", 3)}, 20));
+  ToolResult checked = Run({"check"});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_EQ(checked.out,
+            "damaged tail: 20 bytes after record 3 (the next new account is written over them; compact drops them)\n"
+            "duplicate key \"Ann Lee\": records 1 3 (the door uses record 1)\n"
+            "3 records, 0 deleted, 2 problems\n");
+  // Commands keep working on a damaged file; the door's record is the first.
+  EXPECT_NE(Run({"show", "Ann Lee"}).out.find("Balance:         1\n"), std::string::npos);
+
+  ASSERT_EQ(Run({"delete", "Ann Lee"}).status, 0);
+  ASSERT_EQ(Run({"compact"}).status, 0);
+  EXPECT_EQ(ReadBytes(dat()), FileOf({Account("Bo", 2)}));
+  checked = Run({"check"});
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.out, "1 records, 0 deleted, 0 problems\n");
+}
+
+TEST_F(AccountsTool, ExportThenImportRebuildsTheFile) {
+  std::vector<AccountRecord> odd = kFixture;
+  odd.push_back(AccountRecord{AccountKey(" lead,blank"), 32767, "12-31-1999", -32768, 32767});
+  odd.push_back(AccountRecord{AccountKey("Ren\xE9\xFF"), -32768, "01-01-2000", 0, 0});
+  WriteBytes(dat(), FileOf(odd));
+  const ToolResult exported = Run({"export", "--csv"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+
+  const std::string copy = dir.File("copy.dat");
+  const ToolResult imported = Run({"--file", copy, "import", "--csv"}, exported.out);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "updated 0, added 6\n");
+  EXPECT_EQ(ReadBytes(copy), FileOf(odd));
+}
+
+}  // namespace
+}  // namespace tempora
