@@ -13,7 +13,6 @@ namespace {
 
 using tempora::SessionRecord;
 
-
 SessionRecord Decode(std::string_view bytes) {
   SessionRecord record;
   tempora::DecodeUserinfoDat(bytes, record);

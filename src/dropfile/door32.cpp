@@ -16,22 +16,35 @@ using Rec = SessionRecord;
 std::string NotWritten(const Rec&) { return {}; }
 
 constexpr std::array<LineRule, kDoor32Lines> kLines = {{
-    /* 1*/ {[](Ctx& c, const std::string& s) { c.record.door32.commType = c.Int16(s); }, NotWritten},
-    /* 2*/ {[](Ctx& c, const std::string& s) { c.record.door32.commHandle = c.Int32(s); }, NotWritten},
-    /* 3*/ {[](Ctx& c, const std::string& s) { c.record.connectSpeed = s; c.record.lockedSpeed = s; }, NotWritten},
-    /* 4*/ {[](Ctx& c, const std::string& s) { c.record.door32.bbsId = s; }, NotWritten},
-    /* 5*/ {[](Ctx& c, const std::string& s) { c.record.userRecordNumber = c.Int16(s); c.record.isSysop = AsFlag(c.record.userRecordNumber == 1); },
+    /* 1*/ {[](Ctx& c, const std::string& s) { c.record.door32.commType = c.Int16(s); },
             NotWritten},
+    /* 2*/
+    {[](Ctx& c, const std::string& s) { c.record.door32.commHandle = c.Int32(s); }, NotWritten},
+    /* 3*/
+    {[](Ctx& c, const std::string& s) {
+       c.record.connectSpeed = s;
+       c.record.lockedSpeed = s;
+     },
+     NotWritten},
+    /* 4*/ {[](Ctx& c, const std::string& s) { c.record.door32.bbsId = s; }, NotWritten},
+    /* 5*/
+    {[](Ctx& c, const std::string& s) {
+       c.record.userRecordNumber = c.Int16(s);
+       c.record.isSysop = AsFlag(c.record.userRecordNumber == 1);
+     },
+     NotWritten},
     /* 6*/ {[](Ctx& c, const std::string& s) { c.record.userName = s; }, NotWritten},
     /* 7*/ {[](Ctx& c, const std::string& s) { c.record.alias = s; }, NotWritten},
     /* 8*/ {[](Ctx& c, const std::string& s) { c.record.securityLevel = c.Int32(s); }, NotWritten},
-    /* 9*/ {[](Ctx& c, const std::string& s) { c.record.minutesLeftAtEntry = c.Int16(s); }, NotWritten},
-    /*10*/ {[](Ctx& c, const std::string& s) {
-              c.record.door32.emulation = c.Int16(s);
-              c.record.graphicsText = s;
-              c.record.ansiAvailable = AsFlag(c.record.door32.emulation >= 1);
-            },
-            NotWritten},
+    /* 9*/
+    {[](Ctx& c, const std::string& s) { c.record.minutesLeftAtEntry = c.Int16(s); }, NotWritten},
+    /*10*/
+    {[](Ctx& c, const std::string& s) {
+       c.record.door32.emulation = c.Int16(s);
+       c.record.graphicsText = s;
+       c.record.ansiAvailable = AsFlag(c.record.door32.emulation >= 1);
+     },
+     NotWritten},
     /*11*/ {[](Ctx& c, const std::string& s) { c.record.nodeNumber = c.Int16(s); }, NotWritten},
 }};
 
@@ -46,7 +59,8 @@ void DecodeDoor32Sys(std::string_view bytes, const ReadMoment& moment, SessionRe
   // as the other formats' port 0 does; the framework decides local or remote
   // itself, and the speed stays as the BBS wrote it.
   record.comPort = 0;
-  if (record.door32.commType == static_cast<std::int16_t>(Door32CommType::Local)) record.localMode = kTrue;
+  if (record.door32.commType == static_cast<std::int16_t>(Door32CommType::Local))
+    record.localMode = kTrue;
   record.localDisplay = kTrue;
   SetLogonTime(record, moment.timeText);
   record.timesOn = 1;

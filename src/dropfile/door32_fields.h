@@ -13,10 +13,10 @@ enum class Door32CommType : std::int16_t { Local = 0, Serial = 1, Telnet = 2 };
 // connected socket becomes the line; anything else falls back to standard
 // input/output).
 struct Door32Fields {
-  std::int16_t commType = 0;     // line 1: 0 local, 1 serial, 2 telnet
-  std::int32_t commHandle = 0;   // line 2: serial handle or socket descriptor
-  std::string bbsId;             // line 4: BBS name and version
-  std::int16_t emulation = 0;    // line 10: 0 ASCII, 1 and above ANSI
+  std::int16_t commType = 0;    // line 1: 0 local, 1 serial, 2 telnet
+  std::int32_t commHandle = 0;  // line 2: serial handle or socket descriptor
+  std::string bbsId;            // line 4: BBS name and version
+  std::int16_t emulation = 0;   // line 10: 0 ASCII, 1 and above ANSI
 
   friend bool operator==(const Door32Fields&, const Door32Fields&) = default;
 };

@@ -28,20 +28,43 @@ void ReadSpeedLine(Ctx& c, const std::string& line) {
 }
 
 constexpr std::array<LineRule, kDorinfoLines> kLines = {{
-    /* 1*/ {[](Ctx& c, const std::string& s) { c.record.dorinfo.bbsName = s; }, [](const Rec& r) { return std::string(TrimBlanks(r.dorinfo.bbsName)); }},
-    /* 2*/ {[](Ctx& c, const std::string& s) { c.record.dorinfo.sysopFirstName = s; }, [](const Rec& r) { return r.dorinfo.sysopFirstName; }},
-    /* 3*/ {[](Ctx& c, const std::string& s) { c.record.dorinfo.sysopLastName = s; }, [](const Rec& r) { return r.dorinfo.sysopLastName; }},
-    /* 4*/ {ReadPort, [](const Rec& r) { return r.localMode != 0 ? std::string("COM0") : r.comPortText; }},
+    /* 1*/ {[](Ctx& c, const std::string& s) { c.record.dorinfo.bbsName = s; },
+            [](const Rec& r) { return std::string(TrimBlanks(r.dorinfo.bbsName)); }},
+    /* 2*/
+    {[](Ctx& c, const std::string& s) { c.record.dorinfo.sysopFirstName = s; },
+     [](const Rec& r) { return r.dorinfo.sysopFirstName; }},
+    /* 3*/
+    {[](Ctx& c, const std::string& s) { c.record.dorinfo.sysopLastName = s; },
+     [](const Rec& r) { return r.dorinfo.sysopLastName; }},
+    /* 4*/
+    {ReadPort, [](const Rec& r) { return r.localMode != 0 ? std::string("COM0") : r.comPortText; }},
     /* 5*/ {ReadSpeedLine, [](const Rec& r) { return r.dorinfo.speedLine; }},
-    /* 6*/ {[](Ctx& c, const std::string& s) { c.record.dorinfo.line6 = s; }, [](const Rec& r) { return r.dorinfo.line6; }},
-    /* 7*/ {[](Ctx& c, const std::string& s) { c.record.firstName = s; }, [](const Rec& r) { return r.firstName; }},
-    /* 8*/ {[](Ctx& c, const std::string& s) { c.record.lastName = s; }, [](const Rec& r) { return r.lastName; }},
-    /* 9*/ {[](Ctx& c, const std::string& s) { c.record.city = s; }, [](const Rec& r) { return r.city; }},
-    /*10*/ {[](Ctx& c, const std::string& s) { c.record.graphicsText = s; c.record.ansiAvailable = AsFlag(s != "0"); },
-            [](const Rec& r) { return r.graphicsText; }},
-    /*11*/ {[](Ctx& c, const std::string& s) { c.record.securityLevel = c.Int32(s); }, [](const Rec& r) { return NumberText(r.securityLevel, true); }},
-    /*12*/ {[](Ctx& c, const std::string& s) { c.record.minutesLeftAtEntry = c.Int16(s); }, [](const Rec& r) { return NumberText(r.minutesLeft, true); }},
-    /*13*/ {[](Ctx& c, const std::string& s) { c.record.dorinfo.line13 = s; }, [](const Rec& r) { return r.dorinfo.line13; }},
+    /* 6*/
+    {[](Ctx& c, const std::string& s) { c.record.dorinfo.line6 = s; },
+     [](const Rec& r) { return r.dorinfo.line6; }},
+    /* 7*/
+    {[](Ctx& c, const std::string& s) { c.record.firstName = s; },
+     [](const Rec& r) { return r.firstName; }},
+    /* 8*/
+    {[](Ctx& c, const std::string& s) { c.record.lastName = s; },
+     [](const Rec& r) { return r.lastName; }},
+    /* 9*/
+    {[](Ctx& c, const std::string& s) { c.record.city = s; }, [](const Rec& r) { return r.city; }},
+    /*10*/
+    {[](Ctx& c, const std::string& s) {
+       c.record.graphicsText = s;
+       c.record.ansiAvailable = AsFlag(s != "0");
+     },
+     [](const Rec& r) { return r.graphicsText; }},
+    /*11*/
+    {[](Ctx& c, const std::string& s) { c.record.securityLevel = c.Int32(s); },
+     [](const Rec& r) { return NumberText(r.securityLevel, true); }},
+    /*12*/
+    {[](Ctx& c, const std::string& s) { c.record.minutesLeftAtEntry = c.Int16(s); },
+     [](const Rec& r) { return NumberText(r.minutesLeft, true); }},
+    /*13*/
+    {[](Ctx& c, const std::string& s) { c.record.dorinfo.line13 = s; },
+     [](const Rec& r) { return r.dorinfo.line13; }},
 }};
 
 }  // namespace

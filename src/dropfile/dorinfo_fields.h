@@ -12,7 +12,7 @@ struct DorinfoFields {
   std::string sysopLastName;   // line 3
   std::string speedLine;       // line 5, such as 2400 BAUD,N,8,1
   std::string line6;
-  std::string line13;          // left out on writing when empty
+  std::string line13;  // left out on writing when empty
 
   friend bool operator==(const DorinfoFields&, const DorinfoFields&) = default;
 };

@@ -34,16 +34,27 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 // matches selects the kind. DOOR32.SYS does not end in "DOOR.SYS", so its
 // place after the others is safe. A null writer: nothing is written back.
 constexpr std::array<KindEntry, 10> kKinds = {{
-    {DropFileKind::PcboardSys, [](std::string_view p) { return EndsWith(p, "PCBOARD.SYS"); }, ReadPcboardSys, WritePcboardSys},
-    {DropFileKind::UsersSys, [](std::string_view p) { return EndsWith(p, "USERS.SYS"); }, ReadUsersSys, WriteUsersSys},
-    {DropFileKind::DoorSys, [](std::string_view p) { return EndsWith(p, "DOOR.SYS"); }, ReadDoorSys, WriteDoorSys},
-    {DropFileKind::CallinfoBbs, [](std::string_view p) { return EndsWith(p, "CALLINFO.BBS"); }, ReadCallinfoBbs, WriteCallinfoBbs},
-    {DropFileKind::DorinfoDef, [](std::string_view p) { return Right(p, 12).find("DORINFO") != std::string_view::npos; }, ReadDorinfoDef, WriteDorinfoDef},
-    {DropFileKind::SfdoorsDat, [](std::string_view p) { return EndsWith(p, "SFDOORS.DAT"); }, ReadSfdoorsDat, WriteSfdoorsDat},
-    {DropFileKind::UserinfoDat, [](std::string_view p) { return EndsWith(p, "USERINFO.DAT"); }, ReadUserinfoDat, WriteUserinfoDat},
-    {DropFileKind::GtuserBbs, [](std::string_view p) { return EndsWith(p, "GTUSER.BBS"); }, ReadGtuserBbs, nullptr},
-    {DropFileKind::TribbsSys, [](std::string_view p) { return EndsWith(p, "TRIBBS.SYS"); }, ReadTribbsSys, WriteTribbsSys},
-    {DropFileKind::Door32Sys, [](std::string_view p) { return EndsWith(p, "DOOR32.SYS"); }, ReadDoor32Sys, nullptr},
+    {DropFileKind::PcboardSys, [](std::string_view p) { return EndsWith(p, "PCBOARD.SYS"); },
+     ReadPcboardSys, WritePcboardSys},
+    {DropFileKind::UsersSys, [](std::string_view p) { return EndsWith(p, "USERS.SYS"); },
+     ReadUsersSys, WriteUsersSys},
+    {DropFileKind::DoorSys, [](std::string_view p) { return EndsWith(p, "DOOR.SYS"); }, ReadDoorSys,
+     WriteDoorSys},
+    {DropFileKind::CallinfoBbs, [](std::string_view p) { return EndsWith(p, "CALLINFO.BBS"); },
+     ReadCallinfoBbs, WriteCallinfoBbs},
+    {DropFileKind::DorinfoDef,
+     [](std::string_view p) { return Right(p, 12).find("DORINFO") != std::string_view::npos; },
+     ReadDorinfoDef, WriteDorinfoDef},
+    {DropFileKind::SfdoorsDat, [](std::string_view p) { return EndsWith(p, "SFDOORS.DAT"); },
+     ReadSfdoorsDat, WriteSfdoorsDat},
+    {DropFileKind::UserinfoDat, [](std::string_view p) { return EndsWith(p, "USERINFO.DAT"); },
+     ReadUserinfoDat, WriteUserinfoDat},
+    {DropFileKind::GtuserBbs, [](std::string_view p) { return EndsWith(p, "GTUSER.BBS"); },
+     ReadGtuserBbs, nullptr},
+    {DropFileKind::TribbsSys, [](std::string_view p) { return EndsWith(p, "TRIBBS.SYS"); },
+     ReadTribbsSys, WriteTribbsSys},
+    {DropFileKind::Door32Sys, [](std::string_view p) { return EndsWith(p, "DOOR32.SYS"); },
+     ReadDoor32Sys, nullptr},
 }};
 
 const KindEntry* EntryFor(DropFileKind kind) {
@@ -65,7 +76,8 @@ DropFileKind KindForPath(std::string_view path) {
 
 void ReadDropFile(DropFileKind kind, SessionRecord& record, const DropFileContext& context) {
   const KindEntry* entry = EntryFor(kind);
-  if (entry == nullptr) throw Fault(err::IllegalFunctionCall, 0, "no reader for this drop-file kind");
+  if (entry == nullptr)
+    throw Fault(err::IllegalFunctionCall, 0, "no reader for this drop-file kind");
   entry->read(record, context);
 }
 
@@ -76,7 +88,8 @@ bool HasWriter(DropFileKind kind) {
 
 void WriteDropFile(const SessionRecord& record, const DropFileContext& context) {
   const KindEntry* entry = EntryFor(record.dropFileKind);
-  if (entry == nullptr) throw Fault(err::IllegalFunctionCall, 180, "no writer for this drop-file kind");
+  if (entry == nullptr)
+    throw Fault(err::IllegalFunctionCall, 180, "no writer for this drop-file kind");
   if (entry->write != nullptr) entry->write(record, context);
 }
 

@@ -27,7 +27,8 @@ struct DropFileContext {
 // "Error reading System File!!", then reports error 53 at `location()`.
 class MissingDropFile : public Fault {
  public:
-  explicit MissingDropFile(int location) : Fault(err::FileNotFound, location, "drop file missing") {}
+  explicit MissingDropFile(int location)
+      : Fault(err::FileNotFound, location, "drop file missing") {}
 };
 
 // Throws MissingDropFile(location) when `path` is empty or FileExists says

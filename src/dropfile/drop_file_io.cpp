@@ -116,7 +116,8 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
   }
   if (::fsync(fd.get()) != 0) ThrowErrno(location, "cannot flush drop file");
   if (!fd.Close()) ThrowErrno(location, "cannot close drop file");
-  if (::rename(temp.path().c_str(), host.c_str()) != 0) ThrowErrno(location, "cannot replace drop file");
+  if (::rename(temp.path().c_str(), host.c_str()) != 0)
+    ThrowErrno(location, "cannot replace drop file");
   temp.Keep();
 }
 

@@ -23,7 +23,8 @@ std::array<std::size_t, kBlanks> CutPositions(std::string_view line) {
     if (k > 0) from = blanks[k - 1] + (k == 6 ? 2 : 1);
     blanks[k] = from < line.size() ? line.find(' ', from) : std::string_view::npos;
     if (blanks[k] == std::string_view::npos) {
-      throw Fault(err::IllegalFunctionCall, kGtuserReadLocation, "GTUSER.BBS line has too few fields");
+      throw Fault(err::IllegalFunctionCall, kGtuserReadLocation,
+                  "GTUSER.BBS line has too few fields");
     }
   }
   return blanks;
@@ -45,10 +46,13 @@ void DecodeGtuserBbs(std::string_view bytes, const ReadMoment& moment, std::int1
   record.comPort = std::max<std::int16_t>(configPort, 1);
   record.nodeNumber = std::max<std::int16_t>(configNode, 1);
   const std::string line = SplitLines(bytes, 1).front();
-  if (line.empty()) throw Fault(err::IllegalFunctionCall, kGtuserReadLocation, "GTUSER.BBS line is empty");
+  if (line.empty())
+    throw Fault(err::IllegalFunctionCall, kGtuserReadLocation, "GTUSER.BBS line is empty");
   const std::array<std::size_t, kBlanks> b = CutPositions(line);
   // Field k runs from blank k up to the character before blank k + 1.
-  auto field = [&](std::size_t k) { return std::string(TrimBlanks(Mid(line, b[k - 1], b[k] - b[k - 1]))); };
+  auto field = [&](std::size_t k) {
+    return std::string(TrimBlanks(Mid(line, b[k - 1], b[k] - b[k - 1])));
+  };
 
   record.securityLevel = GtuserSecurityLevel(line.front());
   record.firstName = field(1);
@@ -58,7 +62,8 @@ void DecodeGtuserBbs(std::string_view bytes, const ReadMoment& moment, std::int1
   if (comma != std::string::npos) {
     std::string_view before = std::string_view(speed).substr(0, comma);
     std::string_view after = std::string_view(speed).substr(comma + 1);
-    record.lockedSpeed = std::string(before.substr(std::min(before.find_first_not_of(' '), before.size())));
+    record.lockedSpeed =
+        std::string(before.substr(std::min(before.find_first_not_of(' '), before.size())));
     record.connectSpeed = std::string(after.substr(0, after.find_last_not_of(' ') + 1));
   } else {
     record.connectSpeed = speed;

@@ -37,14 +37,16 @@ inline std::string YesNo(Flag flag) { return flag != 0 ? "Y" : "N"; }
 // Reads lines[i] through rules[i] for every rule, in order.
 inline void ReadLines(std::span<const LineRule> rules, std::span<const std::string> lines,
                       LineReadContext& context) {
-  for (std::size_t i = 0; i < rules.size() && i < lines.size(); ++i) rules[i].read(context, lines[i]);
+  for (std::size_t i = 0; i < rules.size() && i < lines.size(); ++i)
+    rules[i].read(context, lines[i]);
 }
 
 // The first `count` lines of the layout, written from the record.
-inline std::vector<std::string> WriteLines(std::span<const LineRule> rules, const SessionRecord& record,
-                                           std::size_t count) {
+inline std::vector<std::string> WriteLines(std::span<const LineRule> rules,
+                                           const SessionRecord& record, std::size_t count) {
   std::vector<std::string> lines;
-  for (std::size_t i = 0; i < count && i < rules.size(); ++i) lines.push_back(rules[i].write(record));
+  for (std::size_t i = 0; i < count && i < rules.size(); ++i)
+    lines.push_back(rules[i].write(record));
   return lines;
 }
 

@@ -9,9 +9,9 @@ namespace tempora {
 struct SfdoorsFields {
   std::int32_t line8 = 0;
   std::string line9;
-  std::string ansiLine;              // line 10, "TRUE" or "FALSE" as written
-  std::int32_t logonSeconds = 0;     // line 15, seconds since midnight
-  std::int32_t line16 = 0;           // a time amount, written back as read
+  std::string ansiLine;           // line 10, "TRUE" or "FALSE" as written
+  std::int32_t logonSeconds = 0;  // line 15, seconds since midnight
+  std::int32_t line16 = 0;        // a time amount, written back as read
   std::string line17;
   std::string line18;
   std::string line19;
@@ -24,7 +24,7 @@ struct SfdoorsFields {
   std::int32_t kbDownloadedToday = 0;  // line 28
   std::int32_t kbUploadedTotal = 0;    // line 29
   std::int32_t kbDownloadedTotal = 0;  // line 30
-  std::string line33;                // left out on writing when empty
+  std::string line33;                  // left out on writing when empty
 
   friend bool operator==(const SfdoorsFields&, const SfdoorsFields&) = default;
 };

@@ -33,7 +33,8 @@ std::vector<std::string> SplitLines(std::string_view bytes, std::size_t lineCoun
   std::size_t pos = 0;
   while (lines.size() < lineCount && pos < bytes.size()) {
     std::size_t end = bytes.find_first_of("\r\n", pos);
-    std::string_view line = bytes.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    std::string_view line =
+        bytes.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     lines.emplace_back(trim ? TrimBlanks(line) : line);
     if (end == std::string_view::npos) break;
     pos = end + 1;

@@ -17,14 +17,16 @@ std::string UpperAscii(std::string_view text);
 std::string_view Left(std::string_view text, std::size_t count);
 std::string_view Right(std::string_view text, std::size_t count);
 // `count` characters from position `from` (0-based); empty past the end.
-std::string_view Mid(std::string_view text, std::size_t from, std::size_t count = std::string_view::npos);
+std::string_view Mid(std::string_view text, std::size_t from,
+                     std::size_t count = std::string_view::npos);
 
 // Splits a file into exactly `lineCount` lines. A line ends at a carriage
 // return, and a line feed right after it is skipped; a line feed on its own
 // also ends a line, so files with Unix line ends read the same. Lines after
 // `lineCount` are ignored; lines the file lacks are empty. Each line is
 // trimmed unless `trim` is false.
-std::vector<std::string> SplitLines(std::string_view bytes, std::size_t lineCount, bool trim = true);
+std::vector<std::string> SplitLines(std::string_view bytes, std::size_t lineCount,
+                                    bool trim = true);
 
 // Every line followed by carriage return and line feed.
 std::string JoinLines(const std::vector<std::string>& lines);

@@ -33,27 +33,62 @@ void ReadSysop(Ctx& c, const std::string& line) {
 }
 
 constexpr std::array<LineRule, kTribbsLines> kLines = {{
-    /* 1*/ {[](Ctx& c, const std::string& s) { c.record.userRecordNumber = c.Int16(s); c.record.isSysop = AsFlag(c.record.userRecordNumber == 1); },
+    /* 1*/ {[](Ctx& c, const std::string& s) {
+              c.record.userRecordNumber = c.Int16(s);
+              c.record.isSysop = AsFlag(c.record.userRecordNumber == 1);
+            },
             [](const Rec& r) { return NumberText(r.userRecordNumber); }},
     /* 2*/ {ReadUserName, [](const Rec& r) { return r.userName; }},
-    /* 3*/ {[](Ctx& c, const std::string& s) { c.record.password = s; }, [](const Rec& r) { return r.password; }},
-    /* 4*/ {[](Ctx& c, const std::string& s) { c.record.securityLevel = c.Int32(s); }, [](const Rec& r) { return NumberText(r.securityLevel); }},
-    /* 5*/ {[](Ctx& c, const std::string& s) { c.record.expertMode = std::string(TrimBlanks(s)); }, [](const Rec& r) { return r.expertMode; }},
-    /* 6*/ {[](Ctx& c, const std::string& s) { c.record.ansiAvailable = c.record.ansiActive = AsFlag(IsY(s)); },
-            [](const Rec& r) { return YesNo(r.ansiActive); }},
-    /* 7*/ {[](Ctx& c, const std::string& s) { c.record.minutesLeftAtEntry = c.Int16(s); }, [](const Rec& r) { return NumberText(r.minutesLeft); }},
-    /* 8*/ {[](Ctx& c, const std::string& s) { c.record.homePhone = s; }, [](const Rec& r) { return r.homePhone; }},
-    /* 9*/ {[](Ctx& c, const std::string& s) { c.record.city = s; }, [](const Rec& r) { return r.city; }},
-    /*10*/ {[](Ctx& c, const std::string& s) { c.record.birthDate = s; }, [](const Rec& r) { return r.birthDate; }},
-    /*11*/ {[](Ctx& c, const std::string& s) { c.record.nodeNumber = c.Int16(s); }, [](const Rec& r) { return NumberText(r.nodeNumber); }},
-    /*12*/ {[](Ctx& c, const std::string& s) { c.record.comPort = c.Int16(s); }, [](const Rec& r) { return NumberText(r.comPort); }},
-    /*13*/ {[](Ctx& c, const std::string& s) { c.record.connectSpeed = s == "0" ? std::string("LOCAL") : s; },
-            [](const Rec& r) { return r.connectSpeed == "LOCAL" ? std::string("0") : r.connectSpeed; }},
-    /*14*/ {[](Ctx& c, const std::string& s) { c.record.lockedSpeed = s == "0" ? c.record.connectSpeed : s; },
-            [](const Rec& r) { return r.lockedSpeed == "LOCAL" ? std::string("0") : r.lockedSpeed; }},
-    /*15*/ {[](Ctx& c, const std::string& s) { c.record.tribbs.flowControl = s; }, [](const Rec& r) { return r.tribbs.flowControl; }},
-    /*16*/ {[](Ctx& c, const std::string& s) { c.record.errorCorrected = AsFlag(IsY(s)); }, [](const Rec& r) { return YesNo(r.errorCorrected); }},
-    /*17*/ {[](Ctx& c, const std::string& s) { c.record.tribbs.bbsName = s; }, [](const Rec& r) { return r.tribbs.bbsName; }},
+    /* 3*/
+    {[](Ctx& c, const std::string& s) { c.record.password = s; },
+     [](const Rec& r) { return r.password; }},
+    /* 4*/
+    {[](Ctx& c, const std::string& s) { c.record.securityLevel = c.Int32(s); },
+     [](const Rec& r) { return NumberText(r.securityLevel); }},
+    /* 5*/
+    {[](Ctx& c, const std::string& s) { c.record.expertMode = std::string(TrimBlanks(s)); },
+     [](const Rec& r) { return r.expertMode; }},
+    /* 6*/
+    {[](Ctx& c, const std::string& s) {
+       c.record.ansiAvailable = c.record.ansiActive = AsFlag(IsY(s));
+     },
+     [](const Rec& r) { return YesNo(r.ansiActive); }},
+    /* 7*/
+    {[](Ctx& c, const std::string& s) { c.record.minutesLeftAtEntry = c.Int16(s); },
+     [](const Rec& r) { return NumberText(r.minutesLeft); }},
+    /* 8*/
+    {[](Ctx& c, const std::string& s) { c.record.homePhone = s; },
+     [](const Rec& r) { return r.homePhone; }},
+    /* 9*/
+    {[](Ctx& c, const std::string& s) { c.record.city = s; }, [](const Rec& r) { return r.city; }},
+    /*10*/
+    {[](Ctx& c, const std::string& s) { c.record.birthDate = s; },
+     [](const Rec& r) { return r.birthDate; }},
+    /*11*/
+    {[](Ctx& c, const std::string& s) { c.record.nodeNumber = c.Int16(s); },
+     [](const Rec& r) { return NumberText(r.nodeNumber); }},
+    /*12*/
+    {[](Ctx& c, const std::string& s) { c.record.comPort = c.Int16(s); },
+     [](const Rec& r) { return NumberText(r.comPort); }},
+    /*13*/
+    {[](Ctx& c, const std::string& s) {
+       c.record.connectSpeed = s == "0" ? std::string("LOCAL") : s;
+     },
+     [](const Rec& r) { return r.connectSpeed == "LOCAL" ? std::string("0") : r.connectSpeed; }},
+    /*14*/
+    {[](Ctx& c, const std::string& s) {
+       c.record.lockedSpeed = s == "0" ? c.record.connectSpeed : s;
+     },
+     [](const Rec& r) { return r.lockedSpeed == "LOCAL" ? std::string("0") : r.lockedSpeed; }},
+    /*15*/
+    {[](Ctx& c, const std::string& s) { c.record.tribbs.flowControl = s; },
+     [](const Rec& r) { return r.tribbs.flowControl; }},
+    /*16*/
+    {[](Ctx& c, const std::string& s) { c.record.errorCorrected = AsFlag(IsY(s)); },
+     [](const Rec& r) { return YesNo(r.errorCorrected); }},
+    /*17*/
+    {[](Ctx& c, const std::string& s) { c.record.tribbs.bbsName = s; },
+     [](const Rec& r) { return r.tribbs.bbsName; }},
     /*18*/ {ReadSysop, [](const Rec& r) { return r.sysopName; }},
 }};
 

@@ -14,26 +14,65 @@ using Ctx = LineReadContext;
 using Rec = SessionRecord;
 
 constexpr std::array<LineRule, kUserinfoLines> kLines = {{
-    /* 1*/ {[](Ctx& c, const std::string& s) { c.record.userName = s; }, [](const Rec& r) { return r.userName; }},
-    /* 2*/ {[](Ctx& c, const std::string& s) { c.record.connectSpeed = s; }, [](const Rec& r) { return r.connectSpeed; }},
-    /* 3*/ {[](Ctx& c, const std::string& s) { c.record.userinfo.line3 = s; }, [](const Rec& r) { return r.userinfo.line3; }},
-    /* 4*/ {[](Ctx& c, const std::string& s) { c.record.userinfo.line4 = s; }, [](const Rec& r) { return r.userinfo.line4; }},
-    /* 5*/ {[](Ctx& c, const std::string& s) { c.record.errorCorrected = AsFlag(s == "Y"); }, [](const Rec& r) { return YesNo(r.errorCorrected); }},
-    /* 6*/ {[](Ctx& c, const std::string& s) { c.record.userinfo.logonLine = s; SetLogonTime(c.record, TrimBlanks(Left(s, 5))); },
-            [](const Rec& r) { return r.userinfo.logonLine; }},
-    /* 7*/ {[](Ctx& c, const std::string& s) { c.record.userinfo.line7 = s; }, [](const Rec& r) { return r.userinfo.line7; }},
-    /* 8*/ {[](Ctx& c, const std::string& s) { c.record.minutesLeftAtEntry = c.Int16(s); }, [](const Rec& r) { return NumberText(r.minutesLeft); }},
-    /* 9*/ {[](Ctx& c, const std::string& s) { c.record.userinfo.line9 = s; }, [](const Rec& r) { return r.userinfo.line9; }},
-    /*10*/ {[](Ctx& c, const std::string& s) { c.record.userinfo.line10 = c.Int16(s); }, [](const Rec& r) { return NumberText(r.userinfo.line10); }},
-    /*11*/ {[](Ctx& c, const std::string& s) { c.record.userinfo.line11 = c.Int16(s); }, [](const Rec& r) { return NumberText(r.userinfo.line11); }},
-    /*12*/ {[](Ctx& c, const std::string& s) { c.record.userinfo.line12 = s; }, [](const Rec& r) { return r.userinfo.line12; }},
-    /*13*/ {[](Ctx& c, const std::string& s) { c.record.userinfo.line13 = c.Int16(s); }, [](const Rec& r) { return NumberText(r.userinfo.line13); }},
-    /*14*/ {[](Ctx& c, const std::string& s) { c.record.userinfo.line14 = s; }, [](const Rec& r) { return r.userinfo.line14; }},
-    /*15*/ {[](Ctx& c, const std::string& s) { c.record.alias = s; }, [](const Rec& r) { return r.alias; }},
-    /*16*/ {[](Ctx& c, const std::string& s) { c.record.userinfo.line16 = s; }, [](const Rec& r) { return r.userinfo.line16; }},
-    /*17*/ {[](Ctx& c, const std::string& s) { c.record.userinfo.line17 = c.Int32(s); }, [](const Rec& r) { return NumberText(r.userinfo.line17); }},
-    /*18*/ {[](Ctx& c, const std::string& s) { c.record.userinfo.line18 = c.Int32(s); }, [](const Rec& r) { return NumberText(r.userinfo.line18); }},
-    /*19*/ {[](Ctx& c, const std::string& s) { c.record.lastScanDate = s; }, [](const Rec& r) { return std::string(TrimBlanks(r.lastScanDate)); }},
+    /* 1*/ {[](Ctx& c, const std::string& s) { c.record.userName = s; },
+            [](const Rec& r) { return r.userName; }},
+    /* 2*/
+    {[](Ctx& c, const std::string& s) { c.record.connectSpeed = s; },
+     [](const Rec& r) { return r.connectSpeed; }},
+    /* 3*/
+    {[](Ctx& c, const std::string& s) { c.record.userinfo.line3 = s; },
+     [](const Rec& r) { return r.userinfo.line3; }},
+    /* 4*/
+    {[](Ctx& c, const std::string& s) { c.record.userinfo.line4 = s; },
+     [](const Rec& r) { return r.userinfo.line4; }},
+    /* 5*/
+    {[](Ctx& c, const std::string& s) { c.record.errorCorrected = AsFlag(s == "Y"); },
+     [](const Rec& r) { return YesNo(r.errorCorrected); }},
+    /* 6*/
+    {[](Ctx& c, const std::string& s) {
+       c.record.userinfo.logonLine = s;
+       SetLogonTime(c.record, TrimBlanks(Left(s, 5)));
+     },
+     [](const Rec& r) { return r.userinfo.logonLine; }},
+    /* 7*/
+    {[](Ctx& c, const std::string& s) { c.record.userinfo.line7 = s; },
+     [](const Rec& r) { return r.userinfo.line7; }},
+    /* 8*/
+    {[](Ctx& c, const std::string& s) { c.record.minutesLeftAtEntry = c.Int16(s); },
+     [](const Rec& r) { return NumberText(r.minutesLeft); }},
+    /* 9*/
+    {[](Ctx& c, const std::string& s) { c.record.userinfo.line9 = s; },
+     [](const Rec& r) { return r.userinfo.line9; }},
+    /*10*/
+    {[](Ctx& c, const std::string& s) { c.record.userinfo.line10 = c.Int16(s); },
+     [](const Rec& r) { return NumberText(r.userinfo.line10); }},
+    /*11*/
+    {[](Ctx& c, const std::string& s) { c.record.userinfo.line11 = c.Int16(s); },
+     [](const Rec& r) { return NumberText(r.userinfo.line11); }},
+    /*12*/
+    {[](Ctx& c, const std::string& s) { c.record.userinfo.line12 = s; },
+     [](const Rec& r) { return r.userinfo.line12; }},
+    /*13*/
+    {[](Ctx& c, const std::string& s) { c.record.userinfo.line13 = c.Int16(s); },
+     [](const Rec& r) { return NumberText(r.userinfo.line13); }},
+    /*14*/
+    {[](Ctx& c, const std::string& s) { c.record.userinfo.line14 = s; },
+     [](const Rec& r) { return r.userinfo.line14; }},
+    /*15*/
+    {[](Ctx& c, const std::string& s) { c.record.alias = s; },
+     [](const Rec& r) { return r.alias; }},
+    /*16*/
+    {[](Ctx& c, const std::string& s) { c.record.userinfo.line16 = s; },
+     [](const Rec& r) { return r.userinfo.line16; }},
+    /*17*/
+    {[](Ctx& c, const std::string& s) { c.record.userinfo.line17 = c.Int32(s); },
+     [](const Rec& r) { return NumberText(r.userinfo.line17); }},
+    /*18*/
+    {[](Ctx& c, const std::string& s) { c.record.userinfo.line18 = c.Int32(s); },
+     [](const Rec& r) { return NumberText(r.userinfo.line18); }},
+    /*19*/
+    {[](Ctx& c, const std::string& s) { c.record.lastScanDate = s; },
+     [](const Rec& r) { return std::string(TrimBlanks(r.lastScanDate)); }},
 }};
 
 }  // namespace

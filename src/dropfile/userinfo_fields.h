@@ -8,8 +8,8 @@ namespace tempora {
 // USERINFO.DAT lines the record holds only to write them back.
 struct UserinfoFields {
   std::string line3;
-  std::string line4;       // stands in for DOOR.SYS line 39
-  std::string logonLine;   // line 6, whose first five characters are the logon time
+  std::string line4;      // stands in for DOOR.SYS line 39
+  std::string logonLine;  // line 6, whose first five characters are the logon time
   std::string line7;
   std::string line9;
   std::int16_t line10 = 0;

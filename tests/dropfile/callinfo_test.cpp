@@ -22,7 +22,8 @@ SessionRecord Decode(const std::string& bytes) {
 }
 
 std::string FixtureWith(int number, const std::string& text) {
-  std::vector<std::string> lines = SplitLines(testing::DataFile("callinfo.bbs"), kCallinfoLines, false);
+  std::vector<std::string> lines =
+      SplitLines(testing::DataFile("callinfo.bbs"), kCallinfoLines, false);
   lines.at(number - 1) = text;
   return JoinLines(lines);
 }
@@ -92,7 +93,7 @@ TEST(CallinfoBbs, SpeedCodesBothWays) {
     Flag local;
   };
   const Case cases[] = {
-      {"0", "2400", 0}, {"1", "300", 0},     {"2", "1200", 0}, {"3", "9600", 0},
+      {"0", "2400", 0},  {"1", "300", 0},    {"2", "1200", 0}, {"3", "9600", 0},
       {"4", "19200", 0}, {"5", "LOCAL", -1}, {"6", "6", 0},    {"14400", "14400", 0},
   };
   for (const Case& c : cases) {
@@ -114,26 +115,33 @@ TEST(CallinfoBbs, EdgeCasesOfSingleLines) {
     std::function<void(const SessionRecord&)> check;
   };
   const Case cases[] = {
-      {"lower-case color is not ANSI", 6, "color", [](const SessionRecord& r) { EXPECT_EQ(r.ansiAvailable, 0); }},
-      {"date with more text", 18, "03/17/95 more", [](const SessionRecord& r) {
+      {"lower-case color is not ANSI", 6, "color",
+       [](const SessionRecord& r) { EXPECT_EQ(r.ansiAvailable, 0); }},
+      {"date with more text", 18, "03/17/95 more",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.lastCallDate, "03-17-95");
          EXPECT_EQ(SplitLines(EncodeCallinfoBbs(r), 18, false)[17], "03/17/95 more");
        }},
-      {"MNP anywhere", 33, "V42bisMNP5", [](const SessionRecord& r) { EXPECT_EQ(r.errorCorrected, -1); }},
-      {"no MNP", 33, "CONNECT 2400", [](const SessionRecord& r) { EXPECT_EQ(r.errorCorrected, 0); }},
-      {"LOCAL on line 28 with a valid port", 28, "local", [](const SessionRecord& r) {
+      {"MNP anywhere", 33, "V42bisMNP5",
+       [](const SessionRecord& r) { EXPECT_EQ(r.errorCorrected, -1); }},
+      {"no MNP", 33, "CONNECT 2400",
+       [](const SessionRecord& r) { EXPECT_EQ(r.errorCorrected, 0); }},
+      {"LOCAL on line 28 with a valid port", 28, "local",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.localMode, -1);
          EXPECT_EQ(r.connectSpeed, "LOCAL");
          EXPECT_EQ(r.comPort, 2);
        }},
-      {"bare port digit", 29, "1", [](const SessionRecord& r) {
+      {"bare port digit", 29, "1",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.comPort, 0);
          EXPECT_EQ(r.localMode, -1);
          EXPECT_EQ(SplitLines(EncodeCallinfoBbs(r), 29, false)[28], "1");
        }},
       {"port 16", 29, "COM16", [](const SessionRecord& r) { EXPECT_EQ(r.connectSpeed, "LOCAL"); }},
       {"node 0 becomes 1", 35, "0", [](const SessionRecord& r) { EXPECT_EQ(r.nodeNumber, 1); }},
-      {"empty locked speed stays empty", 31, "", [](const SessionRecord& r) { EXPECT_EQ(r.lockedSpeed, ""); }},
+      {"empty locked speed stays empty", 31, "",
+       [](const SessionRecord& r) { EXPECT_EQ(r.lockedSpeed, ""); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -140,7 +140,8 @@ TEST(DoorSys, LineCountFollowsTheDirectoryLines) {
     record.minutesLeft = 38;
     record.mainDirPath = c.mainDir;
     record.genDirPath = c.genDir;
-    std::vector<std::string> expected = SplitLines(testing::DataFile("door_expected.sys"), c.lines, false);
+    std::vector<std::string> expected =
+        SplitLines(testing::DataFile("door_expected.sys"), c.lines, false);
     EXPECT_EQ(EncodeDoorSys(record), JoinLines(expected));
   }
 }
@@ -170,34 +171,43 @@ TEST(DoorSys, EdgeCasesOfSingleLines) {
          EXPECT_EQ(r.comPortText, "COM16:");
        }},
       {"port 0", 1, "COM0:", [](const SessionRecord& r) { EXPECT_EQ(r.connectSpeed, "LOCAL"); }},
-      {"port 15", 1, "COM15", [](const SessionRecord& r) {
+      {"port 15", 1, "COM15",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.comPort, 15);
          EXPECT_EQ(r.localMode, 0);
          EXPECT_EQ(r.connectSpeed, "38400");
        }},
-      {"port text too short", 1, "CO", [](const SessionRecord& r) {
+      {"port text too short", 1, "CO",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.comPort, 0);
          EXPECT_EQ(r.comPortText, "CO");
          EXPECT_EQ(r.connectSpeed, "LOCAL");
        }},
       {"graphics NG", 20, "NG", [](const SessionRecord& r) { EXPECT_EQ(r.ansiAvailable, 0); }},
-      {"graphics rip", 20, "rip", [](const SessionRecord& r) {
+      {"graphics rip", 20, "rip",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.ansiAvailable, -1);
          EXPECT_EQ(r.graphicsText, "RIP");
        }},
-      {"lower-case y is not yes", 38, "y", [](const SessionRecord& r) { EXPECT_EQ(r.errorCorrected, 0); }},
-      {"record locking N", 40, "N", [](const SessionRecord& r) {
+      {"lower-case y is not yes", 38, "y",
+       [](const SessionRecord& r) { EXPECT_EQ(r.errorCorrected, 0); }},
+      {"record locking N", 40, "N",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.recordLocking, 0);
          EXPECT_EQ(r.doorSys.recordLockingText, "N");
        }},
-      {"four-digit year", 17, "03/14/1995", [](const SessionRecord& r) { EXPECT_EQ(r.lastCallDate, "03-14-95"); }},
-      {"empty logon time takes the clock", 44, "", [](const SessionRecord& r) {
+      {"four-digit year", 17, "03/14/1995",
+       [](const SessionRecord& r) { EXPECT_EQ(r.lastCallDate, "03-14-95"); }},
+      {"empty logon time takes the clock", 44, "",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.logonTimeText, "16:20");
          EXPECT_EQ(r.logonMinute, 16 * 60 + 20);
        }},
       {"user 1 is the sysop", 26, "1", [](const SessionRecord& r) { EXPECT_EQ(r.isSysop, -1); }},
-      {"number with trailing text", 21, "25 lines", [](const SessionRecord& r) { EXPECT_EQ(r.pageLength, 25); }},
-      {"Linux directory", 33, "/srv/bbs/main/", [](const SessionRecord& r) { EXPECT_EQ(r.mainDirPath, "/srv/bbs/main/"); }},
+      {"number with trailing text", 21, "25 lines",
+       [](const SessionRecord& r) { EXPECT_EQ(r.pageLength, 25); }},
+      {"Linux directory", 33, "/srv/bbs/main/",
+       [](const SessionRecord& r) { EXPECT_EQ(r.mainDirPath, "/srv/bbs/main/"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,7 +233,8 @@ TEST(DoorSys, WriteBackOfLinesThatChangeOnReading) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> out = SplitLines(EncodeDoorSys(Decode(FixtureWith(c.line, c.read))), kDoorSysLines, false);
+    std::vector<std::string> out =
+        SplitLines(EncodeDoorSys(Decode(FixtureWith(c.line, c.read))), kDoorSysLines, false);
     EXPECT_EQ(out[c.line - 1], c.written);
   }
 }
@@ -243,7 +254,8 @@ TEST(DoorSys, ShortAndUnixFiles) {
   EXPECT_EQ(out[31], "");
 
   std::string unix;
-  for (const std::string& line : SplitLines(testing::DataFile("door.sys"), kDoorSysLines, false)) unix += line + "\n";
+  for (const std::string& line : SplitLines(testing::DataFile("door.sys"), kDoorSysLines, false))
+    unix += line + "\n";
   EXPECT_TRUE(Decode(unix) == Decode(testing::DataFile("door.sys")));
 }
 
@@ -292,7 +304,8 @@ TEST(DoorSysFile, ReadAndWriteThroughTheFileLayer) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "temporary file left behind";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+      << "temporary file left behind";
 }
 
 TEST(DoorSysFile, MissingFileThrowsMissingDropFile) {

@@ -15,14 +15,16 @@ using testing::RecordDump;
 
 const ReadMoment kMoment{"16:20", "03-15-95"};
 
-SessionRecord Decode(const std::string& bytes, std::string_view path = "/srv/bbs/node3/DORINFO3.DEF") {
+SessionRecord Decode(const std::string& bytes,
+                     std::string_view path = "/srv/bbs/node3/DORINFO3.DEF") {
   SessionRecord record;
   DecodeDorinfoDef(bytes, path, kMoment, record);
   return record;
 }
 
 std::string FixtureWith(int number, const std::string& text) {
-  std::vector<std::string> lines = SplitLines(testing::DataFile("DORINFO3.DEF"), kDorinfoLines, false);
+  std::vector<std::string> lines =
+      SplitLines(testing::DataFile("DORINFO3.DEF"), kDorinfoLines, false);
   lines.at(number - 1) = text;
   return JoinLines(lines);
 }
@@ -71,8 +73,8 @@ TEST(DorinfoDef, NodeFromTheFileName) {
     int node;
   };
   const Case cases[] = {
-      {"DORINFO1.DEF", 1},          {"/bbs/DORINFO3.DEF", 3},   {"/bbs/dorinfo7.def", 7},
-      {"C:\\BBS\\DORINFOA.DEF", 1}, {"/bbs/DORINFO.DEF", 1},    {"/bbs/DORINFO0.DEF", 1},
+      {"DORINFO1.DEF", 1},          {"/bbs/DORINFO3.DEF", 3}, {"/bbs/dorinfo7.def", 7},
+      {"C:\\BBS\\DORINFOA.DEF", 1}, {"/bbs/DORINFO.DEF", 1},  {"/bbs/DORINFO0.DEF", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -88,7 +90,8 @@ TEST(DorinfoDef, EdgeCasesOfSingleLines) {
     std::function<void(const SessionRecord&)> check;
   };
   const Case cases[] = {
-      {"port 0 is local", 4, "COM0", [](const SessionRecord& r) {
+      {"port 0 is local", 4, "COM0",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.comPort, 0);
          EXPECT_EQ(r.localMode, -1);
          EXPECT_EQ(r.isSysop, -1);
@@ -96,14 +99,17 @@ TEST(DorinfoDef, EdgeCasesOfSingleLines) {
          EXPECT_EQ(r.lockedSpeed, "LOCAL");
          EXPECT_EQ(SplitLines(EncodeDorinfoDef(r), 4, false)[3], "COM0");
        }},
-      {"short port text is local", 4, "1", [](const SessionRecord& r) { EXPECT_EQ(r.localMode, -1); }},
-      {"speed without a blank", 5, "19200", [](const SessionRecord& r) {
+      {"short port text is local", 4, "1",
+       [](const SessionRecord& r) { EXPECT_EQ(r.localMode, -1); }},
+      {"speed without a blank", 5, "19200",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.connectSpeed, "");
          EXPECT_EQ(SplitLines(EncodeDorinfoDef(r), 5, false)[4], "19200");
        }},
       {"graphics 2", 10, "2", [](const SessionRecord& r) { EXPECT_EQ(r.ansiAvailable, -1); }},
       {"graphics 0", 10, "0", [](const SessionRecord& r) { EXPECT_EQ(r.ansiAvailable, 0); }},
-      {"negative security written without a blank", 11, "-5", [](const SessionRecord& r) {
+      {"negative security written without a blank", 11, "-5",
+       [](const SessionRecord& r) {
          EXPECT_EQ(SplitLines(EncodeDorinfoDef(r), 11, false)[10], "-5");
        }},
   };
@@ -117,7 +123,8 @@ TEST(DorinfoDef, EmptyLine13IsLeftOut) {
   std::string twelve = JoinLines(SplitLines(testing::DataFile("DORINFO3.DEF"), 12, false));
   SessionRecord record = Decode(twelve);
   record.minutesLeft = 38;
-  std::string expected = JoinLines(SplitLines(testing::DataFile("dorinfo3_expected.def"), 12, false));
+  std::string expected =
+      JoinLines(SplitLines(testing::DataFile("dorinfo3_expected.def"), 12, false));
   EXPECT_EQ(EncodeDorinfoDef(record), expected);
 }
 

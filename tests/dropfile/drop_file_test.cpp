@@ -23,9 +23,9 @@ struct Session {
 
 TEST(DropFile, EachKindReadsAndWritesBackThroughTheTable) {
   struct Case {
-    const char* name;        // file name in the BBS's directory
+    const char* name;  // file name in the BBS's directory
     const char* fixture;
-    const char* expected;    // "" when nothing is written back
+    const char* expected;  // "" when nothing is written back
     DropFileKind kind;
   };
   const Case cases[] = {
@@ -92,9 +92,9 @@ TEST(DropFile, MissingFilesGiveTheReadersLocation) {
     int location;
   };
   const Case cases[] = {
-      {"DOOR.SYS", "", 30},         {"CALLINFO.BBS", "", 20}, {"DORINFO1.DEF", "", 40},
-      {"GTUSER.BBS", "", 45},       {"TRIBBS.SYS", "", 73},   {"SFDOORS.DAT", "", 120},
-      {"USERINFO.DAT", "", 30},     {"USERINFO.DAT", "DOOR.SYS", 75}, {"DOOR32.SYS", "", 35},
+      {"DOOR.SYS", "", 30},     {"CALLINFO.BBS", "", 20},         {"DORINFO1.DEF", "", 40},
+      {"GTUSER.BBS", "", 45},   {"TRIBBS.SYS", "", 73},           {"SFDOORS.DAT", "", 120},
+      {"USERINFO.DAT", "", 30}, {"USERINFO.DAT", "DOOR.SYS", 75}, {"DOOR32.SYS", "", 35},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " beside " + c.present);
@@ -119,9 +119,9 @@ TEST(DropFile, EmptyFilesReadAsEmptyFields) {
     DropFileKind kind;
   };
   const Case cases[] = {
-      {"DOOR.SYS", DropFileKind::DoorSys},       {"CALLINFO.BBS", DropFileKind::CallinfoBbs},
+      {"DOOR.SYS", DropFileKind::DoorSys},        {"CALLINFO.BBS", DropFileKind::CallinfoBbs},
       {"DORINFO1.DEF", DropFileKind::DorinfoDef}, {"SFDOORS.DAT", DropFileKind::SfdoorsDat},
-      {"TRIBBS.SYS", DropFileKind::TribbsSys},   {"DOOR32.SYS", DropFileKind::Door32Sys},
+      {"TRIBBS.SYS", DropFileKind::TribbsSys},    {"DOOR32.SYS", DropFileKind::Door32Sys},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

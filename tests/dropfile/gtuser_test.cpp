@@ -49,7 +49,8 @@ TEST(GtuserBbs, SecurityLevelFromTheFirstCharacter) {
     char first;
     int level;
   };
-  const Case cases[] = {{'z', 1}, {'a', 26}, {'Z', 27}, {'A', 52}, {'9', 53}, {'0', 62}, {'#', 63}, {'\xe9', 63}};
+  const Case cases[] = {{'z', 1},  {'a', 26}, {'Z', 27}, {'A', 52},
+                        {'9', 53}, {'0', 62}, {'#', 63}, {'\xe9', 63}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     EXPECT_EQ(GtuserSecurityLevel(c.first), c.level);
@@ -66,19 +67,23 @@ TEST(GtuserBbs, FieldsCutAtBlanks) {
   const Case cases[] = {
       {"semicolon last name", "A ADA ; 1 2400 ANSI 03/14/95 60 45 x 14:05", "14:15",
        [](const SessionRecord& r) { EXPECT_EQ(r.userName, "ADA  "); }},
-      {"local speed field", "A ADA Q 1 LOCAL ANSI 03/14/95 60 45 x 14:05", "14:15", [](const SessionRecord& r) {
+      {"local speed field", "A ADA Q 1 LOCAL ANSI 03/14/95 60 45 x 14:05", "14:15",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.connectSpeed, "LOCAL");
          EXPECT_EQ(r.localMode, -1);
        }},
-      {"not ANSI", "A ADA Q 1 2400 MONO 03/14/95 60 45 x 14:05", "14:15", [](const SessionRecord& r) {
+      {"not ANSI", "A ADA Q 1 2400 MONO 03/14/95 60 45 x 14:05", "14:15",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.ansiAvailable, 0);
          EXPECT_EQ(r.isSysop, 0);
        }},
-      {"blank right after the sixth is skipped", "A ADA Q 1 2400 ANSI  60 45 x y 14:05", "14:15", [](const SessionRecord& r) {
+      {"blank right after the sixth is skipped", "A ADA Q 1 2400 ANSI  60 45 x y 14:05", "14:15",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.lastCallDate, "60");
          EXPECT_EQ(r.gtuser.minutesAllowedA, 45);
        }},
-      {"logon before midnight", "A ADA Q 1 2400 ANSI 03/14/95 60 45 x 23:50", "00:15", [](const SessionRecord& r) {
+      {"logon before midnight", "A ADA Q 1 2400 ANSI 03/14/95 60 45 x 23:50", "00:15",
+       [](const SessionRecord& r) {
          EXPECT_EQ(r.minutesLeftAtEntry, 45 - 25);  // the smaller allowance, less 23:50 to 00:15
        }},
   };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <ostream>
 
 #include "dropfile/drop_file.h"

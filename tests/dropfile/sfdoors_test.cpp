@@ -20,7 +20,8 @@ SessionRecord Decode(const std::string& bytes) {
 }
 
 std::string FixtureWith(int number, const std::string& text) {
-  std::vector<std::string> lines = SplitLines(testing::DataFile("sfdoors.dat"), kSfdoorsLines, false);
+  std::vector<std::string> lines =
+      SplitLines(testing::DataFile("sfdoors.dat"), kSfdoorsLines, false);
   lines.at(number - 1) = text;
   return JoinLines(lines);
 }
@@ -126,7 +127,8 @@ TEST(SfdoorsDat, ThirtyTwoLineFileIsWrittenWith32) {
   std::string shortFile = JoinLines(SplitLines(testing::DataFile("sfdoors.dat"), 32, false));
   SessionRecord record = Decode(shortFile);
   record.minutesLeft = 38;
-  EXPECT_EQ(EncodeSfdoorsDat(record), JoinLines(SplitLines(testing::DataFile("sfdoors_expected.dat"), 32, false)));
+  EXPECT_EQ(EncodeSfdoorsDat(record),
+            JoinLines(SplitLines(testing::DataFile("sfdoors_expected.dat"), 32, false)));
 }
 
 TEST(SfdoorsDat, OverflowIsReportedAtTheReader) {

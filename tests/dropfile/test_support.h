@@ -16,9 +16,11 @@ namespace tempora::testing {
 
 class StoppedClock : public Clock {
  public:
-  StoppedClock(std::string date, std::string time) : date_(std::move(date)), time_(std::move(time)) {}
+  StoppedClock(std::string date, std::string time)
+      : date_(std::move(date)), time_(std::move(time)) {}
   double Now() override {
-    return std::stoi(time_.substr(0, 2)) * 3600.0 + std::stoi(time_.substr(3, 2)) * 60.0 + std::stoi(time_.substr(6, 2));
+    return std::stoi(time_.substr(0, 2)) * 3600.0 + std::stoi(time_.substr(3, 2)) * 60.0 +
+           std::stoi(time_.substr(6, 2));
   }
   std::string DateText() override { return date_; }
   std::string TimeText() override { return time_; }
@@ -35,7 +37,8 @@ class StoppedClock : public Clock {
 class ScratchDir {
  public:
   ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tempora-dropfile-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tempora-dropfile-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
   }
   ScratchDir(const ScratchDir&) = delete;
