@@ -36,13 +36,19 @@ const std::string& BigAnsiFile() {
           out += std::to_string(1 + next() % 80);
           out += 'H';
           break;
-        case 2: out += "\r\n"; break;
-        case 3: out += "\x1b[K"; break;
+        case 2:
+          out += "\r\n";
+          break;
+        case 3:
+          out += "\x1b[K";
+          break;
         case 4:
-          for (int i = 0, n = 5 + next() % 30; i < n; ++i) out += static_cast<char>(0xB0 + next() % 48);
+          for (int i = 0, n = 5 + next() % 30; i < n; ++i)
+            out += static_cast<char>(0xB0 + next() % 48);
           break;
         default:
-          for (int i = 0, n = 10 + next() % 60; i < n; ++i) out += static_cast<char>('A' + next() % 26);
+          for (int i = 0, n = 10 + next() % 60; i < n; ++i)
+            out += static_cast<char>('A' + next() % 26);
           break;
       }
       if (next() % 500 == 0) out += "\x1b[0m\x1b[2J";

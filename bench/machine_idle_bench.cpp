@@ -45,7 +45,8 @@ void IdleWait(benchmark::State& state, double waitSeconds) {
     const Usage before = Now();
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
-      const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+      const double left =
+          std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
       clock.WaitForInput(left < waitSeconds ? left : waitSeconds, &line, nullptr);
       benchmark::DoNotOptimize(line.ReadPortChar());
       benchmark::DoNotOptimize(line.CarrierDropped());

@@ -108,16 +108,26 @@ constexpr CsiEntry kCsiTable[] = {
     {'B', false, [](AnsiScreen& s, const CsiParams& p) { s.CursorBy(p.Count(0), 0); }},   // CUD
     {'C', false, [](AnsiScreen& s, const CsiParams& p) { s.CursorBy(0, p.Count(0)); }},   // CUF
     {'D', false, [](AnsiScreen& s, const CsiParams& p) { s.CursorBy(0, -p.Count(0)); }},  // CUB
-    {'H', false, [](AnsiScreen& s, const CsiParams& p) { s.CursorTo(p.Count(0), p.Count(1)); }},  // CUP
+    {'H', false,
+     [](AnsiScreen& s, const CsiParams& p) { s.CursorTo(p.Count(0), p.Count(1)); }},       // CUP
     {'J', false, [](AnsiScreen& s, const CsiParams& p) { s.EraseDisplay(p.Get(0, 0)); }},  // ED
     {'K', false, [](AnsiScreen& s, const CsiParams& p) { s.EraseLine(p.Get(0, 0)); }},     // EL
-    {'f', false, [](AnsiScreen& s, const CsiParams& p) { s.CursorTo(p.Count(0), p.Count(1)); }},  // HVP
-    {'h', true, [](AnsiScreen& s, const CsiParams& p) { SetMode(s, p, true); }},   // SM
-    {'l', true, [](AnsiScreen& s, const CsiParams& p) { SetMode(s, p, false); }},  // RM
-    {'m', false, SelectGraphicRendition},                                          // SGR
-    {'s', false, [](AnsiScreen& s, const CsiParams&) { s.SaveCursor(); }},     // SCP
-    {'u', false, [](AnsiScreen& s, const CsiParams&) { s.RestoreCursor(); }},  // RCP
+    {'f', false,
+     [](AnsiScreen& s, const CsiParams& p) { s.CursorTo(p.Count(0), p.Count(1)); }},  // HVP
+    {'h', true, [](AnsiScreen& s, const CsiParams& p) { SetMode(s, p, true); }},      // SM
+    {'l', true, [](AnsiScreen& s, const CsiParams& p) { SetMode(s, p, false); }},     // RM
+    {'m', false, SelectGraphicRendition},                                             // SGR
+    {'s', false, [](AnsiScreen& s, const CsiParams&) { s.SaveCursor(); }},            // SCP
+    {'u', false, [](AnsiScreen& s, const CsiParams&) { s.RestoreCursor(); }},         // RCP
 };
+
+constexpr bool SortedByFinal() {
+  for (std::size_t i = 1; i < std::size(kCsiTable); ++i) {
+    if (kCsiTable[i - 1].final >= kCsiTable[i].final) return false;
+  }
+  return true;
+}
+static_assert(SortedByFinal(), "kCsiTable is searched by bisection");
 
 // ANSI colour order (red = 1) to the PC's (blue = 1).
 constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -150,12 +160,23 @@ void SelectGraphicRendition(AnsiScreen& screen, const CsiParams& p) {
 
 void ExecuteControl(AnsiScreen& screen, std::uint8_t byte) {
   switch (byte) {
-    case 0x07: screen.Bell(); break;
-    case 0x08: screen.Backspace(); break;
-    case 0x09: screen.Tab(); break;
-    case 0x0A: screen.LineFeed(); break;
-    case 0x0D: screen.CarriageReturn(); break;
-    default: break;
+    case 0x07:
+      screen.Bell();
+      break;
+    case 0x08:
+      screen.Backspace();
+      break;
+    case 0x09:
+      screen.Tab();
+      break;
+    case 0x0A:
+      screen.LineFeed();
+      break;
+    case 0x0D:
+      screen.CarriageReturn();
+      break;
+    default:
+      break;
   }
 }
 
@@ -172,7 +193,9 @@ void AnsiInterpreter::Write(std::string_view bytes) {
     // Text between sequences goes to the screen as one run.
     if (state_ == kGround) {
       std::size_t end = i;
-      while (end < bytes.size() && kTable[kGround][static_cast<std::uint8_t>(bytes[end])].action == kPrint) ++end;
+      while (end < bytes.size() &&
+             kTable[kGround][static_cast<std::uint8_t>(bytes[end])].action == kPrint)
+        ++end;
       if (end > i) {
         screen_.PrintRun(bytes.substr(i, end - i));
         i = end;
@@ -187,8 +210,12 @@ void AnsiInterpreter::Feed(std::uint8_t byte) {
   const Transition t = kTable[state_][byte];
   state_ = t.next;
   switch (t.action) {
-    case kPrint: screen_.Print(byte); break;
-    case kExecute: ExecuteControl(screen_, byte); break;
+    case kPrint:
+      screen_.Print(byte);
+      break;
+    case kExecute:
+      ExecuteControl(screen_, byte);
+      break;
     case kEnterCsi:
       params_ = CsiParams{};
       params_.values.fill(-1);
@@ -205,13 +232,18 @@ void AnsiInterpreter::Feed(std::uint8_t byte) {
       if (index_ < CsiParams::kMaxCount) ++index_;
       params_.count = std::min(std::max(params_.count, index_ + 1), CsiParams::kMaxCount);
       break;
-    case kPrivate: params_.privateMode = true; break;
-    case kDispatch: Dispatch(byte); break;
+    case kPrivate:
+      params_.privateMode = true;
+      break;
+    case kDispatch:
+      Dispatch(byte);
+      break;
     case kEscapeGlyph:
       screen_.Print(0x1B);
       Feed(byte);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -59,8 +59,8 @@ struct CsiParams {
   static constexpr int kMaxCount = 16;
   static constexpr int kMaxValue = 999;
   std::array<int, kMaxCount> values{};  // -1: not given
-  int count = 0;  // parameters seen (an empty one before ';' counts)
-  bool privateMode = false; // '=' or '?' after the CSI
+  int count = 0;                        // parameters seen (an empty one before ';' counts)
+  bool privateMode = false;             // '=' or '?' after the CSI
 
   // Parameter i, or `fallback` when it was not given (empty counts as absent).
   int Get(int i, int fallback) const;

@@ -133,23 +133,32 @@ struct Console::State final : AnsiScreen {
         Fill(top, 1, bottom, kScreenCols, attr);
         CursorTo(top, 1);
         break;
-      default: break;
+      default:
+        break;
     }
   }
   void EraseLine(int mode) override {
     const std::uint8_t attr = rendition.Attribute();
     switch (mode) {
-      case 0: Fill(row, col, row, kScreenCols, attr); break;
-      case 1: Fill(row, 1, row, col, attr); break;
-      case 2: Fill(row, 1, row, kScreenCols, attr); break;
-      default: break;
+      case 0:
+        Fill(row, col, row, kScreenCols, attr);
+        break;
+      case 1:
+        Fill(row, 1, row, col, attr);
+        break;
+      case 2:
+        Fill(row, 1, row, kScreenCols, attr);
+        break;
+      default:
+        break;
     }
   }
   Rendition& CurrentRendition() override { return rendition; }
   void SetWrap(bool on) override { wrap = on; }
 };
 
-Console::Console() : state_(std::make_unique<State>()), ansi_(std::make_unique<AnsiInterpreter>(*state_)) {}
+Console::Console()
+    : state_(std::make_unique<State>()), ansi_(std::make_unique<AnsiInterpreter>(*state_)) {}
 
 Console::~Console() = default;
 
@@ -202,7 +211,9 @@ void Console::ShowCursor(bool visible) {
 
 bool Console::CursorVisible() const { return state_->cursorVisible; }
 
-void Console::SetAttribute(std::uint8_t attr) { state_->rendition = Rendition::FromAttribute(attr); }
+void Console::SetAttribute(std::uint8_t attr) {
+  state_->rendition = Rendition::FromAttribute(attr);
+}
 
 std::uint8_t Console::Attribute() const { return state_->rendition.Attribute(); }
 
@@ -227,10 +238,18 @@ void Console::PutRun(int row, int col, std::string_view text, std::uint8_t attr)
 void Console::Teletype(std::uint8_t ch) {
   State& s = *state_;
   switch (ch) {
-    case 0x07: s.Bell(); break;
-    case 0x08: s.Backspace(); break;
-    case 0x0A: s.LineFeed(); break;
-    case 0x0D: s.CarriageReturn(); break;
+    case 0x07:
+      s.Bell();
+      break;
+    case 0x08:
+      s.Backspace();
+      break;
+    case 0x0A:
+      s.LineFeed();
+      break;
+    case 0x0D:
+      s.CarriageReturn();
+      break;
     default: {
       // The teletype always wraps, whatever the console driver's mode.
       const bool wrap = s.wrap;

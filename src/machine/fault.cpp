@@ -13,12 +13,15 @@ struct ErrnoMapping {
 
 // What a DOS program would have been told for the same failure.
 constexpr ErrnoMapping kErrnoMap[] = {
-    {ENOENT, err::FileNotFound},   {ENOTDIR, err::PathNotFound},  {ENAMETOOLONG, err::PathNotFound},
-    {ELOOP, err::PathNotFound},    {EACCES, err::PathFileAccess}, {EPERM, err::PathFileAccess},
-    {EROFS, err::PathFileAccess},  {EISDIR, err::PathFileAccess}, {EBUSY, err::PathFileAccess},
-    {ETXTBSY, err::PathFileAccess}, {EEXIST, err::PathFileAccess}, {ENOSPC, err::DiskFull},
-    {EDQUOT, err::DiskFull},       {EFBIG, err::DiskFull},        {EBADF, err::BadFileNumber},
-    {EMFILE, err::PathFileAccess}, {ENFILE, err::PathFileAccess}, {EINVAL, err::IllegalFunctionCall},
+    {ENOENT, err::FileNotFound},       {ENOTDIR, err::PathNotFound},
+    {ENAMETOOLONG, err::PathNotFound}, {ELOOP, err::PathNotFound},
+    {EACCES, err::PathFileAccess},     {EPERM, err::PathFileAccess},
+    {EROFS, err::PathFileAccess},      {EISDIR, err::PathFileAccess},
+    {EBUSY, err::PathFileAccess},      {ETXTBSY, err::PathFileAccess},
+    {EEXIST, err::PathFileAccess},     {ENOSPC, err::DiskFull},
+    {EDQUOT, err::DiskFull},           {EFBIG, err::DiskFull},
+    {EBADF, err::BadFileNumber},       {EMFILE, err::PathFileAccess},
+    {ENFILE, err::PathFileAccess},     {EINVAL, err::IllegalFunctionCall},
 };
 
 }  // namespace

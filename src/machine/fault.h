@@ -18,7 +18,8 @@ class Fault : public std::runtime_error {
  public:
   Fault(int errorNumber, int location, const std::string& what = {})
       : std::runtime_error(what.empty() ? "error " + std::to_string(errorNumber) : what),
-        errorNumber_(errorNumber), location_(location) {}
+        errorNumber_(errorNumber),
+        location_(location) {}
   int errorNumber() const { return errorNumber_; }
   int location() const { return location_; }
   void setLocation(int location) { location_ = location; }

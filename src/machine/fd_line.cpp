@@ -72,7 +72,8 @@ bool FdLine::HangUpSeen() {
 
 bool FdLine::CarrierDropped() {
   if (!open_) return false;
-  if (!carrierLost_ && (HangUpSignalled() || HangUpSeen() || !CarrierPresent())) carrierLost_ = true;
+  if (!carrierLost_ && (HangUpSignalled() || HangUpSeen() || !CarrierPresent()))
+    carrierLost_ = true;
   return carrierLost_;
 }
 
@@ -87,7 +88,8 @@ bool FdLine::WriteRaw(std::string_view bytes) {
       // Flow control holds the output: wait until it may go on.
       pollfd p{outFd_, POLLOUT, 0};
       poll(&p, 1, 1000);
-      if (!CarrierPresent() || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) carrierLost_ = true;
+      if (!CarrierPresent() || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        carrierLost_ = true;
     } else {
       carrierLost_ = true;  // EPIPE, EIO, ECONNRESET: the rest is dropped
     }

@@ -75,7 +75,8 @@ void LocalBackspace(Console& console, int& row, int& col) {
 }
 
 std::uint8_t MakeAttribute(int foreground, int background) {
-  return static_cast<std::uint8_t>((foreground & 16) * 8 | (background & 15) * 16 | (foreground & 15));
+  return static_cast<std::uint8_t>((foreground & 16) * 8 | (background & 15) * 16 |
+                                   (foreground & 15));
 }
 
 void SplitAttribute(int& foreground, int& background, std::uint8_t attribute) {

@@ -31,9 +31,12 @@ std::string AltKey(unsigned char c) {
 // One plain byte as the PC keyboard gives it.
 std::string PlainKey(unsigned char c) {
   switch (c) {
-    case 0x7F: return "\x08";  // DEL from most terminals is the Backspace key
-    case '\n': return "\r";
-    default: return std::string(1, static_cast<char>(c));
+    case 0x7F:
+      return "\x08";  // DEL from most terminals is the Backspace key
+    case '\n':
+      return "\r";
+    default:
+      return std::string(1, static_cast<char>(c));
   }
 }
 
@@ -42,8 +45,12 @@ std::string PlainKey(unsigned char c) {
 // cannot belong to it.
 std::size_t CsiLength(std::string_view s, bool* complete) {
   std::size_t i = 2;
-  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x30 && static_cast<unsigned char>(s[i]) <= 0x3F) ++i;
-  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) <= 0x2F) ++i;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x30 &&
+         static_cast<unsigned char>(s[i]) <= 0x3F)
+    ++i;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 &&
+         static_cast<unsigned char>(s[i]) <= 0x2F)
+    ++i;
   if (i == s.size()) {
     *complete = false;
     return s.size();
@@ -71,7 +78,8 @@ unsigned char Cp437ByteOf(char32_t cp) {
 
 char32_t DecodeUtf8(std::string_view s) {
   char32_t cp = static_cast<unsigned char>(s[0]) & (0x7F >> s.size());
-  for (std::size_t i = 1; i < s.size(); ++i) cp = cp << 6 | (static_cast<unsigned char>(s[i]) & 0x3F);
+  for (std::size_t i = 1; i < s.size(); ++i)
+    cp = cp << 6 | (static_cast<unsigned char>(s[i]) & 0x3F);
   return cp;
 }
 
@@ -84,19 +92,24 @@ const std::vector<KeySequence>& DefaultKeySequences() {
       unsigned char scan;
     };
     const Entry entries[] = {
-        {"\x1b[A", key::Up},    {"\x1bOA", key::Up},     {"\x1b[B", key::Down},   {"\x1bOB", key::Down},
-        {"\x1b[C", key::Right}, {"\x1bOC", key::Right},  {"\x1b[D", key::Left},   {"\x1bOD", key::Left},
-        {"\x1b[H", key::Home},  {"\x1bOH", key::Home},   {"\x1b[1~", key::Home},  {"\x1b[7~", key::Home},
-        {"\x1b[F", 0x4F},       {"\x1bOF", 0x4F},        {"\x1b[4~", 0x4F},       {"\x1b[8~", 0x4F},
-        {"\x1b[2~", 0x52},      {"\x1b[3~", 0x53},       {"\x1b[5~", 0x49},       {"\x1b[6~", 0x51},
-        {"\x1bOP", 0x3B},       {"\x1b[11~", 0x3B},      {"\x1b[[A", 0x3B},       {"\x1bOQ", 0x3C},
-        {"\x1b[12~", 0x3C},     {"\x1b[[B", 0x3C},       {"\x1bOR", key::F3},     {"\x1b[13~", key::F3},
-        {"\x1b[[C", key::F3},   {"\x1bOS", key::F4},     {"\x1b[14~", key::F4},   {"\x1b[[D", key::F4},
-        {"\x1b[15~", key::F5},  {"\x1b[[E", key::F5},    {"\x1b[17~", key::F6},   {"\x1b[18~", key::F7},
-        {"\x1b[19~", key::F8},  {"\x1b[20~", key::F9},   {"\x1b[21~", key::F10},  {"\x1bOM", 0},
+        {"\x1b[A", key::Up},   {"\x1bOA", key::Up},    {"\x1b[B", key::Down},
+        {"\x1bOB", key::Down}, {"\x1b[C", key::Right}, {"\x1bOC", key::Right},
+        {"\x1b[D", key::Left}, {"\x1bOD", key::Left},  {"\x1b[H", key::Home},
+        {"\x1bOH", key::Home}, {"\x1b[1~", key::Home}, {"\x1b[7~", key::Home},
+        {"\x1b[F", 0x4F},      {"\x1bOF", 0x4F},       {"\x1b[4~", 0x4F},
+        {"\x1b[8~", 0x4F},     {"\x1b[2~", 0x52},      {"\x1b[3~", 0x53},
+        {"\x1b[5~", 0x49},     {"\x1b[6~", 0x51},      {"\x1bOP", 0x3B},
+        {"\x1b[11~", 0x3B},    {"\x1b[[A", 0x3B},      {"\x1bOQ", 0x3C},
+        {"\x1b[12~", 0x3C},    {"\x1b[[B", 0x3C},      {"\x1bOR", key::F3},
+        {"\x1b[13~", key::F3}, {"\x1b[[C", key::F3},   {"\x1bOS", key::F4},
+        {"\x1b[14~", key::F4}, {"\x1b[[D", key::F4},   {"\x1b[15~", key::F5},
+        {"\x1b[[E", key::F5},  {"\x1b[17~", key::F6},  {"\x1b[18~", key::F7},
+        {"\x1b[19~", key::F8}, {"\x1b[20~", key::F9},  {"\x1b[21~", key::F10},
+        {"\x1bOM", 0},
     };
     std::vector<KeySequence> t;
-    for (const Entry& e : entries) t.push_back({e.bytes, e.scan == 0 ? std::string("\r") : Ext(e.scan)});
+    for (const Entry& e : entries)
+      t.push_back({e.bytes, e.scan == 0 ? std::string("\r") : Ext(e.scan)});
     return t;
   }();
   return table;

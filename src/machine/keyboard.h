@@ -13,7 +13,9 @@ inline constexpr unsigned char F3 = 0x3D, F4 = 0x3E, F5 = 0x3F, F6 = 0x40, F7 = 
                                F9 = 0x43, F10 = 0x44;
 inline constexpr unsigned char AltN = 0x31, AltX = 0x2D;
 // An extended key as the two-byte key text.
-inline std::string Extended(unsigned char scan) { return std::string{'\0', static_cast<char>(scan)}; }
+inline std::string Extended(unsigned char scan) {
+  return std::string{'\0', static_cast<char>(scan)};
+}
 }  // namespace key
 
 class Keyboard {

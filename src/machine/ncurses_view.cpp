@@ -12,7 +12,7 @@ namespace tempora {
 namespace {
 
 // PC colour numbers (blue = 1) to curses' (red = 1).
-constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 constexpr std::string_view kTooSmall = "The local console needs a terminal of at least 80x25.";
@@ -44,8 +44,10 @@ short NcursesView::PairOf(std::uint8_t attr) const {
   const int foregrounds = brightColours_ ? 16 : 8;
   int pair = bg * foregrounds + fg;
   // Light grey on black has pair 0; black on black takes its number.
-  if (pair == 7) pair = 0;
-  else if (pair == 0) pair = 7;
+  if (pair == 7)
+    pair = 0;
+  else if (pair == 0)
+    pair = 7;
   return static_cast<short>(pair);
 }
 
@@ -96,7 +98,8 @@ void NcursesView::Draw(bool everything) {
   wrefresh(stdscr);
 }
 
-void NcursesView::Refresh(const Screen& screen, int cursorRow, int cursorCol, bool cursorVisible, bool visible) {
+void NcursesView::Refresh(const Screen& screen, int cursorRow, int cursorCol, bool cursorVisible,
+                          bool visible) {
   latest_ = screen;
   cursorRow_ = cursorRow;
   cursorCol_ = cursorCol;

@@ -12,7 +12,8 @@ class NcursesView final : public ConsoleView {
   // ncurses must be set up (newterm) before; colours are set up here.
   NcursesView();
 
-  void Refresh(const Screen& screen, int cursorRow, int cursorCol, bool cursorVisible, bool visible) override;
+  void Refresh(const Screen& screen, int cursorRow, int cursorCol, bool cursorVisible,
+               bool visible) override;
   void Suspend() override;
   void Resume() override;
   void Beep() override;

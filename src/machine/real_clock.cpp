@@ -56,7 +56,8 @@ double RealClock::Now() {
 std::string RealClock::DateText() {
   const LocalTime t = Local();
   char text[32];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.tm.tm_mon + 1, t.tm.tm_mday, t.tm.tm_year + 1900);
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", t.tm.tm_mon + 1, t.tm.tm_mday,
+                t.tm.tm_year + 1900);
   return text;
 }
 
@@ -76,7 +77,8 @@ void RealClock::Sleep(double seconds, Keyboard* keyboard) {
   // a signal may cut it short, so sleep on until the end.
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
-    const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+    const double left =
+        std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
     if (left <= 0) return;
     pollfd p{FdOf(keyboard), POLLIN, 0};
     if (p.fd >= 0) {

@@ -7,8 +7,12 @@ using namespace telnet;
 namespace {
 
 // Options the door agrees to: on its own side, and on the caller's.
-constexpr bool WantedLocal(std::uint8_t option) { return option == kEcho || option == kSuppressGoAhead || option == kBinary; }
-constexpr bool WantedRemote(std::uint8_t option) { return option == kSuppressGoAhead || option == kBinary; }
+constexpr bool WantedLocal(std::uint8_t option) {
+  return option == kEcho || option == kSuppressGoAhead || option == kBinary;
+}
+constexpr bool WantedRemote(std::uint8_t option) {
+  return option == kSuppressGoAhead || option == kBinary;
+}
 
 void Say(std::string& out, std::uint8_t verb, std::uint8_t option) {
   out += static_cast<char>(IAC);
@@ -63,7 +67,8 @@ void TelnetDecoder::Negotiate(std::uint8_t verb, std::uint8_t option, std::strin
         Say(replies, DONT, option);
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

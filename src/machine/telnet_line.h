@@ -16,7 +16,9 @@ class TelnetLine final : public FdLine {
 
  protected:
   void Received(std::string_view raw, std::string& data) override;
-  void Encode(std::string_view bytes, std::string& wire) override { TelnetDecoder::Encode(bytes, wire); }
+  void Encode(std::string_view bytes, std::string& wire) override {
+    TelnetDecoder::Encode(bytes, wire);
+  }
 
  private:
   int fd_;

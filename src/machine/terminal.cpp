@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,9 +18,6 @@
 #include "machine/ncurses_view.h"
 #include "machine/terminal_keyboard.h"
 #include "machine/terminal_restore.h"
-
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
 
 namespace tempora {
 
@@ -36,9 +35,10 @@ void AddTerminfoKeys(KeyDecoder& decoder) {
     const char* name;
     unsigned char scan;
   };
-  constexpr Cap caps[] = {{"kcuu1", key::Up},   {"kcud1", key::Down}, {"kcub1", key::Left}, {"kcuf1", key::Right},
-                          {"khome", key::Home}, {"kf3", key::F3},     {"kf4", key::F4},     {"kf5", key::F5},
-                          {"kf6", key::F6},     {"kf7", key::F7},     {"kf8", key::F8},     {"kf9", key::F9},
+  constexpr Cap caps[] = {{"kcuu1", key::Up},    {"kcud1", key::Down}, {"kcub1", key::Left},
+                          {"kcuf1", key::Right}, {"khome", key::Home}, {"kf3", key::F3},
+                          {"kf4", key::F4},      {"kf5", key::F5},     {"kf6", key::F6},
+                          {"kf7", key::F7},      {"kf8", key::F8},     {"kf9", key::F9},
                           {"kf10", key::F10}};
   for (const Cap& cap : caps) {
     char* s = tigetstr(const_cast<char*>(cap.name));
@@ -123,8 +123,9 @@ std::unique_ptr<Terminal> Terminal::Open(const std::string& ttyPath, std::string
   FILE* out = fdopen(dup(fd), "w");
   FILE* in = fdopen(dup(fd), "r");
   const char* term = std::getenv("TERM");
-  SCREEN* screen = out != nullptr && in != nullptr ? newterm(term != nullptr && *term != 0 ? term : "vt100", out, in)
-                                                   : nullptr;
+  SCREEN* screen = out != nullptr && in != nullptr
+                       ? newterm(term != nullptr && *term != 0 ? term : "vt100", out, in)
+                       : nullptr;
   if (screen == nullptr) {
     if (out != nullptr) std::fclose(out);
     if (in != nullptr) std::fclose(in);

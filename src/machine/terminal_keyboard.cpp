@@ -31,8 +31,10 @@ std::string TerminalKeyboard::ReadKey() {
   std::string key;
   for (;;) {
     switch (decoder_.Next(key, false)) {
-      case KeyDecoder::Status::kKey: return key;
-      case KeyDecoder::Status::kEmpty: return {};
+      case KeyDecoder::Status::kKey:
+        return key;
+      case KeyDecoder::Status::kEmpty:
+        return {};
       case KeyDecoder::Status::kIncomplete:
         if (ReadMore(kEscapeTimeMs)) continue;
         if (decoder_.Next(key, true) == KeyDecoder::Status::kKey) return key;

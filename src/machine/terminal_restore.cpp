@@ -22,7 +22,8 @@ Slot gSlots[kSlots];
 volatile std::sig_atomic_t gHangUp = 0;
 std::atomic<bool> gInstalled{false};
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGSEGV,
+                                 SIGBUS, SIGFPE,  SIGILL,  SIGABRT};
 
 void OnFatalSignal(int sig) {
   RestoreAllTerminalModes();

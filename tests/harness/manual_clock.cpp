@@ -15,7 +15,8 @@ namespace {
 constexpr double kDay = 86400.0;
 
 std::chrono::sys_days MakeDate(int year, int month, int day) {
-  return std::chrono::sys_days{std::chrono::year{year} / std::chrono::month{static_cast<unsigned>(month)} /
+  return std::chrono::sys_days{std::chrono::year{year} /
+                               std::chrono::month{static_cast<unsigned>(month)} /
                                std::chrono::day{static_cast<unsigned>(day)}};
 }
 
@@ -32,7 +33,9 @@ void ManualClock::SetDate(int year, int month, int day) {
   time_ = ofDay;
 }
 
-void ManualClock::SetTime(double secondsOfDay) { time_ = std::floor(time_ / kDay) * kDay + secondsOfDay; }
+void ManualClock::SetTime(double secondsOfDay) {
+  time_ = std::floor(time_ / kDay) * kDay + secondsOfDay;
+}
 
 void ManualClock::Advance(double seconds) { time_ += std::max(seconds, 0.0); }
 
@@ -41,7 +44,7 @@ double ManualClock::Now() { return std::fmod(time_, kDay); }
 std::string ManualClock::DateText() {
   const auto days = std::chrono::days{static_cast<int>(std::floor(time_ / kDay))};
   const std::chrono::year_month_day ymd{startDate_ + days};
-  char text[16];
+  char text[32];
   std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(ymd.month()),
                 static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()));
   return text;
@@ -49,13 +52,14 @@ std::string ManualClock::DateText() {
 
 std::string ManualClock::TimeText() {
   const int s = static_cast<int>(Now());
-  char text[16];
+  char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
   return text;
 }
 
 void ManualClock::CountWait() {
-  if (++waits_ > waitLimit_) throw std::runtime_error("ManualClock: wait limit exceeded (a busy loop?)");
+  if (++waits_ > waitLimit_)
+    throw std::runtime_error("ManualClock: wait limit exceeded (a busy loop?)");
 }
 
 void ManualClock::JumpTo(double target) {
@@ -70,7 +74,8 @@ void ManualClock::WaitForInput(double seconds, Line* line, Keyboard* keyboard) {
   if (seconds <= 0) return;
   auto* scriptedLine = dynamic_cast<ScriptedLine*>(line);
   auto* scriptedKeys = dynamic_cast<ScriptedKeyboard*>(keyboard);
-  if ((scriptedLine != nullptr && scriptedLine->HasNews()) || (scriptedKeys != nullptr && scriptedKeys->HasKey())) {
+  if ((scriptedLine != nullptr && scriptedLine->HasNews()) ||
+      (scriptedKeys != nullptr && scriptedKeys->HasKey())) {
     return;
   }
   double target = time_ + seconds;

@@ -10,7 +10,9 @@ double ScriptedKeyboard::ClockTime() const { return clock_ != nullptr ? clock_->
 
 void ScriptedKeyboard::Press(std::string key) { PressAt(ClockTime(), std::move(key)); }
 
-void ScriptedKeyboard::PressAfter(double seconds, std::string key) { PressAt(ClockTime() + seconds, std::move(key)); }
+void ScriptedKeyboard::PressAfter(double seconds, std::string key) {
+  PressAt(ClockTime() + seconds, std::move(key));
+}
 
 void ScriptedKeyboard::PressAt(double time, std::string key) {
   auto at = std::upper_bound(queue_.begin(), queue_.end(), time,
@@ -22,7 +24,9 @@ void ScriptedKeyboard::Type(std::string_view text) {
   for (char c : text) Press(std::string(1, c));
 }
 
-bool ScriptedKeyboard::HasKey() const { return !queue_.empty() && queue_.front().time <= ClockTime(); }
+bool ScriptedKeyboard::HasKey() const {
+  return !queue_.empty() && queue_.front().time <= ClockTime();
+}
 
 std::optional<double> ScriptedKeyboard::NextArrival() const {
   if (queue_.empty()) return std::nullopt;

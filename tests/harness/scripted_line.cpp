@@ -10,7 +10,9 @@ double ScriptedLine::ClockTime() const { return clock_ != nullptr ? clock_->Time
 
 void ScriptedLine::Type(std::string_view bytes) { TypeAt(ClockTime(), bytes); }
 
-void ScriptedLine::TypeAfter(double seconds, std::string_view bytes) { TypeAt(ClockTime() + seconds, bytes); }
+void ScriptedLine::TypeAfter(double seconds, std::string_view bytes) {
+  TypeAt(ClockTime() + seconds, bytes);
+}
 
 void ScriptedLine::TypeAt(double time, std::string_view bytes) {
   // Kept in arrival order; bytes of the same time stay in the order given.
@@ -35,7 +37,9 @@ std::string ScriptedLine::TakeSent() {
   return out;
 }
 
-bool ScriptedLine::HungUp() const { return hungUp_ || (hangUpTime_ && ClockTime() >= *hangUpTime_); }
+bool ScriptedLine::HungUp() const {
+  return hungUp_ || (hangUpTime_ && ClockTime() >= *hangUpTime_);
+}
 
 bool ScriptedLine::HasNews() {
   if (!open_) return false;

@@ -12,7 +12,8 @@
 namespace tempora::test {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tempora-session-XXXXXX").string();
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "tempora-session-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -22,7 +23,8 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-ScopedChdir::ScopedChdir(const std::filesystem::path& dir) : previous_(std::filesystem::current_path()) {
+ScopedChdir::ScopedChdir(const std::filesystem::path& dir)
+    : previous_(std::filesystem::current_path()) {
   std::filesystem::current_path(dir);
 }
 
@@ -106,7 +108,9 @@ std::optional<std::string> Session::ReadFile(std::string_view name) const {
   return bytes.str();
 }
 
-bool Session::HasFile(std::string_view name) const { return std::filesystem::exists(dir() / std::string(name)); }
+bool Session::HasFile(std::string_view name) const {
+  return std::filesystem::exists(dir() / std::string(name));
+}
 
 std::vector<std::string> Session::ErrorLog() const {
   std::vector<std::string> lines;
@@ -122,11 +126,15 @@ std::vector<std::string> Session::ErrorLog() const {
   return lines;
 }
 
-std::string Session::ScreenText(int first, int last) const { return console.Cells().text_dump(first, last); }
+std::string Session::ScreenText(int first, int last) const {
+  return console.Cells().text_dump(first, last);
+}
 
-std::string ConfigText(std::string_view dropFilePath, std::string_view bbsName, std::string_view tail) {
+std::string ConfigText(std::string_view dropFilePath, std::string_view bbsName,
+                       std::string_view tail) {
   std::string text;
-  for (std::string_view line : {dropFilePath, bbsName, std::string_view("Rowan"), std::string_view("Vale")}) {
+  for (std::string_view line :
+       {dropFilePath, bbsName, std::string_view("Rowan"), std::string_view("Vale")}) {
     text += line;
     text += "\r\n";
   }

@@ -1,10 +1,10 @@
 // The emulated screen: wrapping and scrolling inside the text window, and
 // the direct operations the display parts use.
+#include "machine/console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "machine/console.h"
 
 #define ESC "\x1b"
 
@@ -12,7 +12,9 @@ namespace tempora {
 namespace {
 
 // Rows of `console` as text, `first`..`last`.
-std::string Rows(const Console& console, int first, int last) { return console.Cells().text_dump(first, last); }
+std::string Rows(const Console& console, int first, int last) {
+  return console.Cells().text_dump(first, last);
+}
 
 TEST(ConsoleTest, Column80MovesToTheNextLineAtOnce) {
   Console console;
@@ -28,7 +30,8 @@ TEST(ConsoleTest, Column80MovesToTheNextLineAtOnce) {
 TEST(ConsoleTest, WrapCanBeSwitchedOff) {
   Console console;
   console.Write(ESC "[=7l" ESC "[2;78Habcde" ESC "[=7h" ESC "[3;79Hxyz");
-  EXPECT_EQ(console.Cells().text_dump(2, 4), std::string(77, ' ') + "abe\n" + std::string(78, ' ') + "xy\nz\n");
+  EXPECT_EQ(console.Cells().text_dump(2, 4),
+            std::string(77, ' ') + "abe\n" + std::string(78, ' ') + "xy\nz\n");
 }
 
 TEST(ConsoleTest, ScrollingStaysInsideTheWindow) {

@@ -16,8 +16,10 @@ TEST(DelayTest, Units) {
     int units;
     double elapsed;
   };
-  const Case cases[] = {{"zero returns at once", 0, 0}, {"negative returns at once", -3, 0},
-                        {"one unit is 18 ticks", 1, kUnit}, {"five units", 5, 5 * kUnit}};
+  const Case cases[] = {{"zero returns at once", 0, 0},
+                        {"negative returns at once", -3, 0},
+                        {"one unit is 18 ticks", 1, kUnit},
+                        {"five units", 5, 5 * kUnit}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ManualClock clock;

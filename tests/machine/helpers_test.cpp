@@ -1,4 +1,6 @@
 // The small machine routines: attributes, file test, backspace, banner.
+#include "machine/helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 
 #include "machine/console.h"
 #include "machine/font8x8.h"
-#include "machine/helpers.h"
 
 namespace tempora {
 namespace {
@@ -46,7 +47,8 @@ TEST(VersionTest, ReadsAsDosSevenWithoutMultitaskers) {
 }
 
 TEST(FileExistsTest, Cases) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tempora-fe-" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tempora-fe-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string file = (dir / "main.ans").string();
   std::ofstream(file) << "x";
@@ -110,8 +112,9 @@ TEST(LocalBackspaceTest, Cases) {
     EXPECT_EQ(col, c.expectCol);
     EXPECT_EQ(console.Cells().at(row, col).ch, ' ');
     // The teletype blank moved the cursor past the blanked cell.
-    EXPECT_EQ(console.CursorRow() * 100 + console.CursorCol(),
-              c.expectCol == 80 ? (c.expectRow + 1) * 100 + 1 : c.expectRow * 100 + c.expectCol + 1);
+    EXPECT_EQ(
+        console.CursorRow() * 100 + console.CursorCol(),
+        c.expectCol == 80 ? (c.expectRow + 1) * 100 + 1 : c.expectRow * 100 + c.expectCol + 1);
   }
 }
 
@@ -146,7 +149,8 @@ TEST(BigBannerTest, DrawsSetDotsOnlyAndClips) {
             "\n");
   Console edge;
   BigBanner(edge, "AB", "", 20, 77, 0x07);  // off the right and bottom edges: clipped
-  EXPECT_EQ(edge.Cells().at(23, 77).ch, 219);  // the bar of the A; an empty fill gives the full block
+  EXPECT_EQ(edge.Cells().at(23, 77).ch,
+            219);  // the bar of the A; an empty fill gives the full block
   EXPECT_EQ(edge.Cells().text_dump(1, 19), std::string(19, '\n'));
 }
 

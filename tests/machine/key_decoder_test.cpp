@@ -1,10 +1,11 @@
 // Terminal bytes to PC key codes.
+#include "machine/key_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "machine/key_decoder.h"
 #include "machine/keyboard.h"
 
 namespace tempora {
@@ -40,15 +41,22 @@ TEST(KeyDecoderTest, Keys) {
       {"BS", "\x08", {"\x08"}},
       {"DEL is Backspace", "\x7f", {"\x08"}},
       {"lone ESC", "\x1b", {"\x1b"}},
-      {"arrows, CSI and SS3", "\x1b[A\x1bOB\x1b[C\x1b[D", {Ext(key::Up), Ext(key::Down), Ext(key::Right), Ext(key::Left)}},
+      {"arrows, CSI and SS3",
+       "\x1b[A\x1bOB\x1b[C\x1b[D",
+       {Ext(key::Up), Ext(key::Down), Ext(key::Right), Ext(key::Left)}},
       {"Home variants", "\x1b[H\x1b[1~\x1bOH", {Ext(key::Home), Ext(key::Home), Ext(key::Home)}},
-      {"F3 to F10 (xterm)", "\x1bOR\x1bOS\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
-       {Ext(key::F3), Ext(key::F4), Ext(key::F5), Ext(key::F6), Ext(key::F7), Ext(key::F8), Ext(key::F9), Ext(key::F10)}},
+      {"F3 to F10 (xterm)",
+       "\x1bOR\x1bOS\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+       {Ext(key::F3), Ext(key::F4), Ext(key::F5), Ext(key::F6), Ext(key::F7), Ext(key::F8),
+        Ext(key::F9), Ext(key::F10)}},
       {"F3 and F5 (Linux console)", "\x1b[[C\x1b[[E", {Ext(key::F3), Ext(key::F5)}},
       {"Alt-N and Alt-X", "\x1bn\x1bX", {Ext(key::AltN), Ext(key::AltX)}},
       {"ESC ESC", "\x1b\x1b", {"\x1b", "\x1b"}},
       {"ESC then a non-letter", "\x1b!", {"\x1b", "!"}},
-      {"unknown CSI dropped whole", "a\x1b[1;5A" "b\x1b[99~c", {"a", "b", "c"}},
+      {"unknown CSI dropped whole",
+       "a\x1b[1;5A"
+       "b\x1b[99~c",
+       {"a", "b", "c"}},
       {"unknown SS3 dropped whole", "\x1bOzq", {"q"}},
       {"cut-off sequence dropped", "\x1b[1;", {}},
       {"UTF-8 with a CP437 byte", "\xc3\xa9\xe2\x96\x91", {"\x82", "\xb0"}},

@@ -28,9 +28,7 @@ using Seconds = std::chrono::duration<double>;
 
 struct Pty {
   int master = -1, slave = -1;
-  Pty() {
-    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  }
+  Pty() { EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }
   ~Pty() {
     CloseMaster();
     if (slave >= 0) close(slave);
@@ -54,7 +52,8 @@ struct Pty {
 };
 
 bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag;
 }
 
 termios ModesOf(int fd) {
@@ -147,7 +146,7 @@ TEST(StdioLineTest, PipesEndOfFileAndBrokenPipeAreCarrierLoss) {
   EXPECT_EQ(line.OpenPort(), 0x1954);  // no terminal: no modes to set
   ASSERT_EQ(write(in[1], "hi", 2), 2);
   EXPECT_EQ(ReadFor(line, 2), "hi");
-  close(out[0]);                        // the reader of our output is gone
+  close(out[0]);                          // the reader of our output is gone
   line.SendPortText("lost in the pipe");  // EPIPE, and SIGPIPE does not kill the door
   EXPECT_TRUE(line.CarrierDropped());
   close(in[1]);
@@ -227,9 +226,13 @@ TEST(TelnetLineTest, GreetsDecodesAnswersAndDoublesIac) {
   ASSERT_EQ(read(sv[1], buf, sizeof buf), 3);
   EXPECT_EQ(std::string(buf, 3), "\xff\xfc\x18");  // WONT terminal-type
 
-  line.SendPortText("a\xff" "b");
+  line.SendPortText(
+      "a\xff"
+      "b");
   ASSERT_EQ(read(sv[1], buf, sizeof buf), 4);
-  EXPECT_EQ(std::string(buf, 4), "a\xff\xff" "b");
+  EXPECT_EQ(std::string(buf, 4),
+            "a\xff\xff"
+            "b");
 
   // A port refresh keeps the socket and does not offer the options again.
   line.ClosePort();

@@ -14,7 +14,8 @@ namespace tempora::test {
 namespace {
 
 TEST(PyteComparisonTest, OurAnsiScreenLooksTheSameInPyte) {
-  if (!PyteAvailable()) GTEST_SKIP() << "python3-pyte is not installed (scripts/install-deps.sh installs it)";
+  if (!PyteAvailable())
+    GTEST_SKIP() << "python3-pyte is not installed (scripts/install-deps.sh installs it)";
   const std::string file = kMachineData + "harbour.ans";
   int status = 0;
   const std::vector<std::string> pyte = PyteRows(file, &status);

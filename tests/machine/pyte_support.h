@@ -35,7 +35,8 @@ inline bool PyteAvailable() {
 // attribute bytes in hex without the blink bit.
 inline std::vector<std::string> PyteRows(const std::string& arguments, int* status) {
   std::vector<std::string> lines;
-  std::istringstream in(RunCommand("/usr/bin/python3 " + kMachineData + "pyte_screen.py " + arguments, status));
+  std::istringstream in(
+      RunCommand("/usr/bin/python3 " + kMachineData + "pyte_screen.py " + arguments, status));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }

@@ -1,11 +1,11 @@
 // Telnet commands taken out of the caller's bytes and answered, however the
 // reads split them.
+#include "machine/telnet_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "machine/telnet_decoder.h"
 
 namespace tempora {
 namespace {
@@ -30,17 +30,22 @@ struct DecodeCase {
 TEST(TelnetDecoderTest, CommandsAreRemovedHoweverTheReadsSplitThem) {
   const std::vector<DecodeCase> cases = {
       {"plain data", "hello", "hello", ""},
-      {"IAC IAC is one 0xFF", "a" + B({IAC, IAC}) + "b", "a\xff" "b", ""},
+      {"IAC IAC is one 0xFF", "a" + B({IAC, IAC}) + "b",
+       "a\xff"
+       "b",
+       ""},
       {"CR NUL is CR", "x\r" + B({0}) + "y", "x\ry", ""},
       {"CR LF is CR", "x\r\ny", "x\ry", ""},
       {"CR alone stays", "x\ry", "x\ry", ""},
       {"LF alone stays", "x\ny", "x\ny", ""},
       {"CR with a command before its LF", "\r" + B({IAC, 241}) + "\n", "\r", ""},
-      {"subnegotiation removed", "a" + B({IAC, SB, 24, 0, 'x', 't', IAC, IAC, 'm', IAC, SE}) + "b", "ab", ""},
+      {"subnegotiation removed", "a" + B({IAC, SB, 24, 0, 'x', 't', IAC, IAC, 'm', IAC, SE}) + "b",
+       "ab", ""},
       {"NOP, GA, AYT removed", B({IAC, 241}) + "a" + B({IAC, 249, IAC, 246}) + "b", "ab", ""},
       {"DO of a wanted option is accepted", B({IAC, DO, kEcho}), "", B({IAC, WILL, kEcho})},
       {"DO of another option is refused", "z" + B({IAC, DO, 31}), "z", B({IAC, WONT, 31})},
-      {"WILL of a wanted option is accepted", B({IAC, WILL, kSuppressGoAhead}), "", B({IAC, DO, kSuppressGoAhead})},
+      {"WILL of a wanted option is accepted", B({IAC, WILL, kSuppressGoAhead}), "",
+       B({IAC, DO, kSuppressGoAhead})},
       {"WILL kEcho from the caller is refused", B({IAC, WILL, kEcho}), "", B({IAC, DONT, kEcho})},
       {"WILL of another option is refused", B({IAC, WILL, 24}), "", B({IAC, DONT, 24})},
       {"DONT of an option that is off needs no answer", B({IAC, DONT, 24}), "", ""},
@@ -50,12 +55,14 @@ TEST(TelnetDecoderTest, CommandsAreRemovedHoweverTheReadsSplitThem) {
     SCOPED_TRACE(c.name);
     std::vector<std::vector<std::string>> splits;
     splits.push_back({c.wire});
-    for (std::size_t cut = 1; cut < c.wire.size(); ++cut) splits.push_back({c.wire.substr(0, cut), c.wire.substr(cut)});
+    for (std::size_t cut = 1; cut < c.wire.size(); ++cut)
+      splits.push_back({c.wire.substr(0, cut), c.wire.substr(cut)});
     std::vector<std::string> bytewise;
     for (char ch : c.wire) bytewise.emplace_back(1, ch);
     splits.push_back(bytewise);
     for (const auto& reads : splits) {
-      SCOPED_TRACE("in " + std::to_string(reads.size()) + " reads, first of " + std::to_string(reads[0].size()));
+      SCOPED_TRACE("in " + std::to_string(reads.size()) + " reads, first of " +
+                   std::to_string(reads[0].size()));
       TelnetDecoder decoder;  // fresh: nothing offered yet
       std::string data, replies;
       for (const std::string& r : reads) decoder.Decode(r, data, replies);
@@ -67,12 +74,14 @@ TEST(TelnetDecoderTest, CommandsAreRemovedHoweverTheReadsSplitThem) {
 
 TEST(TelnetDecoderTest, AfterTheGreetingConfirmationsAreNotAnsweredAgain) {
   TelnetDecoder decoder;
-  EXPECT_EQ(decoder.Greeting(),
-            B({IAC, WILL, kEcho, IAC, WILL, kSuppressGoAhead, IAC, WILL, kBinary, IAC, DO, kSuppressGoAhead, IAC, DO, kBinary}));
+  EXPECT_EQ(decoder.Greeting(), B({IAC, WILL, kEcho, IAC, WILL, kSuppressGoAhead, IAC, WILL,
+                                   kBinary, IAC, DO, kSuppressGoAhead, IAC, DO, kBinary}));
   std::string data, replies;
   // The caller agrees to everything: no answer may follow, or two sides
   // that answer each other would loop.
-  decoder.Decode(B({IAC, DO, kEcho, IAC, DO, kSuppressGoAhead, IAC, DO, kBinary, IAC, WILL, kSuppressGoAhead, IAC, WILL, kBinary}), data, replies);
+  decoder.Decode(B({IAC, DO, kEcho, IAC, DO, kSuppressGoAhead, IAC, DO, kBinary, IAC, WILL,
+                    kSuppressGoAhead, IAC, WILL, kBinary}),
+                 data, replies);
   EXPECT_EQ(replies, "");
   EXPECT_TRUE(decoder.LocalEnabled(kEcho));
   EXPECT_TRUE(decoder.RemoteEnabled(kBinary));

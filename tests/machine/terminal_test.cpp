@@ -1,11 +1,14 @@
 // The sysop's terminal on a pty: what the ncurses view draws, read back
 // through pyte, is exactly the console's cells; keys typed on the pty come
 // out as PC key codes.
+#include "machine/terminal.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,7 +20,6 @@
 
 #include "machine/console.h"
 #include "machine/real_clock.h"
-#include "machine/terminal.h"
 #include "pyte_support.h"
 
 namespace tempora::test {
@@ -28,6 +30,7 @@ class TerminalTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
     SetSize(25, 80);
+    ASSERT_EQ(tcgetattr(slave_, &before_), 0);
     setenv("TERM", "xterm", 1);
     std::string error;
     terminal_ = Terminal::Open(ptsname(master_), &error);
@@ -68,6 +71,7 @@ class TerminalTest : public ::testing::Test {
   }
 
   int master_ = -1, slave_ = -1;
+  termios before_{};  // the pty's modes before the terminal took it
   std::unique_ptr<Terminal> terminal_;
 };
 
@@ -77,10 +81,14 @@ TEST_F(TerminalTest, TheViewDrawsOnlyCells) {
   console.SetWindow(1, 23);
   console.SetView(&terminal_->View());
   std::ifstream in(kMachineData + "harbour.ans", std::ios::binary);
-  console.Write(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  console.Write(
+      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   // Bytes that a terminal would act on, put straight into cells: they must
   // show as glyphs and do nothing.
-  console.PutRun(24, 1, "\x1b[2J\x1b[31m\x07\x0d\x0a\x08\x1b]0;title\x07\x9b" "1m", 0x1F);
+  console.PutRun(24, 1,
+                 "\x1b[2J\x1b[31m\x07\x0d\x0a\x08\x1b]0;title\x07\x9b"
+                 "1m",
+                 0x1F);
   console.PutRun(25, 1, std::string("\0\xff end", 6), 0x70);
   const std::vector<std::string> pyte = ThroughPyte(Drain());
   ASSERT_EQ(pyte.size(), 2u * kScreenRows);
@@ -125,10 +133,39 @@ TEST_F(TerminalTest, ASmallTerminalGetsANoticeAndAResizeRedraws) {
   EXPECT_EQ(pyte[0], "hidden while too small");
 }
 
+TEST_F(TerminalTest, ShellSuspendGivesTheModesBackAndResumeRedraws) {
+  const termios original = before_;
+  // The modes before Open are the pty's defaults: line editing and echo.
+  ASSERT_TRUE(original.c_lflag & ICANON);
+  Console console;
+  console.SetView(&terminal_->View());
+  console.Write("kept across the shell");
+  Drain();
+  termios t{};
+  ASSERT_EQ(tcgetattr(slave_, &t), 0);
+  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO));
+  terminal_->Suspend();
+  Drain();
+  ASSERT_EQ(tcgetattr(slave_, &t), 0);
+  EXPECT_TRUE(t.c_lflag & ICANON);
+  EXPECT_TRUE(t.c_lflag & ECHO);
+  terminal_->Resume();
+  ASSERT_EQ(tcgetattr(slave_, &t), 0);
+  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO));
+  EXPECT_NE(Drain().find("kept across the shell"), std::string::npos);
+  terminal_.reset();
+  ASSERT_EQ(tcgetattr(slave_, &t), 0);
+  EXPECT_EQ(t.c_lflag, original.c_lflag);
+  EXPECT_EQ(t.c_iflag, original.c_iflag);
+  EXPECT_EQ(t.c_oflag, original.c_oflag);
+}
+
 TEST_F(TerminalTest, KeysArriveAsPcKeyCodes) {
   RealClock clock;
   Keyboard& keys = terminal_->Keys();
-  auto type = [&](const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); };
+  auto type = [&](const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  };
   auto next = [&] {
     for (int i = 0; i < 20; ++i) {
       std::string k = keys.ReadKey();
@@ -137,7 +174,9 @@ TEST_F(TerminalTest, KeysArriveAsPcKeyCodes) {
     }
     return std::string();
   };
-  type("a\x7f\r\x1b[20~\x1b" "x");
+  type(
+      "a\x7f\r\x1b[20~\x1b"
+      "x");
   EXPECT_EQ(next(), "a");
   EXPECT_EQ(next(), "\x08");
   EXPECT_EQ(next(), "\r");
