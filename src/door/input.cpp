@@ -116,7 +116,8 @@ double Door::SecondsToNextWatchdog() {
   const auto until = [&](long idleTarget) {
     if (idle < idleTarget) wait = std::min(wait, idleTarget - idle);
   };
-  until(std::max<long>(InactivityLimit, 60) + 1);
+  const long limit = InactivityLimit < 60 ? kDefaultInactivity : InactivityLimit;
+  until(limit + 1);
   if (PortRefreshApplies()) {
     for (const auto& [from, to] : kRefreshWindows) {
       // Inside a window every pass reopens the line: no wait between them.
