@@ -30,9 +30,11 @@ const std::string& BigFile() {
       bytes.insert(bytes.end(), b.begin(), b.end());
     }
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      std::abort();
     ::close(fd);
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(BigFile()).parent_path()); });
+    std::atexit(
+        [] { std::filesystem::remove_all(std::filesystem::path(BigFile()).parent_path()); });
     return file;
   }();
   return path;
@@ -41,7 +43,8 @@ const std::string& BigFile() {
 void BM_FindOrCreateAbsentCaller(benchmark::State& state) {
   const std::string& path = BigFile();
   tempora::AccountFile file = tempora::AccountFile::Open(path);
-  const off_t length = static_cast<off_t>(kRecords) * static_cast<off_t>(tempora::kAccountRecordSize);
+  const off_t length =
+      static_cast<off_t>(kRecords) * static_cast<off_t>(tempora::kAccountRecordSize);
   for (auto _ : state) {
     tempora::AccountFile::Found found = file.FindOrCreate("Somebody New", "06-15-2026");
     benchmark::DoNotOptimize(found);

@@ -21,11 +21,13 @@ constexpr std::size_t kRecordsPerBlock = 18724;
 constexpr std::size_t kBlockBytes = kRecordsPerBlock * kAccountRecordSize;
 
 off_t RecordOffset(int recordNumber) {
-  if (recordNumber < 1) throw Fault(err::IllegalFunctionCall, 0, "record number " + std::to_string(recordNumber));
+  if (recordNumber < 1)
+    throw Fault(err::IllegalFunctionCall, 0, "record number " + std::to_string(recordNumber));
   return static_cast<off_t>(recordNumber - 1) * kRecordSize;
 }
 
-std::span<const std::byte, kAccountRecordSize> RecordAt(const std::vector<std::byte>& block, std::size_t index) {
+std::span<const std::byte, kAccountRecordSize> RecordAt(const std::vector<std::byte>& block,
+                                                        std::size_t index) {
   return std::span<const std::byte, kAccountRecordSize>(block.data() + index * kAccountRecordSize,
                                                         kAccountRecordSize);
 }
@@ -36,11 +38,14 @@ template <typename Visit>
 int ScanRecords(int fd, int count, Visit&& visit) {
   std::vector<std::byte> block(kBlockBytes);
   for (int first = 0; first < count; first += static_cast<int>(kRecordsPerBlock)) {
-    std::size_t want = std::min<std::size_t>(kRecordsPerBlock, static_cast<std::size_t>(count - first));
+    std::size_t want =
+        std::min<std::size_t>(kRecordsPerBlock, static_cast<std::size_t>(count - first));
     std::size_t got = PreadFull(fd, std::span(block.data(), want * kAccountRecordSize),
-                                static_cast<off_t>(first) * kRecordSize) / kAccountRecordSize;
+                                static_cast<off_t>(first) * kRecordSize) /
+                      kAccountRecordSize;
     for (std::size_t i = 0; i < got; ++i) {
-      if (visit(first + static_cast<int>(i) + 1, RecordAt(block, i))) return first + static_cast<int>(i) + 1;
+      if (visit(first + static_cast<int>(i) + 1, RecordAt(block, i)))
+        return first + static_cast<int>(i) + 1;
     }
     if (got < want) break;  // the file shrank under a reader without a lock
   }
@@ -63,7 +68,9 @@ AccountFile AccountFile::Open(const std::string& path) {
   return file;
 }
 
-AccountFile AccountFile::OpenForUpdate(const std::string& path) { return AccountFile(path, OpenFile(path, O_RDWR)); }
+AccountFile AccountFile::OpenForUpdate(const std::string& path) {
+  return AccountFile(path, OpenFile(path, O_RDWR));
+}
 
 AccountFile AccountFile::OpenForReading(const std::string& path) {
   return AccountFile(path, OpenFile(path, O_RDONLY));
@@ -101,7 +108,8 @@ AccountFile::Found AccountFile::FindOrCreate(std::string_view userName, std::str
             std::uint64_t head;
             std::memcpy(&head, bytes.data(), sizeof head);
             if (head != keyHead) return false;
-            if (std::memcmp(AccountNameField(bytes).data(), key.data(), kAccountNameWidth) != 0) return false;
+            if (std::memcmp(AccountNameField(bytes).data(), key.data(), kAccountNameWidth) != 0)
+              return false;
             found.record = DecodeAccountRecord(bytes);
             return true;
           });
@@ -186,7 +194,8 @@ void AccountFile::ReplaceAll(const std::vector<AccountRecord>& records) {
   }
   flush();
   while (::ftruncate(fd(), offset) != 0) {
-    if (errno != EINTR) throw Fault(ErrorNumberFromErrno(errno), 0, path_ + ": truncate: " + std::strerror(errno));
+    if (errno != EINTR)
+      throw Fault(ErrorNumberFromErrno(errno), 0, path_ + ": truncate: " + std::strerror(errno));
   }
   DataSync(fd());
 }

@@ -31,7 +31,8 @@ std::string GetText(Bytes bytes, std::size_t offset, std::size_t width) {
 }
 
 // Blank-padded on the right, cut at the width.
-void PutText(AccountRecordBytes& bytes, std::size_t offset, std::size_t width, std::string_view text) {
+void PutText(AccountRecordBytes& bytes, std::size_t offset, std::size_t width,
+             std::string_view text) {
   for (std::size_t i = 0; i < width; ++i) {
     bytes[offset + i] = static_cast<std::byte>(i < text.size() ? text[i] : ' ');
   }
@@ -83,7 +84,8 @@ AccountRecord DecodeAccountRecord(Bytes bytes) {
 }
 
 std::string_view AccountNameField(Bytes bytes) {
-  return std::string_view(reinterpret_cast<const char*>(bytes.data()) + account_offset::Name, kAccountNameWidth);
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()) + account_offset::Name,
+                          kAccountNameWidth);
 }
 
 }  // namespace tempora

@@ -58,7 +58,8 @@ ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta) {
     record = DecodeExchangeRecord(bytes);
 
     const long long total = static_cast<long long>(record.adjustmentTotal) + minutesDelta;
-    if (total < std::numeric_limits<std::int16_t>::min() || total > std::numeric_limits<std::int16_t>::max()) {
+    if (total < std::numeric_limits<std::int16_t>::min() ||
+        total > std::numeric_limits<std::int16_t>::max()) {
       throw Fault(err::Overflow, 0, path + ": adjustment total out of range");
     }
     record.adjustmentTotal = static_cast<std::int16_t>(total);

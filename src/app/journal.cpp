@@ -3,10 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
-
-#include <array>
 
 #include "app/locked_file.h"
 #include "machine/fault.h"

@@ -29,8 +29,8 @@ struct JournalEntry {
   int amount = 0;
   // Games only: the minutes staked.
   int wager = 0;
-  int balanceAfter = 0;          // banked minutes after the event
-  int timeRemainingAfter = 0;    // the caller's adjusted minutes after it
+  int balanceAfter = 0;        // banked minutes after the event
+  int timeRemainingAfter = 0;  // the caller's adjusted minutes after it
 
   bool operator==(const JournalEntry&) const = default;
 };

@@ -104,7 +104,8 @@ UniqueFd OpenFile(const std::string& path, int flags, mode_t mode) {
     int e = errno;
     // A creating open fails with ENOENT only when a directory on the way is
     // missing: that is "path not found", not "file not found".
-    if (e == ENOENT && (flags & O_CREAT)) throw Fault(err::PathNotFound, 0, path + ": " + std::strerror(e));
+    if (e == ENOENT && (flags & O_CREAT))
+      throw Fault(err::PathNotFound, 0, path + ": " + std::strerror(e));
     ThrowErrno(e, path);
   }
   return UniqueFd(fd);
@@ -113,7 +114,8 @@ UniqueFd OpenFile(const std::string& path, int flags, mode_t mode) {
 std::size_t PreadFull(int fd, std::span<std::byte> buffer, off_t offset) {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t n = ::pread(fd, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
+    ssize_t n =
+        ::pread(fd, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(errno, "read");
@@ -127,7 +129,8 @@ std::size_t PreadFull(int fd, std::span<std::byte> buffer, off_t offset) {
 void PwriteFull(int fd, std::span<const std::byte> buffer, off_t offset) {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t n = ::pwrite(fd, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
+    ssize_t n =
+        ::pwrite(fd, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(errno, "write");

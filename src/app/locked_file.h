@@ -53,7 +53,8 @@ class RangeLock {
 
  private:
   struct Acquired {};
-  RangeLock(Acquired, int fd, off_t start, off_t length) : fd_(fd), start_(start), length_(length) {}
+  RangeLock(Acquired, int fd, off_t start, off_t length)
+      : fd_(fd), start_(start), length_(length) {}
 
   int fd_;
   off_t start_;

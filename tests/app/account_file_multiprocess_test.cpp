@@ -37,13 +37,15 @@ TEST(AccountFileProcesses, SimultaneousNewCallersEachGetTheirOwnRecord) {
 
     ASSERT_EQ(testing::ReadBytes(path).size(), kCallers * kAccountRecordSize);
     std::map<std::string, AccountRecord> byName;
-    for (const AccountRecord& r : AccountFile::OpenForReading(path).ReadAll()) byName[r.accountName] = r;
+    for (const AccountRecord& r : AccountFile::OpenForReading(path).ReadAll())
+      byName[r.accountName] = r;
     ASSERT_EQ(byName.size(), static_cast<std::size_t>(kCallers));
     for (int i = 0; i < kCallers; ++i) {
       const std::string key = AccountKey("Caller " + std::to_string(i));
       ASSERT_EQ(byName.count(key), 1u) << key;
       const auto amount = static_cast<std::int16_t>(100 + i);
-      EXPECT_EQ(byName[key], (AccountRecord{key, amount, kToday, amount, static_cast<std::int16_t>(-amount)}));
+      EXPECT_EQ(byName[key],
+                (AccountRecord{key, amount, kToday, amount, static_cast<std::int16_t>(-amount)}));
     }
   }
 }
@@ -66,7 +68,8 @@ TEST(AccountFileProcesses, TwoSessionsOfOneCallerInTurnLoseNothing) {
         AccountFile::Found found = file.FindOrCreate("Shared Caller", kToday);
         if (found.recordNumber != 1) return false;
         found.record.balance = static_cast<std::int16_t>(found.record.balance + amount);
-        found.record.depositedToday = static_cast<std::int16_t>(found.record.depositedToday + amount);
+        found.record.depositedToday =
+            static_cast<std::int16_t>(found.record.depositedToday + amount);
         file.Write(found.recordNumber, found.record);
       }
       if (::write(out, &baton, 1) != 1) return false;

@@ -50,14 +50,36 @@ TEST(AccountFile, FindOrCreatePlacesTheCallerAsTheFileSays) {
       {"empty file", true, {}, "Dee", {1, NewAccountRecord("Dee", kToday), true}, 56},
       {"three others", true, FileOf(three), "Dee", {4, NewAccountRecord("Dee", kToday), true}, 224},
       {"match in the middle", true, FileOf(three), "Bob", {2, Account("Bob", 2), false}, 168},
-      {"damaged tail of 8 bytes", true, FileOf({Account("Ann", 1), Account("Bob", 2)}, 8), "Dee",
-       {3, NewAccountRecord("Dee", kToday), true}, 168},
-      {"match before a damaged tail", true, FileOf(three, 30), "Cy", {3, Account("Cy", 3), false}, 198},
-      {"case differs: new account", true, FileOf(three), "ann", {4, NewAccountRecord("ann", kToday), true}, 224},
-      {"first 40 agree: same account", true, FileOf({Account(std::string(40, 'L'), 9)}),
-       std::string(40, 'L') + "onger", {1, Account(std::string(40, 'L'), 9), false}, 56},
-      {"first of two duplicates wins", true, FileOf({Account("Ann", 1), Account("Ann", 2)}), "Ann",
-       {1, Account("Ann", 1), false}, 112},
+      {"damaged tail of 8 bytes",
+       true,
+       FileOf({Account("Ann", 1), Account("Bob", 2)}, 8),
+       "Dee",
+       {3, NewAccountRecord("Dee", kToday), true},
+       168},
+      {"match before a damaged tail",
+       true,
+       FileOf(three, 30),
+       "Cy",
+       {3, Account("Cy", 3), false},
+       198},
+      {"case differs: new account",
+       true,
+       FileOf(three),
+       "ann",
+       {4, NewAccountRecord("ann", kToday), true},
+       224},
+      {"first 40 agree: same account",
+       true,
+       FileOf({Account(std::string(40, 'L'), 9)}),
+       std::string(40, 'L') + "onger",
+       {1, Account(std::string(40, 'L'), 9), false},
+       56},
+      {"first of two duplicates wins",
+       true,
+       FileOf({Account("Ann", 1), Account("Ann", 2)}),
+       "Ann",
+       {1, Account("Ann", 1), false},
+       112},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -73,7 +95,8 @@ TEST(AccountFile, FindOrCreatePlacesTheCallerAsTheFileSays) {
     // Records before the caller's slot are untouched; a created record is in
     // the file as returned.
     const std::size_t slot = static_cast<std::size_t>(c.expected.recordNumber - 1) * 56;
-    EXPECT_TRUE(std::equal(after.begin(), after.begin() + static_cast<long>(std::min(slot, c.content.size())),
+    EXPECT_TRUE(std::equal(after.begin(),
+                           after.begin() + static_cast<long>(std::min(slot, c.content.size())),
                            c.content.begin()));
     if (c.expected.created) {
       EXPECT_EQ(file.Read(c.expected.recordNumber), c.expected.record);
@@ -85,13 +108,15 @@ TEST(AccountFile, SearchCrossesReadBlocks) {
   ScratchDir dir;
   const std::string path = dir.File("tempora.dat");
   std::vector<AccountRecord> records;
-  for (int i = 0; i < 40000; ++i) records.push_back(Account("Caller " + std::to_string(i), static_cast<std::int16_t>(i)));
+  for (int i = 0; i < 40000; ++i)
+    records.push_back(Account("Caller " + std::to_string(i), static_cast<std::int16_t>(i)));
   WriteBytes(path, FileOf(records));
 
   AccountFile file = AccountFile::Open(path);
   for (int number : {1, 18724, 18725, 18726, 37448, 37449, 40000}) {
     SCOPED_TRACE(number);
-    const AccountFile::Found found = file.FindOrCreate("Caller " + std::to_string(number - 1), kToday);
+    const AccountFile::Found found =
+        file.FindOrCreate("Caller " + std::to_string(number - 1), kToday);
     EXPECT_EQ(found.recordNumber, number);
     EXPECT_EQ(found.record, records[static_cast<std::size_t>(number - 1)]);
   }
@@ -102,7 +127,8 @@ TEST(AccountFile, SearchCrossesReadBlocks) {
 TEST(AccountFile, WriteReplacesExactlyItsRecord) {
   ScratchDir dir;
   const std::string path = dir.File("tempora.dat");
-  const std::vector<std::byte> before = FileOf({Account("Ann", 1), Account("Bob", 2), Account("Cy", 3)}, 11);
+  const std::vector<std::byte> before =
+      FileOf({Account("Ann", 1), Account("Bob", 2), Account("Cy", 3)}, 11);
   WriteBytes(path, before);
 
   AccountFile file = AccountFile::Open(path);
@@ -205,7 +231,9 @@ TEST(AccountFile, RecordChangesWaitOnlyForThatCallersSession) {
 
   AccountFile tool = AccountFile::OpenForUpdate(path);
   bool waitedForAnn = false;
-  { RangeLock ann = tool.HoldRecordForChange(1, [&] { waitedForAnn = true; }); }
+  {
+    RangeLock ann = tool.HoldRecordForChange(1, [&] { waitedForAnn = true; });
+  }
   EXPECT_FALSE(waitedForAnn);
 
   std::promise<void> waiting;

@@ -54,7 +54,8 @@ TEST(AccountRecord, DecodeThenEncodeKeepsEveryByte) {
     AccountRecordBytes bytes;
   };
   AccountRecordBytes ascending{};
-  for (std::size_t i = 0; i < ascending.size(); ++i) ascending[i] = static_cast<std::byte>(i * 37 + 5);
+  for (std::size_t i = 0; i < ascending.size(); ++i)
+    ascending[i] = static_cast<std::byte>(i * 37 + 5);
   AccountRecordBytes allOnes{};
   allOnes.fill(std::byte{0xFF});
   AccountRecordBytes zeros{};
@@ -134,8 +135,9 @@ TEST(RollOverDay, ResetsCountersOnAnyOtherDay) {
     SCOPED_TRACE(c.name);
     AccountRecord record{AccountKey("Ann"), 77, c.lastDate, 30, -30};
     RollOverDay(record, c.today);
-    const AccountRecord expected = c.resets ? AccountRecord{AccountKey("Ann"), 77, c.today, 0, 0}
-                                            : AccountRecord{AccountKey("Ann"), 77, c.lastDate, 30, -30};
+    const AccountRecord expected = c.resets
+                                       ? AccountRecord{AccountKey("Ann"), 77, c.today, 0, 0}
+                                       : AccountRecord{AccountKey("Ann"), 77, c.lastDate, 30, -30};
     EXPECT_EQ(record, expected);
   }
 }

@@ -1,9 +1,8 @@
 // The tool beside door processes that hold the account file's locks.
-#include <gtest/gtest.h>
 #include <fcntl.h>
-#include <unistd.h>
-
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -41,7 +40,8 @@ class DoorProcess {
         file.FindOrCreate(caller, kToday);
         // Stands for a door caught inside its find-or-create.
         std::optional<RangeLock> whole;
-        if (holdWholeFile) whole.emplace(file.fd(), LockKind::Exclusive, 0, AccountFile::kSessionLockOffset);
+        if (holdWholeFile)
+          whole.emplace(file.fd(), LockKind::Exclusive, 0, AccountFile::kSessionLockOffset);
         char c = 'r';
         if (::write(ready[1], &c, 1) != 1) code = 3;
         while (::read(end[0], &c, 1) < 0) {
@@ -85,7 +85,8 @@ bool WaitForBlockedLock(const std::string& path) {
     std::ifstream locks("/proc/locks");
     std::string line;
     while (std::getline(locks, line)) {
-      if (line.find(" -> ") != std::string::npos && line.find(inode) != std::string::npos) return true;
+      if (line.find(" -> ") != std::string::npos && line.find(inode) != std::string::npos)
+        return true;
     }
     std::this_thread::yield();
   }
@@ -146,7 +147,8 @@ TEST(AccountsToolLive, ReadsWaitOutADoorsFindOrCreate) {
   ASSERT_EQ(door.End(), 0);
   const testing::ToolResult result = exported.Finish();
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "name,balance,lastDate,depositedToday,withdrawnToday\nAnn,10,06-15-2026,0,0\n");
+  EXPECT_EQ(result.out,
+            "name,balance,lastDate,depositedToday,withdrawnToday\nAnn,10,06-15-2026,0,0\n");
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ using testing::ToolResult;
 using testing::WriteBytes;
 
 AccountRecord Account(std::string_view name, std::int16_t balance, std::int16_t deposited = 0) {
-  return AccountRecord{AccountKey(name), balance, "06-15-2026", deposited, static_cast<std::int16_t>(-deposited)};
+  return AccountRecord{AccountKey(name), balance, "06-15-2026", deposited,
+                       static_cast<std::int16_t>(-deposited)};
 }
 
 std::vector<std::byte> FileOf(const std::vector<AccountRecord>& records, std::size_t tail = 0) {
@@ -52,8 +53,11 @@ TEST_F(AccountsTool, ReadingCommandsShowTheFile) {
     std::vector<std::string> args;
     std::string out;
   };
-  const std::string header = "Name                                     Balance  Last date  Deposited Withdrawn\n";
-  auto row = [](std::string name, const char* rest) { return name + std::string(40 - name.size(), ' ') + rest; };
+  const std::string header =
+      "Name                                     Balance  Last date  Deposited Withdrawn\n";
+  auto row = [](std::string name, const char* rest) {
+    return name + std::string(40 - name.size(), ' ') + rest;
+  };
   const std::string ann = row("Ann Lee", "     120  06-15-2026       -10        10\n");
   const std::string mia = row("Mia", "      -2  06-15-2026         0         0\n");
   const std::string bob = row("Smith, \"Bob\"", "     120  06-15-2026         0         0\n");
@@ -63,19 +67,25 @@ TEST_F(AccountsTool, ReadingCommandsShowTheFile) {
       {{"list", "--sort", "balance"}, header + ann + bob + zoe + mia},
       {{"list", "--sort=name"}, header + ann + mia + bob + zoe},
       {{"show", "Zoe Quinn"},
-       "Name:            Zoe Quinn\nRecord:          1\nBalance:         15\nLast date:       06-15-2026\n"
+       "Name:            Zoe Quinn\nRecord:          1\nBalance:         15\nLast date:       "
+       "06-15-2026\n"
        "Deposited today: 5\nWithdrawn today: -5\n"},
       {{"export", "--csv"},
        "name,balance,lastDate,depositedToday,withdrawnToday\nZoe Quinn,15,06-15-2026,5,-5\n"
-       "Ann Lee,120,06-15-2026,-10,10\n\"Smith, \"\"Bob\"\"\",120,06-15-2026,0,0\nMia,-2,06-15-2026,0,0\n"},
+       "Ann Lee,120,06-15-2026,-10,10\n\"Smith, "
+       "\"\"Bob\"\"\",120,06-15-2026,0,0\nMia,-2,06-15-2026,0,0\n"},
       {{"export", "--json"},
-       "[\n  {\"name\": \"Zoe Quinn\", \"balance\": 15, \"lastDate\": \"06-15-2026\", \"depositedToday\": 5, "
+       "[\n  {\"name\": \"Zoe Quinn\", \"balance\": 15, \"lastDate\": \"06-15-2026\", "
+       "\"depositedToday\": 5, "
        "\"withdrawnToday\": -5},\n"
-       "  {\"name\": \"Ann Lee\", \"balance\": 120, \"lastDate\": \"06-15-2026\", \"depositedToday\": -10, "
+       "  {\"name\": \"Ann Lee\", \"balance\": 120, \"lastDate\": \"06-15-2026\", "
+       "\"depositedToday\": -10, "
        "\"withdrawnToday\": 10},\n"
-       "  {\"name\": \"Smith, \\\"Bob\\\"\", \"balance\": 120, \"lastDate\": \"06-15-2026\", \"depositedToday\": 0, "
+       "  {\"name\": \"Smith, \\\"Bob\\\"\", \"balance\": 120, \"lastDate\": \"06-15-2026\", "
+       "\"depositedToday\": 0, "
        "\"withdrawnToday\": 0},\n"
-       "  {\"name\": \"Mia\", \"balance\": -2, \"lastDate\": \"06-15-2026\", \"depositedToday\": 0, "
+       "  {\"name\": \"Mia\", \"balance\": -2, \"lastDate\": \"06-15-2026\", \"depositedToday\": "
+       "0, "
        "\"withdrawnToday\": 0}\n]\n"},
       {{"check"}, "4 records, 0 deleted, 0 problems\n"},
   };
@@ -106,14 +116,36 @@ TEST_F(AccountsTool, RefusedInputChangesNothing) {
       {"balance not a number", {"set", "Mia", "12x"}, "", 1, "malformed balance \"12x\""},
       {"balance empty", {"set", "Mia", ""}, "", 1, "malformed balance"},
       {"csv wrong header", {"import", "--csv"}, "name,minutes\nMia,5\n", 1, "the header must be"},
-      {"csv short row", {"import", "--csv"}, "name,balance\nMia,5\nAnn Lee\n", 1, "CSV line 3: 1 columns, expected 2"},
-      {"csv long row", {"import", "--csv"}, "name,balance\nMia,5,6\n", 1, "CSV line 2: 3 columns, expected 2"},
-      {"csv bad balance late", {"import", "--csv"}, "name,balance\nNew,5\nMia,99999\n", 1, "CSV line 3: balance"},
-      {"csv name over 40", {"import", "--csv"}, "name,balance\n" + std::string(41, 'n') + ",1\n", 1,
+      {"csv short row",
+       {"import", "--csv"},
+       "name,balance\nMia,5\nAnn Lee\n",
+       1,
+       "CSV line 3: 1 columns, expected 2"},
+      {"csv long row",
+       {"import", "--csv"},
+       "name,balance\nMia,5,6\n",
+       1,
+       "CSV line 2: 3 columns, expected 2"},
+      {"csv bad balance late",
+       {"import", "--csv"},
+       "name,balance\nNew,5\nMia,99999\n",
+       1,
+       "CSV line 3: balance"},
+      {"csv name over 40",
+       {"import", "--csv"},
+       "name,balance\n" + std::string(41, 'n') + ",1\n",
+       1,
        "name longer than 40"},
-      {"csv duplicate name", {"import", "--csv"}, "name,balance\nMia,1\nMia,2\n", 1, "also on line 2"},
-      {"csv bad date", {"import", "--csv"},
-       "name,balance,lastDate,depositedToday,withdrawnToday\nMia,1,2026-06-15,0,0\n", 1, "is not mm-dd-yyyy"},
+      {"csv duplicate name",
+       {"import", "--csv"},
+       "name,balance\nMia,1\nMia,2\n",
+       1,
+       "also on line 2"},
+      {"csv bad date",
+       {"import", "--csv"},
+       "name,balance,lastDate,depositedToday,withdrawnToday\nMia,1,2026-06-15,0,0\n",
+       1,
+       "is not mm-dd-yyyy"},
       {"csv open quote", {"import", "--csv"}, "name,balance\n\"Mia,1\n", 1, "unterminated quote"},
       {"csv empty", {"import", "--csv"}, "", 1, "no header line"},
       {"unknown command", {"frobnicate"}, "", 2, "unknown command \"frobnicate\""},
@@ -139,7 +171,8 @@ TEST_F(AccountsTool, MissingFileIsAnErrorExceptForImport) {
     EXPECT_NE(result.err.find("other.dat"), std::string::npos) << result.err;
     EXPECT_FALSE(std::filesystem::exists(other));
   }
-  const ToolResult imported = Run({"--file=" + other, "import", "--csv"}, "name,balance\nNew One,7\n");
+  const ToolResult imported =
+      Run({"--file=" + other, "import", "--csv"}, "name,balance\nNew One,7\n");
   EXPECT_EQ(imported.status, 0) << imported.err;
   const std::vector<AccountRecord> records = AccountFile::OpenForReading(other).ReadAll();
   ASSERT_EQ(records.size(), 1u);
@@ -159,8 +192,16 @@ TEST_F(AccountsTool, ChangesAreWholeRecordsInPlace) {
   const AccountRecord gone = DecodeAccountRecord(AccountRecordBytes{});
   const Case cases[] = {
       {"set", {{"set", "Ann Lee", "0"}}, "", {kFixture[0], annZero, kFixture[2], kFixture[3]}, 0},
-      {"delete", {{"delete", "Smith, \"Bob\""}}, "", {kFixture[0], kFixture[1], gone, kFixture[3]}, 0},
-      {"delete then compact", {{"delete", "Zoe Quinn"}, {"compact"}}, "", {kFixture[1], kFixture[2], kFixture[3]}, 0},
+      {"delete",
+       {{"delete", "Smith, \"Bob\""}},
+       "",
+       {kFixture[0], kFixture[1], gone, kFixture[3]},
+       0},
+      {"delete then compact",
+       {{"delete", "Zoe Quinn"}, {"compact"}},
+       "",
+       {kFixture[1], kFixture[2], kFixture[3]},
+       0},
       {"import balances",
        {{"import", "--csv"}},
        "name,balance\r\nMia,30\r\n",
@@ -168,9 +209,10 @@ TEST_F(AccountsTool, ChangesAreWholeRecordsInPlace) {
        0},
       {"import whole records",
        {{"import", "--csv", "-"}},
-       "name,balance,lastDate,depositedToday,withdrawnToday\nZoe Quinn,1,06-16-2026,2,-2\n\"Jos\xE9 Ruiz\",9,01-02-2027,0,0\n",
-       {AccountRecord{AccountKey("Zoe Quinn"), 1, "06-16-2026", 2, -2}, kFixture[1], kFixture[2], kFixture[3],
-        AccountRecord{AccountKey("Jos\xE9 Ruiz"), 9, "01-02-2027", 0, 0}},
+       "name,balance,lastDate,depositedToday,withdrawnToday\nZoe "
+       "Quinn,1,06-16-2026,2,-2\n\"Jos\xE9 Ruiz\",9,01-02-2027,0,0\n",
+       {AccountRecord{AccountKey("Zoe Quinn"), 1, "06-16-2026", 2, -2}, kFixture[1], kFixture[2],
+        kFixture[3], AccountRecord{AccountKey("Jos\xE9 Ruiz"), 9, "01-02-2027", 0, 0}},
        0},
   };
   for (const Case& c : cases) {
@@ -189,7 +231,8 @@ TEST_F(AccountsTool, CheckReportsDamageAndCompactRepairsIt) {
   ToolResult checked = Run({"check"});
   EXPECT_EQ(checked.status, 1);
   EXPECT_EQ(checked.out,
-            "damaged tail: 20 bytes after record 3 (the next new account is written over them; compact drops them)\n"
+            "damaged tail: 20 bytes after record 3 (the next new account is written over them; "
+            "compact drops them)\n"
             "duplicate key \"Ann Lee\": records 1 3 (the door uses record 1)\n"
             "3 records, 0 deleted, 2 problems\n");
   // Commands keep working on a damaged file; the door's record is the first.

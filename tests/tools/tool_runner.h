@@ -24,7 +24,8 @@ struct ToolResult {
 // A started tool; Finish() feeds nothing more and waits for it.
 class RunningTool {
  public:
-  RunningTool(const std::string& dir, const std::vector<std::string>& args, const std::string& input) {
+  RunningTool(const std::string& dir, const std::vector<std::string>& args,
+              const std::string& input) {
     int in[2], out[2], err[2];
     // Close-on-exec, so that no other child keeps these pipes open.
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) std::abort();
@@ -50,7 +51,9 @@ class RunningTool {
     // Small inputs fit the pipe; the tool reads all of its input before it
     // writes anything.
     ::signal(SIGPIPE, SIG_IGN);
-    if (!input.empty() && ::write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) std::abort();
+    if (!input.empty() &&
+        ::write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+      std::abort();
     ::close(in[1]);
     out_ = out[0];
     err_ = err[0];
@@ -120,7 +123,8 @@ class RunningTool {
   ToolResult result_;
 };
 
-inline ToolResult RunTool(const std::string& dir, const std::vector<std::string>& args, const std::string& input = {}) {
+inline ToolResult RunTool(const std::string& dir, const std::vector<std::string>& args,
+                          const std::string& input = {}) {
   return RunningTool(dir, args, input).Finish();
 }
 

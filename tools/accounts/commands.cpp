@@ -16,7 +16,8 @@
 namespace tempora::accounts_tool {
 namespace {
 
-constexpr const char* kCsvHeader[] = {"name", "balance", "lastDate", "depositedToday", "withdrawnToday"};
+constexpr const char* kCsvHeader[] = {"name", "balance", "lastDate", "depositedToday",
+                                      "withdrawnToday"};
 constexpr std::size_t kCsvColumns = std::size(kCsvHeader);
 
 struct Command {
@@ -49,7 +50,8 @@ int FindFirst(const std::vector<AccountRecord>& records, const std::string& key)
 std::string Padded(std::string_view text, std::size_t width, bool right) {
   std::string out(text);
   if (out.size() >= width) return out;
-  return right ? std::string(width - out.size(), ' ') + out : out + std::string(width - out.size(), ' ');
+  return right ? std::string(width - out.size(), ' ') + out
+               : out + std::string(width - out.size(), ' ');
 }
 
 // Dates as stored; a deleted or damaged field may hold anything.
@@ -63,8 +65,9 @@ std::string ShownDate(const AccountRecord& record) {
 }
 
 void PrintRow(std::ostream& out, const AccountRecord& r) {
-  out << Padded(DisplayName(r), kAccountNameWidth, false) << ' ' << Padded(std::to_string(r.balance), 7, true)
-      << "  " << ShownDate(r) << ' ' << Padded(std::to_string(r.depositedToday), 9, true) << ' '
+  out << Padded(DisplayName(r), kAccountNameWidth, false) << ' '
+      << Padded(std::to_string(r.balance), 7, true) << "  " << ShownDate(r) << ' '
+      << Padded(std::to_string(r.depositedToday), 9, true) << ' '
       << Padded(std::to_string(r.withdrawnToday), 9, true) << '\n';
 }
 
@@ -88,11 +91,13 @@ int List(Context& context, const std::vector<std::string>& args) {
   }
   std::vector<AccountRecord> records = AccountFile::OpenForReading(context.file).ReadAll();
   std::erase_if(records, IsDeleted);
-  std::stable_sort(records.begin(), records.end(), [byBalance](const AccountRecord& a, const AccountRecord& b) {
-    if (byBalance && a.balance != b.balance) return a.balance > b.balance;
-    return DisplayName(a) < DisplayName(b);
-  });
-  context.out << Padded("Name", kAccountNameWidth, false) << " Balance  Last date  Deposited Withdrawn\n";
+  std::stable_sort(records.begin(), records.end(),
+                   [byBalance](const AccountRecord& a, const AccountRecord& b) {
+                     if (byBalance && a.balance != b.balance) return a.balance > b.balance;
+                     return DisplayName(a) < DisplayName(b);
+                   });
+  context.out << Padded("Name", kAccountNameWidth, false)
+              << " Balance  Last date  Deposited Withdrawn\n";
   for (const AccountRecord& r : records) PrintRow(context.out, r);
   return 0;
 }
@@ -123,7 +128,8 @@ void ChangeRecord(Context& context, AccountFile& file, int number, const std::st
   });
   if (waited) Done(context);
   const AccountRecord current = file.Read(number);
-  if (current.accountName != key) throw ToolError("the account file changed while waiting; nothing written");
+  if (current.accountName != key)
+    throw ToolError("the account file changed while waiting; nothing written");
   file.Write(number, change(current));
 }
 
@@ -139,8 +145,8 @@ int Set(Context& context, const std::vector<std::string>& args) {
     r.balance = balance;
     return r;
   });
-  context.out << std::string_view(key).substr(0, key.find_last_not_of(' ') + 1) << ": balance " << before << " -> "
-              << balance << "\n";
+  context.out << std::string_view(key).substr(0, key.find_last_not_of(' ') + 1) << ": balance "
+              << before << " -> " << balance << "\n";
   return 0;
 }
 
@@ -156,7 +162,8 @@ int Delete(Context& context, const std::vector<std::string>& args) {
   for (int number : numbers) {
     ChangeRecord(context, file, number, key, [](AccountRecord) { return DeletedRecord(); });
   }
-  context.out << "deleted " << numbers.size() << (numbers.size() == 1 ? " record" : " records") << "\n";
+  context.out << "deleted " << numbers.size() << (numbers.size() == 1 ? " record" : " records")
+              << "\n";
   return 0;
 }
 
@@ -222,8 +229,9 @@ int Export(Context& context, const std::vector<std::string>& args) {
     text << "[";
     for (std::size_t i = 0; i < records.size(); ++i) {
       const AccountRecord& r = records[i];
-      text << (i ? ",\n  " : "\n  ") << "{\"name\": " << JsonString(DisplayName(r)) << ", \"balance\": " << r.balance
-           << ", \"lastDate\": " << JsonString(r.lastDate) << ", \"depositedToday\": " << r.depositedToday
+      text << (i ? ",\n  " : "\n  ") << "{\"name\": " << JsonString(DisplayName(r))
+           << ", \"balance\": " << r.balance << ", \"lastDate\": " << JsonString(r.lastDate)
+           << ", \"depositedToday\": " << r.depositedToday
            << ", \"withdrawnToday\": " << r.withdrawnToday << "}";
     }
     text << (records.empty() ? "]\n" : "\n]\n");
@@ -247,7 +255,8 @@ std::vector<ImportRow> ParseImport(std::string_view text) {
   for (std::size_t i = 0; ok && i < header.size(); ++i) ok = header[i] == kCsvHeader[i];
   if (!ok) {
     throw ToolError(
-        "import: the header must be \"name,balance,lastDate,depositedToday,withdrawnToday\" or \"name,balance\"");
+        "import: the header must be \"name,balance,lastDate,depositedToday,withdrawnToday\" or "
+        "\"name,balance\"");
   }
   std::vector<ImportRow> parsed;
   std::map<std::string, int> seen;
@@ -256,7 +265,8 @@ std::vector<ImportRow> ParseImport(std::string_view text) {
     const std::string where = "CSV line " + std::to_string(row.line) + ": ";
     try {
       if (row.fields.size() != header.size()) {
-        throw ToolError(std::to_string(row.fields.size()) + " columns, expected " + std::to_string(header.size()));
+        throw ToolError(std::to_string(row.fields.size()) + " columns, expected " +
+                        std::to_string(header.size()));
       }
       ImportRow out;
       out.key = CheckedKey(row.fields[0]);
@@ -266,13 +276,15 @@ std::vector<ImportRow> ParseImport(std::string_view text) {
         r.accountName = out.key;
         r.balance = out.balance;
         r.lastDate = row.fields[2].empty() ? TodayText() : row.fields[2];
-        if (!IsDateText(r.lastDate)) throw ToolError("lastDate \"" + row.fields[2] + "\" is not mm-dd-yyyy");
+        if (!IsDateText(r.lastDate))
+          throw ToolError("lastDate \"" + row.fields[2] + "\" is not mm-dd-yyyy");
         r.depositedToday = ParseInt16(row.fields[3], "depositedToday");
         r.withdrawnToday = ParseInt16(row.fields[4], "withdrawnToday");
         out.whole = r;
       }
       if (auto [it, fresh] = seen.emplace(out.key, row.line); !fresh) {
-        throw ToolError("name \"" + row.fields[0] + "\" also on line " + std::to_string(it->second));
+        throw ToolError("name \"" + row.fields[0] + "\" also on line " +
+                        std::to_string(it->second));
       }
       parsed.push_back(std::move(out));
     } catch (const ToolError& e) {
@@ -344,8 +356,8 @@ int Check(Context& context, const std::vector<std::string>&) {
   for (const auto& [key, numbers] : byKey) {
     if (numbers.size() < 2) continue;
     ++problems;
-    context.out << "duplicate key \"" << std::string_view(key).substr(0, key.find_last_not_of(' ') + 1)
-                << "\": records";
+    context.out << "duplicate key \""
+                << std::string_view(key).substr(0, key.find_last_not_of(' ') + 1) << "\": records";
     for (int n : numbers) context.out << ' ' << n;
     context.out << " (the door uses record " << numbers[0] << ")\n";
   }
@@ -355,8 +367,9 @@ int Check(Context& context, const std::vector<std::string>&) {
 }
 
 constexpr Command kCommands[] = {
-    {"list", 0, 2, List},     {"show", 1, 1, Show},       {"set", 2, 2, Set},       {"delete", 1, 1, Delete},
-    {"compact", 0, 0, Compact}, {"export", 1, 1, Export}, {"import", 1, 2, Import}, {"check", 0, 0, Check},
+    {"list", 0, 2, List},     {"show", 1, 1, Show},       {"set", 2, 2, Set},
+    {"delete", 1, 1, Delete}, {"compact", 0, 0, Compact}, {"export", 1, 1, Export},
+    {"import", 1, 2, Import}, {"check", 0, 0, Check},
 };
 
 }  // namespace
@@ -380,7 +393,8 @@ int RunCommand(Context& context, const std::vector<std::string>& args) {
     if (args[0] != command.name) continue;
     const int given = static_cast<int>(args.size()) - 1;
     if (given < command.minArgs || given > command.maxArgs) {
-      throw ToolError(std::string(command.name) + ": wrong number of arguments\n" + Usage(), kExitUsage);
+      throw ToolError(std::string(command.name) + ": wrong number of arguments\n" + Usage(),
+                      kExitUsage);
     }
     return command.run(context, args);
   }

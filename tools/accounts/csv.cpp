@@ -18,7 +18,8 @@ std::vector<CsvRow> ParseCsv(std::string_view text) {
       if (i < text.size() && text[i] == '"') {
         ++i;
         for (;;) {
-          if (i >= text.size()) throw ToolError("CSV line " + std::to_string(row.line) + ": unterminated quote");
+          if (i >= text.size())
+            throw ToolError("CSV line " + std::to_string(row.line) + ": unterminated quote");
           if (text[i] == '"') {
             if (i + 1 < text.size() && text[i + 1] == '"') {
               field += '"';
@@ -35,7 +36,8 @@ std::vector<CsvRow> ParseCsv(std::string_view text) {
           throw ToolError("CSV line " + std::to_string(line) + ": text after a closing quote");
         }
       } else {
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') field += text[i++];
+        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
+          field += text[i++];
       }
       row.fields.push_back(field);
       if (i < text.size() && text[i] == ',') {

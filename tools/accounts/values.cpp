@@ -12,7 +12,8 @@ std::string CheckedKey(std::string_view name) {
   }
   for (char c : name) {
     auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) throw ToolError("control character in name \"" + std::string(name) + "\"");
+    if (u < 0x20 || u == 0x7F)
+      throw ToolError("control character in name \"" + std::string(name) + "\"");
   }
   if (name.find_first_not_of(' ') == std::string_view::npos) throw ToolError("blank name");
   return AccountKey(name);
@@ -28,7 +29,8 @@ std::int16_t ParseInt16(std::string_view text, std::string_view what) {
   if (text.front() == '+') text.remove_prefix(1);
   long long value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || value < INT16_MIN || value > INT16_MAX) {
+  if (ec != std::errc{} || end != text.data() + text.size() || value < INT16_MIN ||
+      value > INT16_MAX) {
     throw ToolError(shown + " is outside -32768..32767");
   }
   return static_cast<std::int16_t>(value);
