@@ -4,7 +4,6 @@
 // are checked text by text and as the caller's screen; the exchange file is
 // read back after every play.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -13,7 +12,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,9 +25,7 @@
 #include "app/games/wager.h"
 #include "app/menu.h"
 #include "app/settings.h"
-#include "harness/manual_clock.h"
-#include "harness/scripted_keyboard.h"
-#include "harness/scripted_line.h"
+#include "harness/session.h"
 #include "machine/console.h"
 
 #define ESC "\x1b"
@@ -44,41 +40,10 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-// The sample DOOR.SYS with the lines a game session depends on replaced.
-std::string DoorSys(bool ansi, int minutesLeft, const std::string& mainDir) {
-  std::istringstream in(ReadFile(fs::path(TEMPORA_SOURCE_DIR) / "tests/dropfile/data/door.sys"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  lines.at(17) = std::to_string(minutesLeft * 60);
-  lines.at(18) = std::to_string(minutesLeft);
-  lines.at(19) = ansi ? "GR" : "NG";
-  lines.at(32) = mainDir;
-  std::string out;
-  for (const auto& line : lines) out += line + "\r\n";
-  return out;
-}
-
 struct Options {
   bool ansi = true;
   int maxWager = 10;
   int minutesLeft = 45;
-};
-
-class OneLine final : public LineProvider {
- public:
-  explicit OneLine(Line& line) : line_(line) {}
-  Line& Select(const SessionRecord&) override { return line_; }
-
- private:
-  Line& line_;
 };
 
 // Watches the sysop's copy of the screen and reads the exchange file the
@@ -103,128 +68,103 @@ class ExchangeWatch final : public ConsoleView {
   std::optional<std::string> seen_;
 };
 
-// A started session with the bank ready at its menu: the caller's typing is
-// queued with Type(), a game runs with Play(), and what the caller received
-// since the menu was drawn is in Sent().
+ExchangeRecord DecodeBytes(const std::string& bytes) {
+  EXPECT_EQ(bytes.size(), kExchangeRecordSize);
+  ExchangeRecordBytes raw{};
+  for (std::size_t i = 0; i < raw.size() && i < bytes.size(); ++i) raw[i] = std::byte(bytes[i]);
+  return DecodeExchangeRecord(raw);
+}
+
+// A started DOOR.SYS session with the bank ready at its menu: the caller's
+// typing is queued with Type(), a game runs with Play(), and what the caller
+// received since the menu was drawn is in Sent().
 class GameSession {
  public:
-  explicit GameSession(Options options = {}) : previousDir_(fs::current_path()) {
-    char pattern[] = "/tmp/tempora-games-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    fs::create_directories(dir_ / "bbs/nwork");
-    fs::copy_file(fs::path(TEMPORA_SOURCE_DIR) / "data/slotmach.ans", dir_ / "slotmach.ans");
-    fs::copy_file(fs::path(TEMPORA_SOURCE_DIR) / "data/main.ans", dir_ / "main.ans");
-    WriteFile(dir_ / "DOOR.SYS",
-              DoorSys(options.ansi, options.minutesLeft, (dir_ / "bbs").string()));
-    // The drop file is named relative to the door's directory: the
-    // framework upper-cases the configured name.
-    WriteFile(dir_ / "tempora.cfg", std::string("DOOR.SYS") +
-                                        "\r\nInkwell\r\nRowan\r\nVale\r\n300," +
-                                        std::to_string(options.maxWager) + ",60,60,S\r\n");
+  explicit GameSession(Options options = {}) : session_("tempora.cfg") {
+    const fs::path data = fs::path(TEMPORA_SOURCE_DIR) / "data";
+    fs::copy_file(data / "slotmach.ans", session_.dir() / "slotmach.ans");
+    fs::copy_file(data / "main.ans", session_.dir() / "main.ans");
+    fs::create_directories(session_.dir() / "bbs/nwork");
+    std::vector<std::string> doorSys = test::DoorSysLines();
+    doorSys[17] = std::to_string(options.minutesLeft * 60);
+    doorSys[18] = std::to_string(options.minutesLeft);
+    doorSys[19] = options.ansi ? "GR" : "NG";
+    doorSys[32] = (session_.dir() / "bbs").string();
+    session_.WriteFile("DOOR.SYS", test::CrLfLines(doorSys));
+    session_.WriteFile("tempora.cfg", test::ConfigText("DOOR.SYS", "Quill BBS",
+                                                       "300," + std::to_string(options.maxWager) +
+                                                           ",60,60,S\r\n"));
     // An exchange record that already holds 5 minutes from another door,
     // with every flag bit set.
     std::string record(kExchangeRecordSize, '\x11');
     record[0] = 5;
     record[1] = 0;
     record[33] = '\xff';
-    WriteFile(ExchangePath(), record);
-    fs::current_path(dir_);
+    session_.WriteFile("bbs/nwork/doors.tmp", record);
 
-    door_ = std::make_unique<Door>(Machine{lines_,
-                                           console_,
-                                           keyboard_,
-                                           clock_,
-                                           {},
-                                           [](std::string_view) { return std::string(); }},
-                                   (dir_ / "tempora.cfg").string());
-    door_->record.doorName = "Tempora";
-    door_->record.doorVersion = " V1.3";
-    try {
-      door_->DoorStartup();
-    } catch (const SessionEnd&) {
-      ADD_FAILURE() << "the session ended at start-up:\n" << console_.Cells().text_dump();
-      throw;
-    }
-    AccountFile file = AccountFile::Open("tempora.dat");
-    AccountFile::Found found = file.FindOrCreate(door_->record.userName, clock_.DateText());
-    bank_ = std::make_unique<Bank>(*door_, ParseBankSettings(door_->configTail), std::move(file),
-                                   std::move(found));
-    console_.SetView(&watch_);
-    DrawFullMenu(*bank_);
-    sentBeforeGame_ = line_.TakeSent().size();
+    session_.console.SetView(&watch_);
+    const bool ended = session_.Run([&](Door& door) {
+      door.record.doorName = "Tempora";
+      door.record.doorVersion = " V1.3";
+      door.DoorStartup();
+      AccountFile file = AccountFile::Open("tempora.dat");
+      AccountFile::Found found = file.FindOrCreate(door.record.userName, session_.clock.DateText());
+      bank_ = std::make_unique<Bank>(door, ParseBankSettings(door.configTail), std::move(file),
+                                     std::move(found));
+      DrawFullMenu(*bank_);
+    });
+    EXPECT_FALSE(ended) << "the session ended at start-up:\n" << session_.ScreenText();
+    sentBeforeGame_ = session_.line.TakeSent().size();
   }
+  ~GameSession() { session_.console.SetView(nullptr); }
 
-  ~GameSession() {
-    fs::current_path(previousDir_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
-  void Type(std::string_view bytes) { line_.Type(bytes); }
+  void Type(std::string_view bytes) { session_.line.Type(bytes); }
   // The caller hangs up once the door has sent `bytes` since the menu.
-  void HangUpAfterSent(std::size_t bytes) { line_.HangUpAfterSent(sentBeforeGame_ + bytes); }
+  void HangUpAfterSent(std::size_t bytes) {
+    session_.line.HangUpAfterSent(sentBeforeGame_ + bytes);
+  }
 
   // Runs the game with the given chance; false when the session ended in it
-  // (a hang-up).
+  // (a hang-up or a time-out).
   bool Play(void (*game)(Bank&), std::vector<double> chance = {}) {
+    if (!bank_) return false;
     random_ = std::make_unique<SequenceRandom>(std::move(chance));
     bank_->randomOverride = random_.get();
-    try {
-      game(*bank_);
-      return true;
-    } catch (const SessionEnd&) {
-      return false;
-    }
+    return !session_.Run([&](Door&) { game(*bank_); });
   }
 
-  const std::string& Sent() const { return line_.Sent(); }
+  const std::string& Sent() const { return session_.Sent(); }
   // The caller's screen: everything sent since the menu, on a terminal of
   // its own.
-  std::string CallerRows(int first, int last) {
+  std::string CallerRows(int first, int last) const {
     Console caller;
-    caller.Write(line_.Sent());
+    caller.Write(Sent());
     return caller.Cells().text_dump(first, last);
   }
 
-  fs::path ExchangePath() const { return dir_ / "bbs/nwork/doors.tmp"; }
-  ExchangeRecord Exchange() const {
-    const std::string bytes = ReadFile(ExchangePath());
-    EXPECT_EQ(bytes.size(), kExchangeRecordSize);
-    ExchangeRecordBytes raw{};
-    for (std::size_t i = 0; i < raw.size() && i < bytes.size(); ++i) raw[i] = std::byte(bytes[i]);
-    return DecodeExchangeRecord(raw);
-  }
+  fs::path ExchangePath() const { return session_.dir() / "bbs/nwork/doors.tmp"; }
+  ExchangeRecord Exchange() const { return DecodeBytes(ReadFile(ExchangePath())); }
 
   // Notes the exchange file's bytes once `playShown` holds for the local
   // screen.
   void WatchForPlay(std::function<bool(const Screen&)> playShown) {
-    EXPECT_EQ(door_->record.localDisplay, -1) << "the watch needs the local screen";
+    EXPECT_EQ(bank_->door.record.localDisplay, -1) << "the watch needs the local screen";
     watch_.Watch(ExchangePath(), std::move(playShown));
   }
   // The adjustment total of the exchange file when the play first showed.
   std::optional<int> TotalWhenPlayShown() const {
     if (!watch_.seen()) return std::nullopt;
-    ExchangeRecordBytes raw{};
-    const std::string& bytes = *watch_.seen();
-    for (std::size_t i = 0; i < raw.size() && i < bytes.size(); ++i) raw[i] = std::byte(bytes[i]);
-    return DecodeExchangeRecord(raw).adjustmentTotal;
+    return DecodeBytes(*watch_.seen()).adjustmentTotal;
   }
 
   Bank& bank() { return *bank_; }
-  test::ScriptedLine& line() { return line_; }
-  test::ManualClock& clock() { return clock_; }
+  test::ManualClock& clock() { return session_.clock; }
+  std::size_t Pending() const { return session_.line.Pending(); }
   SequenceRandom& random() { return *random_; }
 
  private:
-  fs::path previousDir_;
-  fs::path dir_;
-  test::ManualClock clock_;
-  test::ScriptedLine line_{&clock_};
-  test::ScriptedKeyboard keyboard_{&clock_};
   ExchangeWatch watch_;  // outlives the console that points at it
-  Console console_;
-  OneLine lines_{line_};
-  std::unique_ptr<Door> door_;
+  test::Session session_;
   std::unique_ptr<Bank> bank_;
   std::unique_ptr<SequenceRandom> random_;
   std::size_t sentBeforeGame_ = 0;
@@ -590,11 +530,11 @@ TEST(GameSession, PlainCallerGetsTheNoticeAndNoGame) {
     EXPECT_EQ(ReadFile(s.ExchangePath()), before);
     if (game.play == PlayRace) {
       EXPECT_NE(s.Sent().find("Press <ENTER> to Continue"), std::string::npos);
-      EXPECT_EQ(s.line().Pending(), 0u);
+      EXPECT_EQ(s.Pending(), 0u);
     } else {
       // About three seconds, and the Enter is left unread.
       EXPECT_NEAR(s.clock().Time() - start, 3.0, 0.1);
-      EXPECT_EQ(s.line().Pending(), 1u);
+      EXPECT_EQ(s.Pending(), 1u);
       EXPECT_EQ(s.Sent(), kAnsiOnlyNotice);
     }
   }
