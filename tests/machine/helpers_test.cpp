@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "machine/console.h"
+#include "machine/fault.h"
 #include "machine/font8x8.h"
 
 namespace tempora {
@@ -152,6 +154,20 @@ TEST(BigBannerTest, DrawsSetDotsOnlyAndClips) {
   EXPECT_EQ(edge.Cells().at(23, 77).ch,
             219);  // the bar of the A; an empty fill gives the full block
   EXPECT_EQ(edge.Cells().text_dump(1, 19), std::string(19, '\n'));
+}
+
+TEST(ErrorNumberTest, FileErrorsMapToTheRunTimeNumbers) {
+  struct Case {
+    int e, number;
+  };
+  const Case cases[] = {{ENOENT, err::FileNotFound},   {ENOTDIR, err::PathNotFound},
+                        {EACCES, err::PathFileAccess}, {EROFS, err::PathFileAccess},
+                        {ENOSPC, err::DiskFull},       {EBADF, err::BadFileNumber},
+                        {EIO, err::DeviceIo},          {12345, err::DeviceIo}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.e);
+    EXPECT_EQ(ErrorNumberFromErrno(c.e), c.number);
+  }
 }
 
 }  // namespace

@@ -41,6 +41,15 @@ class TerminalTest : public ::testing::Test {
     if (master_ >= 0) close(master_);
     close(slave_);
   }
+  // A new terminal on the same pty, for another terminal type.
+  void Reopen(const char* term) {
+    terminal_.reset();
+    Drain();
+    setenv("TERM", term, 1);
+    std::string error;
+    terminal_ = Terminal::Open(ptsname(master_), &error);
+    ASSERT_NE(terminal_, nullptr) << error;
+  }
   void SetSize(int rows, int cols) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -75,29 +84,41 @@ class TerminalTest : public ::testing::Test {
   std::unique_ptr<Terminal> terminal_;
 };
 
+// An 8-colour terminal (bright as bold) and a 16-colour one (bright colours).
+// Colours are compared on the first only: pyte takes the bright colours
+// (SGR 90-97) to switch bold on for good, which a real terminal does not.
 TEST_F(TerminalTest, TheViewDrawsOnlyCells) {
   if (!PyteAvailable()) GTEST_SKIP() << "python3-pyte is not installed";
-  Console console;
-  console.SetWindow(1, 23);
-  console.SetView(&terminal_->View());
   std::ifstream in(kMachineData + "harbour.ans", std::ios::binary);
-  console.Write(
-      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-  // Bytes that a terminal would act on, put straight into cells: they must
-  // show as glyphs and do nothing.
-  console.PutRun(24, 1,
-                 "\x1b[2J\x1b[31m\x07\x0d\x0a\x08\x1b]0;title\x07\x9b"
-                 "1m",
-                 0x1F);
-  console.PutRun(25, 1, std::string("\0\xff end", 6), 0x70);
-  const std::vector<std::string> pyte = ThroughPyte(Drain());
-  ASSERT_EQ(pyte.size(), 2u * kScreenRows);
-  for (int row = 1; row <= kScreenRows; ++row) {
-    SCOPED_TRACE("row " + std::to_string(row));
-    EXPECT_EQ(pyte[2 * (row - 1)], RowText(console.Cells(), row));
-    EXPECT_EQ(pyte[2 * (row - 1) + 1], RowAttributes(console.Cells(), row));
+  const std::string ansi((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::string term : {"xterm", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    const bool compareColours = term == "xterm";
+    Reopen(term.c_str());
+    Console console;
+    console.SetWindow(1, 23);
+    console.SetView(&terminal_->View());
+    console.Write(ansi);
+    // Bytes that a terminal would act on, put straight into cells: they must
+    // show as glyphs and do nothing.
+    console.PutRun(24, 1,
+                   "\x1b[2J\x1b[31m\x07\x0d\x0a\x08\x1b]0;title\x07\x9b"
+                   "1m",
+                   0x1F);
+    console.PutRun(25, 1, std::string("\0\xff end", 6), 0x70);
+    console.PutCell(25, 80, 'Z', 0x4E);  // the last cell, which can scroll a careless terminal
+    const std::vector<std::string> pyte = ThroughPyte(Drain());
+    ASSERT_EQ(pyte.size(), 2u * kScreenRows);
+    for (int row = 1; row <= kScreenRows; ++row) {
+      SCOPED_TRACE("row " + std::to_string(row));
+      EXPECT_EQ(pyte[2 * (row - 1)], RowText(console.Cells(), row));
+      if (compareColours) {
+        EXPECT_EQ(pyte[2 * (row - 1) + 1], RowAttributes(console.Cells(), row));
+      }
+    }
+    EXPECT_NE(pyte[46].find("←[2J"), std::string::npos);
+    console.SetView(nullptr);
   }
-  EXPECT_NE(pyte[46].find("←[2J"), std::string::npos);
 }
 
 TEST_F(TerminalTest, OnlyChangedCellsAreSentAgain) {
