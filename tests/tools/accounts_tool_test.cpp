@@ -246,10 +246,25 @@ TEST_F(AccountsTool, CheckReportsDamageAndCompactRepairsIt) {
   EXPECT_EQ(checked.out, "1 records, 0 deleted, 0 problems\n");
 }
 
+TEST_F(AccountsTool, ControlBytesInANameNeverReachTheTerminal) {
+  const std::string name = "Eve\x1b[2J\r\n";
+  WriteBytes(dat(), FileOf({Account(name, 4)}));
+  const ToolResult listed = Run({"list"});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_NE(listed.out.find("Eve?[2J??"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find('\x1b'), std::string::npos);
+  const ToolResult set = Run({"set", name, "9"});
+  EXPECT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(set.out, "Eve?[2J??: balance 4 -> 9\n");
+  const ToolResult json = Run({"export", "--json"});
+  EXPECT_NE(json.out.find("\"Eve\\u001b[2J\\u000d\\u000a\""), std::string::npos) << json.out;
+}
+
 TEST_F(AccountsTool, ExportThenImportRebuildsTheFile) {
   std::vector<AccountRecord> odd = kFixture;
   odd.push_back(AccountRecord{AccountKey(" lead,blank"), 32767, "12-31-1999", -32768, 32767});
   odd.push_back(AccountRecord{AccountKey("Ren\xE9\xFF"), -32768, "01-01-2000", 0, 0});
+  odd.push_back(AccountRecord{AccountKey("two\r\nlines, \"quoted\""), 1, "01-01-2000", 0, 0});
   WriteBytes(dat(), FileOf(odd));
   const ToolResult exported = Run({"export", "--csv"});
   ASSERT_EQ(exported.status, 0) << exported.err;
@@ -257,7 +272,7 @@ TEST_F(AccountsTool, ExportThenImportRebuildsTheFile) {
   const std::string copy = dir.File("copy.dat");
   const ToolResult imported = Run({"--file", copy, "import", "--csv"}, exported.out);
   ASSERT_EQ(imported.status, 0) << imported.err;
-  EXPECT_EQ(imported.out, "updated 0, added 6\n");
+  EXPECT_EQ(imported.out, "updated 0, added 7\n");
   EXPECT_EQ(ReadBytes(copy), FileOf(odd));
 }
 

@@ -54,18 +54,26 @@ std::string Padded(std::string_view text, std::size_t width, bool right) {
                : out + std::string(width - out.size(), ' ');
 }
 
-// Dates as stored; a deleted or damaged field may hold anything.
-std::string ShownDate(const AccountRecord& record) {
-  std::string date = record.lastDate;
-  for (char& c : date) {
+// Texts for the sysop's terminal: a name comes from a drop file and a
+// damaged field may hold anything, so control characters (an ESC that would
+// drive the terminal) are shown as "?".
+std::string Shown(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
     auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F) c = '?';
   }
-  return date;
+  return out;
+}
+
+std::string ShownDate(const AccountRecord& record) { return Shown(record.lastDate); }
+
+std::string ShownName(std::string_view key) {
+  return Shown(key.substr(0, key.find_last_not_of(' ') + 1));
 }
 
 void PrintRow(std::ostream& out, const AccountRecord& r) {
-  out << Padded(DisplayName(r), kAccountNameWidth, false) << ' '
+  out << Padded(Shown(DisplayName(r)), kAccountNameWidth, false) << ' '
       << Padded(std::to_string(r.balance), 7, true) << "  " << ShownDate(r) << ' '
       << Padded(std::to_string(r.depositedToday), 9, true) << ' '
       << Padded(std::to_string(r.withdrawnToday), 9, true) << '\n';
@@ -108,7 +116,7 @@ int Show(Context& context, const std::vector<std::string>& args) {
   const int number = FindFirst(records, key);
   if (number == 0) NoSuchAccount(args[1]);
   const AccountRecord& r = records[static_cast<std::size_t>(number - 1)];
-  context.out << "Name:            " << DisplayName(r) << "\n"
+  context.out << "Name:            " << Shown(DisplayName(r)) << "\n"
               << "Record:          " << number << "\n"
               << "Balance:         " << r.balance << "\n"
               << "Last date:       " << ShownDate(r) << "\n"
@@ -145,8 +153,7 @@ int Set(Context& context, const std::vector<std::string>& args) {
     r.balance = balance;
     return r;
   });
-  context.out << std::string_view(key).substr(0, key.find_last_not_of(' ') + 1) << ": balance "
-              << before << " -> " << balance << "\n";
+  context.out << ShownName(key) << ": balance " << before << " -> " << balance << "\n";
   return 0;
 }
 
@@ -356,8 +363,7 @@ int Check(Context& context, const std::vector<std::string>&) {
   for (const auto& [key, numbers] : byKey) {
     if (numbers.size() < 2) continue;
     ++problems;
-    context.out << "duplicate key \""
-                << std::string_view(key).substr(0, key.find_last_not_of(' ') + 1) << "\": records";
+    context.out << "duplicate key \"" << ShownName(key) << "\": records";
     for (int n : numbers) context.out << ' ' << n;
     context.out << " (the door uses record " << numbers[0] << ")\n";
   }

@@ -10,11 +10,6 @@ std::string CheckedKey(std::string_view name) {
   if (name.size() > kAccountNameWidth) {
     throw ToolError("name longer than 40 characters: \"" + std::string(name) + "\"");
   }
-  for (char c : name) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F)
-      throw ToolError("control character in name \"" + std::string(name) + "\"");
-  }
   if (name.find_first_not_of(' ') == std::string_view::npos) throw ToolError("blank name");
   return AccountKey(name);
 }

@@ -24,7 +24,8 @@ class ToolError : public std::runtime_error {
 inline constexpr int kExitUsage = 2;
 
 // The 40-byte key of a name typed by the sysop or read from a CSV file.
-// Refuses empty names, names over 40 characters and control characters.
+// Refuses empty and blank names and names over 40 characters; any other
+// bytes are a name, as the door takes them from the drop file.
 std::string CheckedKey(std::string_view name);
 
 // A whole decimal number in -32768..32767 (optional sign, digits only).
