@@ -132,7 +132,8 @@ std::string ReadLeadingLines(std::string_view bbsPath, std::size_t lines, int lo
       if (chunk[i] == '\r' || chunk[i] == '\n') ++ends;
     }
     // A CR LF pair counts twice above, so this errs on reading a little more.
-    if (ends > 2 * lines) break;
+    // The cap keeps a file without line ends (or a device) from filling memory.
+    if (ends > 2 * lines || text.size() >= kMaxDropFileBytes) break;
   }
   return text;
 }

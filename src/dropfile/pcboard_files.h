@@ -32,7 +32,7 @@ void WriteAt(std::string_view bbsPath, std::size_t offset, ByteView bytes, int l
 
 // The first `lines` lines of a text file (CR, CR LF or LF ends a line, the
 // last line may lack its end), as one text; reading stops there, so a huge
-// file costs no more than its first lines.
+// file costs no more than its first lines, and at kMaxDropFileBytes.
 std::string ReadLeadingLines(std::string_view bbsPath, std::size_t lines, int location);
 
 // The text's lines, at most `limit` of them, untrimmed; a text with fewer

@@ -107,6 +107,21 @@ TEST_F(PcboardNode, PcbdatNamesTheConfiguration) {
   EXPECT_EQ(r.recordLocking, 0);
 }
 
+// A PCBDAT naming something endless reads a bounded amount and fails as a
+// short configuration would.
+TEST_F(PcboardNode, PcbdatWithoutLineEndsIsTooShort) {
+  env["PCBDAT"] = "/dev/zero";
+  SessionRecord r;
+  r.dropFilePath = dir / "PCBOARD.SYS";
+  try {
+    ReadPcboardSys(r, Context());
+    ADD_FAILURE() << "no fault";
+  } catch (const Fault& f) {
+    EXPECT_EQ(f.errorNumber(), err::InputPastEnd);
+    EXPECT_EQ(f.location(), 50);
+  }
+}
+
 // A Linux BBS writes lower-case names and DOS-style paths; the door derives
 // PCBOARD.DAT from pcboard.sys and follows backslashes in line 29.
 TEST_F(PcboardNode, LowerCaseNamesAndBackslashes) {
