@@ -22,7 +22,9 @@
 //    strings included, and ignored: a display file must not remap keys.
 //  - Parameters are capped at 999 and at 16 per sequence while parsed.
 // Where it follows the VT100: BEL, BS, TAB, LF and CR inside a sequence act
-// and the sequence goes on; a byte of 128 or more inside a sequence drops it.
+// and the sequence goes on; a byte of 128 or more inside a sequence drops it;
+// ED 0/1 and EL 1/2, which ANSI.SYS lacks, erase as a VT100 does (inside the
+// text window for ED).
 #include <array>
 #include <cstdint>
 #include <string_view>
