@@ -65,9 +65,18 @@ class PtyChild {
     return -1;
   }
   const std::string& output() const { return output_; }
+  // The caller hangs up: the master side goes away.
+  void HangUp() {
+    ::close(master_);
+    master_ = -1;
+  }
 
  private:
   bool ReadSome(int timeoutMs) {
+    if (master_ < 0) {
+      ::poll(nullptr, 0, timeoutMs);
+      return false;
+    }
     pollfd p{master_, POLLIN, 0};
     if (::poll(&p, 1, timeoutMs) <= 0) return true;
     char buffer[4096];
@@ -83,28 +92,53 @@ class PtyChild {
   std::string output_;
 };
 
-TEST(RealRunTest, DoorSysSessionReachesTheMenuAndWritesTheDropFileBack) {
-  const char* binary = std::getenv("TEMPORA_BIN");
-  if (binary == nullptr) GTEST_SKIP() << "TEMPORA_BIN is not set";
-  TempDir dir;
-  for (const char* name : {"main.ans", "main.bbs", "payoff.ans", "payoff.bbs"}) {
-    std::filesystem::copy_file(std::filesystem::path(TEMPORA_SOURCE_DIR) / "data" / name, dir.path() / name);
+// A door directory with the display files, a DOOR.SYS for a caller with 45
+// minutes whose BBS main directory is "." and the configuration naming it.
+class DoorDirectory {
+ public:
+  DoorDirectory() {
+    for (const char* name : {"main.ans", "main.bbs", "payoff.ans", "payoff.bbs"}) {
+      std::filesystem::copy_file(std::filesystem::path(TEMPORA_SOURCE_DIR) / "data" / name, dir_.path() / name);
+    }
+    std::filesystem::create_directory(dir_.path() / "nwork");
+    doorSys_ = DoorSysLines();
+    doorSys_[32] = ".";
+    doorSys_[33] = ".";
+    Write("door.cfg", ConfigText("DOOR.SYS"));
+    Write("DOOR.SYS", CrLfLines(doorSys_));
   }
-  std::filesystem::create_directory(dir.path() / "nwork");
-  std::vector<std::string> doorSys = DoorSysLines();
-  doorSys[32] = ".";  // main directory: the exchange file goes to ./nwork
-  doorSys[33] = ".";
-  const auto write = [&](const char* name, const std::string& bytes) {
-    FILE* f = std::fopen((dir.path() / name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  };
-  write("door.cfg", ConfigText("DOOR.SYS"));
-  write("DOOR.SYS", CrLfLines(doorSys));
+  const std::filesystem::path& path() const { return dir_.path(); }
+  std::string Read(const char* name) const {
+    std::ifstream in(dir_.path() / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // DOOR.SYS as the door writes it back: the date with dashes and the
+  // minutes left, 45 or, if the clock turned a minute meanwhile, 44.
+  bool WrittenBack() const {
+    std::vector<std::string> expected = doorSys_;
+    expected[16] = "03-14-95";
+    const std::string written = Read("DOOR.SYS");
+    if (written == CrLfLines(expected)) return true;
+    expected[18] = "44";
+    return written == CrLfLines(expected);
+  }
 
+ private:
+  void Write(const char* name, const std::string& bytes) {
+    std::ofstream out(dir_.path() / name, std::ios::binary);
+    out << bytes;
+  }
+  TempDir dir_;
+  std::vector<std::string> doorSys_;
+};
+
+const char* Binary() { return std::getenv("TEMPORA_BIN"); }
+
+TEST(RealRunTest, DoorSysSessionReachesTheMenuAndWritesTheDropFileBack) {
+  if (Binary() == nullptr) GTEST_SKIP() << "TEMPORA_BIN is not set";
+  DoorDirectory dir;
   const auto start = Clock::now();
-  PtyChild door(dir.path(), binary, "door.cfg");
+  PtyChild door(dir.path(), Binary(), "door.cfg");
   ASSERT_TRUE(door.started());
   ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 10)) << door.output();
   const double toPrompt = std::chrono::duration<double>(Clock::now() - start).count();
@@ -112,17 +146,21 @@ TEST(RealRunTest, DoorSysSessionReachesTheMenuAndWritesTheDropFileBack) {
   EXPECT_TRUE(Contains(door.output(), "Time-Rem: 45")) << door.output();
   door.Write("q");
   EXPECT_EQ(door.WaitExit(10), 0);
-
-  std::ifstream in(dir.path() / "DOOR.SYS", std::ios::binary);
-  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> expected = doorSys;
-  expected[16] = "03-14-95";
-  // 45 minutes at entry, less a minute if the clock turned one meanwhile.
-  const std::string as45 = CrLfLines(expected);
-  expected[18] = "44";
-  EXPECT_TRUE(written == as45 || written == CrLfLines(expected)) << written;
+  EXPECT_TRUE(dir.WrittenBack()) << dir.Read("DOOR.SYS");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "ARCHWY.ERR"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "tempora.dat"));
+}
+
+TEST(RealRunTest, CallerHangingUpAtTheMenuStillGetsTheDropFileWrittenBack) {
+  if (Binary() == nullptr) GTEST_SKIP() << "TEMPORA_BIN is not set";
+  DoorDirectory dir;
+  PtyChild door(dir.path(), Binary(), "door.cfg");
+  ASSERT_TRUE(door.started());
+  ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 10)) << door.output();
+  door.HangUp();
+  EXPECT_EQ(door.WaitExit(10), 0);
+  EXPECT_TRUE(dir.WrittenBack()) << dir.Read("DOOR.SYS");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "ARCHWY.ERR")) << dir.Read("ARCHWY.ERR");
 }
 
 }  // namespace
