@@ -4,13 +4,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "door/sysop_keys.h"
+
 namespace tempora {
 
 Door::Door(Machine machine, std::string commandLine)
     : display(record, machine.console, noLine_, machine.clock, LastInput),
       machine_(std::move(machine)),
       commandLine_(std::move(commandLine)),
-      line_(&noLine_) {}
+      line_(&noLine_) {
+  SysopKeys = [this](std::int16_t keyCode) { ApplySysopKey(*this, keyCode); };
+}
 
 std::string Door::Environment(std::string_view name) const {
   if (machine_.environment) return machine_.environment(name);

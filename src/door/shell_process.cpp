@@ -1,0 +1,128 @@
+#include "door/shell_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "machine/terminal.h"
+
+namespace tempora {
+namespace {
+
+// Signals whose handling the child must not inherit from the door.
+constexpr int kResetSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD,
+                                 SIGPIPE, SIGWINCH, SIGHUP, SIGTERM, SIGALRM};
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Everything above standard error: the caller's line, sockets, the account
+// file. Only async-signal-safe calls: this runs between fork and exec.
+void CloseDoorDescriptors() {
+  if (close_range(3, ~0U, 0) == 0) return;
+  const long limit = sysconf(_SC_OPEN_MAX);
+  const int top = limit > 0 && limit < 65536 ? static_cast<int>(limit) : 65536;
+  for (int fd = 3; fd < top; ++fd) close(fd);
+}
+
+[[noreturn]] void ExecShell(int ttyFd, const std::string& shellPath, bool ownTerminal) {
+  if (ownTerminal) {
+    // A process group of its own in the foreground of the door's terminal.
+    // Still a background process until then: SIGTTOU is held off (the fork
+    // kept the door's signal mask, which the door blocked it in).
+    setpgid(0, 0);
+    tcsetpgrp(ttyFd, getpgrp());
+  } else {
+    // Another terminal: a session of its own, with that tty as controlling
+    // terminal when no other session holds it (otherwise the shell runs
+    // without job control).
+    setsid();
+    ioctl(ttyFd, TIOCSCTTY, 0);
+  }
+  for (int sig : kResetSignals) signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  dup2(ttyFd, 0);
+  dup2(ttyFd, 1);
+  dup2(ttyFd, 2);
+  CloseDoorDescriptors();
+
+  const char* name = std::strrchr(shellPath.c_str(), '/');
+  name = name != nullptr ? name + 1 : shellPath.c_str();
+  execl(shellPath.c_str(), name, static_cast<char*>(nullptr));
+  const char* why = std::strerror(errno);
+  WriteAll(2, shellPath);
+  WriteAll(2, ": ");
+  WriteAll(2, why);
+  WriteAll(2, "\r\n");
+  _exit(127);
+}
+
+}  // namespace
+
+std::string SysopShellPath(const std::function<std::string(std::string_view)>& environment) {
+  std::string shell;
+  if (environment) {
+    shell = environment("SHELL");
+  } else if (const char* value = std::getenv("SHELL"); value != nullptr) {
+    shell = value;
+  }
+  return shell.empty() ? "/bin/sh" : shell;
+}
+
+int RunInteractiveShell(int ttyFd, const std::string& shellPath) {
+  const bool ownTerminal = tcgetsid(ttyFd) == getsid(0);
+  // SIGTTOU held off from here until the door has its terminal back: the
+  // child and the door each set the foreground while in the background.
+  sigset_t ttou;
+  sigset_t old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  const pid_t child = fork();
+  if (child == 0) ExecShell(ttyFd, shellPath, ownTerminal);
+  int status = -1;
+  if (child > 0) {
+    if (ownTerminal) {
+      // Set from both sides, so the shell is in front before either goes on.
+      setpgid(child, child);
+      tcsetpgrp(ttyFd, child);
+    }
+    while (waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) {
+        status = -1;
+        break;
+      }
+    }
+    if (ownTerminal) tcsetpgrp(ttyFd, getpgrp());
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return status;
+}
+
+std::function<int()> ShellOnTerminal(Terminal& terminal,
+                                     std::function<std::string(std::string_view)> environment) {
+  return [&terminal, environment = std::move(environment)] {
+    terminal.Suspend();
+    const int status = RunInteractiveShell(terminal.Fd(), SysopShellPath(environment));
+    terminal.Resume();
+    return status;
+  };
+}
+
+}  // namespace tempora
