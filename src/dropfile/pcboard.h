@@ -128,7 +128,10 @@ std::size_t UsersSysSize(std::int16_t version);
 // than the form its version selects.
 void DecodeUsersSys(ByteView bytes, SessionRecord& record, int location);
 // The kept USERS.SYS with the door's fields stored back; `timeText` is the
-// current time "hh:mm..." of which the first five characters are used.
+// current time "hh:mm..." of which the first five characters are used. The
+// expiration day number is computed from expirationDate only when that
+// differs from the USERS file's date as read; otherwise PCBoard's number is
+// kept, since yymmdd would put every date of this century in the last.
 // Throws Fault 6 when pageLength is outside 0 to 255 or the minutes used
 // today no longer fit 16 bits.
 std::vector<std::byte> EncodeUsersSys(const SessionRecord& record, std::string_view timeText,

@@ -30,6 +30,11 @@ struct PcboardFields {
   std::int32_t totalBytesUploaded = 0;
   std::uint8_t deleteFlag = 0;
 
+  // The USERS file's expiration date as read. Its two-digit year cannot say
+  // which century it means, so while the door has not changed the date,
+  // USERS.SYS keeps the day number PCBoard wrote (see EncodeUsersSys).
+  std::string expirationDateAsRead;
+
   friend bool operator==(const PcboardFields&, const PcboardFields&) = default;
 };
 

@@ -50,6 +50,7 @@ void DecodeUsersRecord(ByteView bytes, DropFileKind kind, SessionRecord& record,
                         "-" + std::string(CharsAt(lastCall, 1, 2));
   record.lastScanDate = GetText(bytes, kLastScan);
   record.expirationDate = GetText(bytes, kExpiration);
+  record.pcboard.expirationDateAsRead = record.expirationDate;
   if (kind != DropFileKind::PcboardSys) return;
 
   record.city = std::string(TrimBlanks(GetText(bytes, kCity)));

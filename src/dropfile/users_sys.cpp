@@ -140,7 +140,13 @@ std::vector<std::byte> EncodeUsersSys(const SessionRecord& record, std::string_v
   PutInt16(out, kDownloads, record.downloads);
   PutRaw(out, kBytesToday, carried.bytesDownloadedToday);
   PutInt16(out, kElapsedToday, elapsed);
-  PutInt16(out, kExpiration, JulianOfYymmdd(record.expirationDate));
+  // yymmdd counts every year from 1900, so a date of this century would go
+  // back as one a hundred years past and the BBS would take the caller's
+  // subscription for expired. PCBoard's own number stands until the door
+  // changes the date.
+  const bool expirationAsRead = !record.pcboard.usersSys.empty() &&
+                                record.expirationDate == carried.expirationDateAsRead;
+  if (!expirationAsRead) PutInt16(out, kExpiration, JulianOfYymmdd(record.expirationDate));
   PutInt16(out, kLastConference, carried.lastConference);
   PutInt32(out, kTotalDownloaded, carried.totalBytesDownloaded);
   PutInt32(out, kTotalUploaded, carried.totalBytesUploaded);

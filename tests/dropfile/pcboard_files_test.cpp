@@ -209,6 +209,23 @@ TEST_F(PcboardNode, UsersSysShortFormIsWrittenInPlace) {
   EXPECT_EQ(ReadAll(dir / "USERS.SYS"), usersSys.str() + "TRAILER");
 }
 
+TEST_F(PcboardNode, UsersSysKeepsAnExpirationOfThisCentury) {
+  Bytes users = UsersRecord(0x50);
+  users.Text(185, "250101");
+  WriteAll(dir / "USERS", UsersRecord(0x10).str() + UsersRecord(0x30).str() + users.str());
+  Bytes usersSys = CallerUsersSys(1500, 285);
+  usersSys.I16(145, 110).I16(222, 45657);  // 1 January 2025
+  WriteAll(dir / "USERS.SYS", usersSys.str());
+
+  SessionRecord r;
+  r.dropFilePath = dir / "USERS.SYS";
+  ReadUsersSys(r, Context());
+  r.minutesLeft = 48;
+  WriteUsersSys(r, Context());
+  EXPECT_EQ(ReadAll(dir / "USERS.SYS").substr(222, 2), std::string("\x59\xb2", 2));
+  EXPECT_EQ(ReadAll(dir / "USERS").substr(800 + 185, 6), "250101");
+}
+
 struct BadInput {
   const char* name;
   DropFileKind kind;

@@ -22,6 +22,7 @@ TEST(PcboardUsersDecode, FieldsOfEachKind) {
   datesOnly.lastCallDate = "03-17-95";
   datesOnly.lastScanDate = "950301";
   datesOnly.expirationDate = "991231";
+  datesOnly.pcboard.expirationDateAsRead = "991231";
   std::copy(users.view().begin(), users.view().end(), datesOnly.pcboard.usersRecord.begin());
 
   SessionRecord everything = datesOnly;

@@ -24,6 +24,7 @@ TEST(JulianDayNumber, KnownDays) {
       {1900, 1, 1, 1},         {1995, 3, 17, 34774}, {1996, 2, 29, 35123},
       {1996, 3, 1, 35124},     {2000, 1, 1, 36525},  {1999, 12, 31, 36524},
       {1996, 1, 31, 35094},    {1997, 2, 1, 35461},  {1900, 0, 0, 0},
+      {2025, 1, 1, 45657},  // beyond 32767: the 16 bits read as unsigned
       {1995, 13, 5, 34703},  // a month that is not one adds no days
   };
   for (const Case& c : cases) {
@@ -208,6 +209,34 @@ TEST(UsersSysEncode, WritesTheDoorsFieldsInBothSizes) {
     if (size == 285) expected.Padded(259, 26, "NEWALIAS", ' ');
 
     EXPECT_EQ(Str(EncodeUsersSys(r, "16:07:33", 9932)), expected.str());
+  }
+}
+
+// yymmdd cannot tell 2025 from 1925: while the date is the one read from
+// the USERS file, the day number PCBoard wrote stays.
+TEST(UsersSysEncode, ExpirationDayNumber) {
+  struct Case {
+    const char* name;
+    std::string asRead;
+    std::string now;
+    unsigned expected;
+  };
+  const Case cases[] = {
+      {"a date of this century as read keeps PCBoard's number", "250101", "250101", 45657},
+      {"a changed date is computed", "250101", "991231", 36524},
+      {"six blanks, changed from a date, give 0", "250101", "      ", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SessionRecord r;
+    DecodeUsersSys(CallerUsersSys(1500, 285).I16(222, 45657).view(), r, 0);
+    r.pcboard.expirationDateAsRead = c.asRead;
+    r.expirationDate = c.now;
+    const std::string out = Str(EncodeUsersSys(r, "12:00:00", 9932));
+    ASSERT_EQ(out.size(), 285u);
+    EXPECT_EQ(static_cast<unsigned>(static_cast<unsigned char>(out[222])) |
+                  static_cast<unsigned>(static_cast<unsigned char>(out[223])) << 8,
+              c.expected);
   }
 }
 
