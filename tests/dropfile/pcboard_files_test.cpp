@@ -3,6 +3,7 @@
 // read into the record, written back, and compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -145,6 +146,23 @@ TEST_F(PcboardNode, LowerCaseNamesAndBackslashes) {
   r.minutesUsed = 12;
   WritePcboardSys(r, Context());
   EXPECT_EQ(ReadAll(dir / "users"), UsersFile());
+}
+
+TEST_F(PcboardNode, UsersSysFindsLowerCaseNeighbours) {
+  for (const char* name : {"PCBOARD.SYS", "PCBOARD.DAT", "USERS.SYS"}) {
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::filesystem::rename(dir / name, dir / lower);
+  }
+  SessionRecord r;
+  r.dropFilePath = dir / "users.sys";
+  ReadUsersSys(r, Context());
+  EXPECT_EQ(r.pcbDatPath, dir / "PCBOARD.DAT");  // the field keeps the derived name
+  EXPECT_EQ(r.connectSpeed, "14400");
+  r.minutesLeft = 7;
+  WriteUsersSys(r, Context());
+  EXPECT_EQ(ReadAll(dir / "pcboard.sys").substr(109, 2), std::string("\x07\x00", 2));
+  EXPECT_FALSE(std::filesystem::exists(dir / "PCBOARD.SYS"));
 }
 
 TEST_F(PcboardNode, UsersSysReadAndWrittenBack) {
