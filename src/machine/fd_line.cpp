@@ -60,6 +60,14 @@ int FdLine::ReadPortChar() {
   }
 }
 
+bool FdLine::HasBufferedInput() const {
+  if (!open_) return false;
+  for (std::size_t i = next_; i < buffer_.size(); ++i) {
+    if (buffer_[i] != '\0') return true;  // NUL bytes are never reported
+  }
+  return false;
+}
+
 bool FdLine::HangUpSeen() {
   pollfd p[2] = {{inFd_, 0, 0}, {outFd_, 0, 0}};
 #ifdef POLLRDHUP

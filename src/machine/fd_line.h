@@ -22,6 +22,7 @@ class FdLine : public Line {
   // The descriptor to wait on; -1 when closed or once the carrier is gone
   // (a hung-up descriptor would wake every wait at once).
   int PollFd() const override { return open_ && !carrierLost_ ? inFd_ : -1; }
+  bool HasBufferedInput() const override;
 
  protected:
   // Called by OpenPort of the transports.

@@ -27,9 +27,9 @@ void WindowsVersion(int& major, int& minor) {
 }
 
 int FileExists(std::string_view name) {
-  constexpr std::size_t kMaxName = 79;
+  // The name ends at its first NUL. DOS names stopped at 79 characters; POSIX
+  // paths do not, so a long path is tested whole.
   name = name.substr(0, name.find('\0'));
-  if (name.size() > kMaxName) name = name.substr(0, kMaxName);
   if (name.empty()) return 0;
   const std::string path(name);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

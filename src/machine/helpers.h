@@ -14,7 +14,7 @@ void DesqviewVersion(int& major, int& minor);
 void WindowsVersion(int& major, int& minor);
 
 // -1 when the file exists and can be opened for reading, else 0. An empty
-// name gives 0; the name counts up to its first NUL, at most 79 characters.
+// name gives 0; the name counts up to its first NUL.
 int FileExists(std::string_view name);
 
 // Draws `text` (codes 0-127) in 8x8 glyphs at row, col; set dots get the

@@ -27,6 +27,9 @@ class Keyboard {
   virtual std::string ReadKey() = 0;
   // Descriptor to poll for keys, or -1.
   virtual int PollFd() const { return -1; }
+  // True when keys already read from the descriptor wait in the decoder: a
+  // wait must not block on the descriptor then.
+  virtual bool HasBufferedInput() const { return false; }
 };
 
 // A keyboard with no keys: remote sessions without a sysop console.

@@ -27,6 +27,9 @@ class Line {
 
   // Descriptor to poll for input, or -1 (no descriptor: scripted or closed).
   virtual int PollFd() const { return -1; }
+  // True when bytes already read from the descriptor wait in the line's own
+  // buffer: a wait must not block on the descriptor then.
+  virtual bool HasBufferedInput() const { return false; }
 };
 
 }  // namespace tempora

@@ -69,6 +69,11 @@ std::string RealClock::TimeText() {
 }
 
 void RealClock::WaitForInput(double seconds, Line* line, Keyboard* keyboard) {
+  // Bytes a read already took off the descriptor are input too: waiting on
+  // the descriptor would leave them unread until the caller types again.
+  if ((line != nullptr && line->HasBufferedInput()) ||
+      (keyboard != nullptr && keyboard->HasBufferedInput()))
+    return;
   PollFor(seconds, FdOf(line), FdOf(keyboard));
 }
 

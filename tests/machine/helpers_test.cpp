@@ -72,7 +72,7 @@ TEST(FileExistsTest, Cases) {
       {"a directory is no file", dir.string(), 0},
       {"name ends at its first NUL", file + std::string("\0junk", 5), -1},
       {"only a NUL", std::string("\0", 1), 0},
-      {"cut at 79 characters", "/" + std::string(100, 'z'), 0},
+      {"long missing name", "/" + std::string(100, 'z'), 0},
       {"unreadable file", unreadable, root ? -1 : 0},
   };
   for (const Case& c : cases) {
@@ -82,15 +82,18 @@ TEST(FileExistsTest, Cases) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(FileExistsTest, NameLongerThan79IsCut) {
-  // A 79-character name that exists, asked for with more characters after it.
-  const std::filesystem::path dir = std::filesystem::temp_directory_path();
-  std::string name = (dir / "tempora-").string();
-  name += std::string(79 - name.size(), 'n');
-  ASSERT_EQ(name.size(), 79u);
+TEST(FileExistsTest, LongPathsAreWholePaths) {
+  // A DOS name stopped at 79 characters; a POSIX path is longer than that
+  // often enough (a BBS's node directories), so the whole path counts.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tempora-" + std::string(90, 'd'));
+  std::filesystem::create_directories(dir);
+  const std::string name = (dir / "DOOR.SYS").string();
+  ASSERT_GT(name.size(), 100u);
   std::ofstream(name) << "x";
-  EXPECT_EQ(FileExists(name + "EXTRA"), -1);
-  std::filesystem::remove(name);
+  EXPECT_EQ(FileExists(name), -1);
+  EXPECT_EQ(FileExists(name.substr(0, 79)), 0);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(LocalBackspaceTest, Cases) {

@@ -115,6 +115,25 @@ TEST(StdioLineTest, NulIsSkippedNotReportedAsNothing) {
   EXPECT_EQ(ReadFor(line, 2), "ab");
 }
 
+TEST(StdioLineTest, AWaitReturnsAtOnceWhileReadBytesAreStillBuffered) {
+  // A caller's "10" arrives in one read; after the "1" is taken, the "0" sits
+  // in the line's buffer and the descriptor has nothing more to say. The wait
+  // must not block on the descriptor then.
+  Pty pty;
+  StdioLine line(pty.slave, pty.slave);
+  line.OpenPort();
+  ASSERT_EQ(write(pty.master, "10", 2), 2);
+  RealClock clock;
+  clock.WaitForInput(5, &line, nullptr);
+  ASSERT_EQ(line.ReadPortChar(), '1');
+  EXPECT_TRUE(line.HasBufferedInput());
+  const auto start = std::chrono::steady_clock::now();
+  clock.WaitForInput(5, &line, nullptr);
+  EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_EQ(line.ReadPortChar(), '0');
+  EXPECT_FALSE(line.HasBufferedInput());
+}
+
 TEST(StdioLineTest, CarrierLossIsSeenWithinOneWaitWhenTheFarSideCloses) {
   Pty pty;
   StdioLine line(pty.slave, pty.slave);

@@ -181,6 +181,21 @@ TEST_F(TerminalTest, ShellSuspendGivesTheModesBackAndResumeRedraws) {
   EXPECT_EQ(t.c_oflag, original.c_oflag);
 }
 
+TEST_F(TerminalTest, AWaitReturnsAtOnceWhileDecodedKeysAreStillBuffered) {
+  // Two keys typed in one burst arrive in one read; the second waits in the
+  // decoder, not on the descriptor, and must not be held until the next key.
+  RealClock clock;
+  Keyboard& keys = terminal_->Keys();
+  ASSERT_EQ(write(master_, "10", 2), 2);
+  clock.WaitForInput(5, nullptr, &keys);
+  ASSERT_EQ(keys.ReadKey(), "1");
+  EXPECT_TRUE(keys.HasBufferedInput());
+  const auto start = std::chrono::steady_clock::now();
+  clock.WaitForInput(5, nullptr, &keys);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_EQ(keys.ReadKey(), "0");
+}
+
 TEST_F(TerminalTest, KeysArriveAsPcKeyCodes) {
   RealClock clock;
   Keyboard& keys = terminal_->Keys();
