@@ -13,7 +13,7 @@ using tempora::DropFileKind;
 using tempora::SessionRecord;
 
 std::array<std::byte, tempora::kPcboardSysSize> RoundTrip(tempora::ByteView bytes,
-                                                         DropFileKind kind) {
+                                                          DropFileKind kind) {
   SessionRecord record;
   tempora::DecodePcboardSys(bytes, kind, record, 50);
   record.minutesLeft = record.minutesLeftAtEntry;

@@ -15,7 +15,7 @@ using tempora::DropFileKind;
 using tempora::SessionRecord;
 
 std::array<std::byte, tempora::kUsersRecordSize> RoundTrip(tempora::ByteView bytes,
-                                                          DropFileKind kind) {
+                                                           DropFileKind kind) {
   SessionRecord record;
   tempora::DecodeUsersRecord(bytes, kind, record, 50);
   return tempora::EncodeUsersRecord(record, 9930);
@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto once = RoundTrip(bytes, DropFileKind::PcboardSys);
     auto twice = RoundTrip(once, DropFileKind::PcboardSys);
     constexpr std::size_t kLastCall = 87, kWidth = 6;
-    const bool wellFormed = size >= kLastCall + kWidth && data[kLastCall] != ' ' &&
-                            data[kLastCall + kWidth - 1] != ' ';
+    const bool wellFormed =
+        size >= kLastCall + kWidth && data[kLastCall] != ' ' && data[kLastCall + kWidth - 1] != ' ';
     if (wellFormed) {
       for (std::size_t i = 0; i < kWidth; ++i) {
         if (once[kLastCall + i] != bytes[kLastCall + i]) __builtin_trap();

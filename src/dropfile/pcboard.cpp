@@ -48,8 +48,8 @@ void ReadUsersSys(SessionRecord& out, const DropFileContext& context) {
   SessionRecord record = out;
   record.dropFileKind = DropFileKind::UsersSys;
 
-  const auto sys = ReadAt(PcboardSysBesideUsersSys(record.dropFilePath), 0, kPcboardSysSize,
-                          kLocation);
+  const auto sys =
+      ReadAt(PcboardSysBesideUsersSys(record.dropFilePath), 0, kPcboardSysSize, kLocation);
   if (sys.size() < kPcboardSysSize) throw PcboardEnd::ShortPcboardSys();
   DecodePcboardSys(sys, DropFileKind::UsersSys, record, kLocation);
   if (record.connectSpeed.empty()) throw PcboardEnd::NoCaller();

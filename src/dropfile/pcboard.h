@@ -77,7 +77,8 @@ class PcboardEnd : public Fault {
  private:
   PcboardEnd(std::string notice, int seconds)
       : Fault(0, 0, notice.empty() ? "no caller on this node" : notice),
-        notice_(std::move(notice)), noticeSeconds_(seconds) {}
+        notice_(std::move(notice)),
+        noticeSeconds_(seconds) {}
   std::string notice_;
   int noticeSeconds_;
 };

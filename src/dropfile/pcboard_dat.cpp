@@ -2,8 +2,8 @@
 // first 119 lines, and a file that has fewer is not a PCBOARD.DAT.
 #include <string>
 
-#include "dropfile/pcboard.h"
 #include "dropfile/number_text.h"
+#include "dropfile/pcboard.h"
 #include "dropfile/pcboard_files.h"
 #include "dropfile/text_lines.h"
 
@@ -24,14 +24,14 @@ void DecodePcboardDat(std::string_view text, SessionRecord& record, int location
   }
   record.usersFilePath = std::string(lines[kUsersPathLine - 1]);
   // A blank sysop flag in PCBOARD.SYS means "as PCBOARD.DAT says".
-  if (record.pcbSysopFlag.empty() &&
-      ParseNumber(lines[kSysopSecurityLine - 1]) == -1.0) {
+  if (record.pcbSysopFlag.empty() && ParseNumber(lines[kSysopSecurityLine - 1]) == -1.0) {
     record.pcbSysopFlag = "X";
   }
   record.recordLocking = lines[kRecordLockingLine - 1] == "-1" ? -1 : 0;
 }
 
-std::string PcboardDatPath(const SessionRecord& record, DropFileKind kind, std::string_view pcbdat) {
+std::string PcboardDatPath(const SessionRecord& record, DropFileKind kind,
+                           std::string_view pcbdat) {
   if (!pcbdat.empty()) return std::string(pcbdat);
   if (kind == DropFileKind::PcboardSys) {
     const std::string_view path = TrimBlanks(record.dropFilePath);
@@ -42,7 +42,8 @@ std::string PcboardDatPath(const SessionRecord& record, DropFileKind kind, std::
 }
 
 std::string PcboardSysBesideUsersSys(std::string_view usersSysPath) {
-  return std::string(usersSysPath.substr(0, usersSysPath.size() < 9 ? 0 : usersSysPath.size() - 9)) +
+  return std::string(
+             usersSysPath.substr(0, usersSysPath.size() < 9 ? 0 : usersSysPath.size() - 9)) +
          "PCBOARD.SYS";
 }
 

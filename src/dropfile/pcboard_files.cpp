@@ -88,8 +88,8 @@ std::vector<std::byte> ReadAt(std::string_view bbsPath, std::size_t offset, std:
   std::vector<std::byte> bytes(size);
   std::size_t got = 0;
   while (got < size) {
-    const ssize_t n = ::pread(fd.get(), bytes.data() + got, size - got,
-                              static_cast<off_t>(offset + got));
+    const ssize_t n =
+        ::pread(fd.get(), bytes.data() + got, size - got, static_cast<off_t>(offset + got));
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno(location, bbsPath);

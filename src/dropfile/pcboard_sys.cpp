@@ -1,8 +1,8 @@
 // PCBOARD.SYS: the 128-byte record PCBoard writes for the node and caller.
 #include <algorithm>
 
-#include "dropfile/pcboard.h"
 #include "dropfile/number_text.h"
+#include "dropfile/pcboard.h"
 #include "dropfile/pcboard_files.h"
 #include "dropfile/text_lines.h"
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <string>
 
-#include "dropfile/pcboard.h"
 #include "dropfile/number_text.h"
+#include "dropfile/pcboard.h"
 #include "dropfile/pcboard_files.h"
 #include "dropfile/text_lines.h"
 
@@ -46,8 +46,9 @@ void DecodeUsersRecord(ByteView bytes, DropFileKind kind, SessionRecord& record,
 
   // yymmdd becomes mm-dd-yy.
   const std::string lastCall(TrimBlanks(GetText(bytes, kLastCall)));
-  record.lastCallDate = std::string(CharsAt(lastCall, 3, 2)) + "-" + std::string(CharsAt(lastCall, 5, 2)) +
-                        "-" + std::string(CharsAt(lastCall, 1, 2));
+  record.lastCallDate = std::string(CharsAt(lastCall, 3, 2)) + "-" +
+                        std::string(CharsAt(lastCall, 5, 2)) + "-" +
+                        std::string(CharsAt(lastCall, 1, 2));
   record.lastScanDate = GetText(bytes, kLastScan);
   record.expirationDate = GetText(bytes, kExpiration);
   record.pcboard.expirationDateAsRead = record.expirationDate;

@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <string>
 
-#include "dropfile/pcboard.h"
 #include "dropfile/number_text.h"
+#include "dropfile/pcboard.h"
 #include "dropfile/pcboard_files.h"
 #include "dropfile/text_lines.h"
 
 namespace tempora {
 namespace {
 
+using pcboard_detail::CharsAt;
 using pcboard_detail::CleanText;
 using pcboard_detail::SmallNumber;
-using pcboard_detail::CharsAt;
 
 constexpr Field kVersion{0, 2};
 constexpr Field kUpdateMarker{39, 1};
@@ -144,8 +144,8 @@ std::vector<std::byte> EncodeUsersSys(const SessionRecord& record, std::string_v
   // back as one a hundred years past and the BBS would take the caller's
   // subscription for expired. PCBoard's own number stands until the door
   // changes the date.
-  const bool expirationAsRead = !record.pcboard.usersSys.empty() &&
-                                record.expirationDate == carried.expirationDateAsRead;
+  const bool expirationAsRead =
+      !record.pcboard.usersSys.empty() && record.expirationDate == carried.expirationDateAsRead;
   if (!expirationAsRead) PutInt16(out, kExpiration, JulianOfYymmdd(record.expirationDate));
   PutInt16(out, kLastConference, carried.lastConference);
   PutInt32(out, kTotalDownloaded, carried.totalBytesDownloaded);

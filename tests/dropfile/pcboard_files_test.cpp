@@ -91,7 +91,8 @@ TEST_F(PcboardNode, PcboardSysReadAndWrittenBack) {
   // Records 1 and 2 untouched; record 3 written in place.
   Bytes caller = UsersRecord(0x50);
   caller.I16(108, 58);
-  EXPECT_EQ(ReadAll(dir / "USERS"), UsersRecord(0x10).str() + UsersRecord(0x30).str() + caller.str());
+  EXPECT_EQ(ReadAll(dir / "USERS"),
+            UsersRecord(0x10).str() + UsersRecord(0x30).str() + caller.str());
 }
 
 TEST_F(PcboardNode, PcbdatNamesTheConfiguration) {
@@ -180,8 +181,8 @@ TEST_F(PcboardNode, UsersSysReadAndWrittenBack) {
   EXPECT_EQ(r.securityLevel, 110);
   EXPECT_EQ(r.lastCallDate, "03-17-95");  // from the USERS file
   EXPECT_EQ(r.expirationDate, "991231");
-  EXPECT_EQ(r.minutesUsed, 0);      // PCBOARD.SYS's is not taken
-  EXPECT_EQ(r.pcbLanguage, "");     // nor its language
+  EXPECT_EQ(r.minutesUsed, 0);   // PCBOARD.SYS's is not taken
+  EXPECT_EQ(r.pcbLanguage, "");  // nor its language
   EXPECT_EQ(r.minutesLeftAtEntry, 48);
   EXPECT_EQ(r.connectSpeed, "14400");
 
@@ -206,7 +207,8 @@ TEST_F(PcboardNode, UsersSysReadAndWrittenBack) {
   caller.Text(61, std::string("217-555-0100\0", 13));
   caller.Padded(123, 30, "LIKES THE BANK", ' ');
   caller.U8(107, 110).I16(111, 7).Text(185, "000101");
-  EXPECT_EQ(ReadAll(dir / "USERS"), UsersRecord(0x10).str() + UsersRecord(0x30).str() + caller.str());
+  EXPECT_EQ(ReadAll(dir / "USERS"),
+            UsersRecord(0x10).str() + UsersRecord(0x30).str() + caller.str());
 }
 
 TEST_F(PcboardNode, UsersSysShortFormIsWrittenInPlace) {
@@ -263,8 +265,8 @@ TEST_F(PcboardNode, BadInputEndsTheSessionAndWritesNothing) {
   };
   const BadInput cases[] = {
       {"missing PCBOARD.SYS", DropFileKind::PcboardSys,
-       [](PcboardNode& n, SessionRecord&) { std::filesystem::remove(n.dir / "PCBOARD.SYS"); },
-       53, 50, typeid(MissingDropFile), ""},
+       [](PcboardNode& n, SessionRecord&) { std::filesystem::remove(n.dir / "PCBOARD.SYS"); }, 53,
+       50, typeid(MissingDropFile), ""},
       {"empty PCBOARD.SYS", DropFileKind::PcboardSys,
        [&](PcboardNode& n, SessionRecord&) { put(n.dir / "PCBOARD.SYS", ""); }, 62, 50,
        typeid(Fault), ""},
@@ -279,8 +281,8 @@ TEST_F(PcboardNode, BadInputEndsTheSessionAndWritesNothing) {
        },
        -1, 0, typeid(PcboardEnd), ""},
       {"missing PCBOARD.DAT", DropFileKind::PcboardSys,
-       [](PcboardNode& n, SessionRecord&) { std::filesystem::remove(n.dir / "PCBOARD.DAT"); },
-       53, 50, typeid(Fault), ""},
+       [](PcboardNode& n, SessionRecord&) { std::filesystem::remove(n.dir / "PCBOARD.DAT"); }, 53,
+       50, typeid(Fault), ""},
       {"PCBOARD.DAT of 118 lines", DropFileKind::PcboardSys,
        [](PcboardNode& n, SessionRecord&) { n.WriteDat({}, 118); }, 62, 50, typeid(Fault), ""},
       {"missing USERS file", DropFileKind::PcboardSys,
@@ -313,16 +315,16 @@ TEST_F(PcboardNode, BadInputEndsTheSessionAndWritesNothing) {
        [&](PcboardNode& n, SessionRecord&) { put(n.dir / "PCBOARD.SYS", ""); }, -1, 0,
        typeid(PcboardEnd), "Error reading PCBOARD.SYS"},
       {"USERS.SYS: missing PCBOARD.SYS is a plain error", DropFileKind::UsersSys,
-       [](PcboardNode& n, SessionRecord&) { std::filesystem::remove(n.dir / "PCBOARD.SYS"); },
-       53, 0, typeid(Fault), ""},
+       [](PcboardNode& n, SessionRecord&) { std::filesystem::remove(n.dir / "PCBOARD.SYS"); }, 53,
+       0, typeid(Fault), ""},
       {"USERS.SYS: blank connect speed", DropFileKind::UsersSys,
        [&](PcboardNode& n, SessionRecord&) {
          put(n.dir / "PCBOARD.SYS", sys([](Bytes& b) { b.Text(18, "     "); }));
        },
        -1, 0, typeid(PcboardEnd), ""},
       {"USERS.SYS missing", DropFileKind::UsersSys,
-       [](PcboardNode& n, SessionRecord&) { std::filesystem::remove(n.dir / "USERS.SYS"); }, 53,
-       0, typeid(Fault), ""},
+       [](PcboardNode& n, SessionRecord&) { std::filesystem::remove(n.dir / "USERS.SYS"); }, 53, 0,
+       typeid(Fault), ""},
       {"USERS.SYS shorter than 258", DropFileKind::UsersSys,
        [&](PcboardNode& n, SessionRecord&) {
          put(n.dir / "USERS.SYS", CallerUsersSys(1400, 258).str().substr(0, 200));
@@ -380,8 +382,8 @@ TEST_F(PcboardNode, WriteBackThatCannotFitWritesNoFile) {
     int location;
   };
   const Case cases[] = {
-      {"security level 300", DropFileKind::PcboardSys, [](SessionRecord& r) { r.securityLevel = 300; },
-       6, 9930},
+      {"security level 300", DropFileKind::PcboardSys,
+       [](SessionRecord& r) { r.securityLevel = 300; }, 6, 9930},
       {"page length 256", DropFileKind::PcboardSys, [](SessionRecord& r) { r.pageLength = 256; }, 6,
        9930},
       {"download allowance", DropFileKind::PcboardSys,

@@ -21,11 +21,10 @@ TEST(JulianDayNumber, KnownDays) {
     unsigned expected;  // as the 16 stored bits
   };
   const Case cases[] = {
-      {1900, 1, 1, 1},         {1995, 3, 17, 34774}, {1996, 2, 29, 35123},
-      {1996, 3, 1, 35124},     {2000, 1, 1, 36525},  {1999, 12, 31, 36524},
-      {1996, 1, 31, 35094},    {1997, 2, 1, 35461},  {1900, 0, 0, 0},
-      {2025, 1, 1, 45657},  // beyond 32767: the 16 bits read as unsigned
-      {1995, 13, 5, 34703},  // a month that is not one adds no days
+      {1900, 1, 1, 1},      {1995, 3, 17, 34774},  {1996, 2, 29, 35123}, {1996, 3, 1, 35124},
+      {2000, 1, 1, 36525},  {1999, 12, 31, 36524}, {1996, 1, 31, 35094}, {1997, 2, 1, 35461},
+      {1900, 0, 0, 0},      {2025, 1, 1, 45657},  // beyond 32767: the 16 bits read as unsigned
+      {1995, 13, 5, 34703},                       // a month that is not one adds no days
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
@@ -97,8 +96,8 @@ TEST(UsersSysDecode, BothRecordSizes) {
     actual.alias = "before";
     DecodeUsersSys(file.view(), actual, 0);
 
-    SessionRecord expected = ExpectedCaller(Bytes(users.str().substr(0, c.kept)),
-                                            static_cast<std::int16_t>(c.version));
+    SessionRecord expected =
+        ExpectedCaller(Bytes(users.str().substr(0, c.kept)), static_cast<std::int16_t>(c.version));
     expected.alias = c.alias;
     EXPECT_EQ(RecordDump(actual), RecordDump(expected));
     EXPECT_TRUE(actual == expected);
@@ -144,8 +143,8 @@ TEST(UsersSysDecode, CleanedAndTrimmedTexts) {
       {"leading NULs are cleaned too", 66, 25, std::string("\0\0CITY", 6), &SessionRecord::city,
        "CITY"},
       {"comment cleaned", 158, 31, std::string(" NICE \0", 7), &SessionRecord::comment, "NICE"},
-      {"home phone keeps its NULs", 118, 14, std::string("555\0          ", 14), &SessionRecord::homePhone,
-       std::string("555\0", 4)},
+      {"home phone keeps its NULs", 118, 14, std::string("555\0          ", 14),
+       &SessionRecord::homePhone, std::string("555\0", 4)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
