@@ -24,10 +24,9 @@
 #include "machine/console.h"
 #include "machine/keyboard.h"
 #include "machine/real_clock.h"
-// Before the lines that include <termios.h>: it defines ECHO as a macro.
-#include "machine/telnet_line.h"
 #include "machine/serial_line.h"
 #include "machine/stdio_line.h"
+#include "machine/telnet_line.h"
 #include "machine/terminal.h"
 
 namespace tempora {
@@ -42,7 +41,8 @@ int DescriptorNumber(std::string_view text) {
 
 bool IsSocket(long fd) {
   struct stat st {};
-  return fd >= 0 && fd <= INT32_MAX && ::fstat(static_cast<int>(fd), &st) == 0 && S_ISSOCK(st.st_mode);
+  return fd >= 0 && fd <= INT32_MAX && ::fstat(static_cast<int>(fd), &st) == 0 &&
+         S_ISSOCK(st.st_mode);
 }
 
 // Picks the caller's line once the drop file is read: the command line's
@@ -51,7 +51,8 @@ bool IsSocket(long fd) {
 class RealLines final : public LineProvider {
  public:
   explicit RealLines(const std::string& commandLine)
-      : socket_(OptionValue(commandLine, "/SOCKET=")), device_(OptionValue(commandLine, "/DEVICE=")) {}
+      : socket_(OptionValue(commandLine, "/SOCKET=")),
+        device_(OptionValue(commandLine, "/DEVICE=")) {}
 
   Line& Select(const SessionRecord& record) override {
     if (socket_) {

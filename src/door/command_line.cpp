@@ -1,6 +1,5 @@
 #include "door/command_line.h"
 
-
 #include "dropfile/number_text.h"
 #include "dropfile/text_lines.h"
 
@@ -41,7 +40,8 @@ bool HasWord(std::string_view commandLine, std::string_view word) {
 std::optional<std::string> OptionValue(std::string_view commandLine, std::string_view keyword) {
   std::optional<std::string> value;
   AnyWord(commandLine, [&](std::string_view w) {
-    if (w.size() < keyword.size() || UpperAscii(w.substr(0, keyword.size())) != keyword) return false;
+    if (w.size() < keyword.size() || UpperAscii(w.substr(0, keyword.size())) != keyword)
+      return false;
     value = std::string(w.substr(keyword.size()));
     return true;
   });
@@ -56,7 +56,8 @@ DoorOptions ParseDoorOptions(std::string_view commandLine,
 
   if (upper.find_first_of("/*") != std::string::npos) {
     if (upper.find("%IRQ%") != std::string::npos) {
-      options.irqNumber = RoundToInt16(ParseNumber(environment ? environment("IRQ") : ""), kCommandLineStep);
+      options.irqNumber =
+          RoundToInt16(ParseNumber(environment ? environment("IRQ") : ""), kCommandLineStep);
     } else if (std::size_t slash = upper.find('/'); slash != std::string::npos) {
       options.irqNumber = RoundToInt16(ParseNumber(Mid(upper, slash + 1, 2)), kCommandLineStep);
     }

@@ -49,17 +49,19 @@ std::string SubstituteTokens(std::string_view text,
     // Tokens match in any case, as they did when the whole line was upper-cased.
     std::size_t at = UpperAscii(result).find(token.text);
     if (at == std::string::npos) continue;
-    result.replace(at, token.text.size(), environment ? environment(token.variable) : std::string());
+    result.replace(at, token.text.size(),
+                   environment ? environment(token.variable) : std::string());
   }
   return result;
 }
 
-ConfigurationLines ParseConfiguration(std::string_view bytes,
-                                      const std::function<std::string(std::string_view)>& environment,
-                                      int location) {
+ConfigurationLines ParseConfiguration(
+    std::string_view bytes, const std::function<std::string(std::string_view)>& environment,
+    int location) {
   std::array<std::string, 4> lines;
   for (std::string& line : lines) {
-    if (!TakeLine(bytes, line)) throw Fault(err::InputPastEnd, location, "configuration file too short");
+    if (!TakeLine(bytes, line))
+      throw Fault(err::InputPastEnd, location, "configuration file too short");
   }
   ConfigurationLines config;
   // The path keeps its case (POSIX names are case-sensitive); its format is

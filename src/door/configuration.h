@@ -35,8 +35,8 @@ struct ConfigurationLines {
 // Splits the configuration file's bytes. Fewer than four lines throws
 // Fault(err::InputPastEnd, location); a line 5 or 6 beyond 16 bits
 // Fault(err::Overflow, location).
-ConfigurationLines ParseConfiguration(std::string_view bytes,
-                                      const std::function<std::string(std::string_view)>& environment,
-                                      int location);
+ConfigurationLines ParseConfiguration(
+    std::string_view bytes, const std::function<std::string(std::string_view)>& environment,
+    int location);
 
 }  // namespace tempora

@@ -56,7 +56,9 @@ long Door::IdleSeconds() {
   return idle;
 }
 
-bool Door::PortRefreshApplies() const { return record.connectSpeed != "LOCAL" || record.localMode == 0; }
+bool Door::PortRefreshApplies() const {
+  return record.connectSpeed != "LOCAL" || record.localMode == 0;
+}
 
 void Door::CheckSessionLimits() {
   if (LastKeyTime < 1) LastKeyTime = static_cast<double>(SecondsOfDay());
@@ -135,8 +137,9 @@ void Door::WaitForKeys() {
   machine_.clock.WaitForInput(SecondsToNextWatchdog(), line, &machine_.keyboard);
 }
 
-void Door::InputLine(int maxLength, int echoFg, int echoBg, int returnAtMax, std::string_view prompt,
-                     int promptFg, int promptBg, int promptRow, int promptCol, int echo) {
+void Door::InputLine(int maxLength, int echoFg, int echoBg, int returnAtMax,
+                     std::string_view prompt, int promptFg, int promptBg, int promptRow,
+                     int promptCol, int echo) {
   // The wrapped lines and the start column belong to this call: the sysop's
   // keys may run another InputLine (chat, shell) in the middle of this one.
   std::vector<std::string> wrapped;
@@ -146,7 +149,8 @@ void Door::InputLine(int maxLength, int echoFg, int echoBg, int returnAtMax, std
   LastInput.clear();
   LastKeyTime = static_cast<double>(SecondsOfDay());
   const int startCol = display.CursorCol;
-  display.PutText(prompt, {.fore = promptFg, .back = promptBg, .row = promptRow, .col = promptCol, .codes = 1});
+  display.PutText(
+      prompt, {.fore = promptFg, .back = promptBg, .row = promptRow, .col = promptCol, .codes = 1});
 
   for (;;) {
     CheckSessionLimits();
@@ -192,9 +196,11 @@ void Door::InputLine(int maxLength, int echoFg, int echoBg, int returnAtMax, std
       display.LiteralNext = 1;
       const std::string& key = Printable(local) ? local : remote;
       const std::size_t length = LastInput.size() + wrappedLength;
-      const bool full = maxLength > 0 && length == static_cast<std::size_t>(maxLength) && returnAtMax == 0;
+      const bool full =
+          maxLength > 0 && length == static_cast<std::size_t>(maxLength) && returnAtMax == 0;
       // A 21st wrap would be needed: refused like a full field.
-      const int colAfter = echo == 1 ? std::min(display.CursorCol + 1, kLastCol) : display.CursorCol;
+      const int colAfter =
+          echo == 1 ? std::min(display.CursorCol + 1, kLastCol) : display.CursorCol;
       const bool wrapRefused = wrapped.size() >= kMaxWrappedLines && colAfter >= kLastCol &&
                                (LastInput + key).find(' ') != std::string::npos;
       if (full || wrapRefused) {
@@ -210,15 +216,18 @@ void Door::InputLine(int maxLength, int echoFg, int echoBg, int returnAtMax, std
             wrappedLength += blank + 1;
             display.CursorCol -= static_cast<int>(tail.size());
             display.LiteralNext = 1;
-            display.PutText(std::string(tail.size(), ' '),
-                            {.fore = echoFg, .back = echoBg, .row = display.CursorRow,
-                             .col = display.CursorCol, .lineEnd = 1});
+            display.PutText(std::string(tail.size(), ' '), {.fore = echoFg,
+                                                            .back = echoBg,
+                                                            .row = display.CursorRow,
+                                                            .col = display.CursorCol,
+                                                            .lineEnd = 1});
             display.LiteralNext = 1;
             display.PutText(tail, {.fore = echoFg, .back = echoBg});
             LastInput = tail;
           }
         }
-        if (maxLength > 0 && LastInput.size() + wrappedLength >= static_cast<std::size_t>(maxLength) &&
+        if (maxLength > 0 &&
+            LastInput.size() + wrappedLength >= static_cast<std::size_t>(maxLength) &&
             returnAtMax == 1) {
           break;
         }

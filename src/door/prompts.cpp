@@ -84,7 +84,9 @@ void Door::RedrawSavedScreen(const ScreenImage& image) {
     return colours;
   };
   const auto put = [&](const std::string& text, const RunColours& colours, int lineEnd) {
-    display.PutText(text, {.fore = colours.fore, .back = colours.back, .blink = colours.blink, .lineEnd = lineEnd});
+    display.PutText(
+        text,
+        {.fore = colours.fore, .back = colours.back, .blink = colours.blink, .lineEnd = lineEnd});
   };
 
   RunColours run = coloursOf(image.cells[0].attr);

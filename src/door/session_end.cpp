@@ -42,7 +42,8 @@ void Door::EndSession(char mode) {
 void Door::Goodbye() {
   const GoodbyeTexts texts = GoodbyeFor(record.doorName, record.bbsName, record.ansiActive == -1);
   display.NewLines(1);
-  display.PutText(texts.thanks, {.fore = 14, .back = 0, .lineEnd = 1, .centre = texts.centred, .codes = 1});
+  display.PutText(texts.thanks,
+                  {.fore = 14, .back = 0, .lineEnd = 1, .centre = texts.centred, .codes = 1});
   display.NewLines(1);
   display.PutText(texts.pleaseWait, {.fore = 11, .back = 0, .centre = texts.centred, .codes = 1});
   display.PutText(" ", {.fore = 15, .back = 0, .lineEnd = 1});

@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kFossilSignature = 0x1954;
 constexpr int kDeviceUnavailable = 68;
-constexpr std::uint8_t kBannerAttribute = 207;  // MakeAttribute(31, 4): blinking bright white on red
+constexpr std::uint8_t kBannerAttribute =
+    207;  // MakeAttribute(31, 4): blinking bright white on red
 
 constexpr std::string_view kNoConfiguration = "No Configuration file has been specified!";
 constexpr std::string_view kConfigurationError[] = {
@@ -106,7 +107,8 @@ void Door::LocalSetup() {
   SetLogonTime(record, Left(machine_.clock.TimeText(), 5));
   // Six digits, no separators: month, day, the last two of the year.
   const std::string date = machine_.clock.DateText();  // mm-dd-yyyy
-  record.lastCallDate = std::string(Mid(date, 0, 2)) + std::string(Mid(date, 3, 2)) + std::string(Right(date, 2));
+  record.lastCallDate =
+      std::string(Mid(date, 0, 2)) + std::string(Mid(date, 3, 2)) + std::string(Right(date, 2));
   record.connectSpeed = "LOCAL";
   record.lockedSpeed = "LOCAL";
   record.ansiActive = -1;
@@ -130,7 +132,8 @@ void Door::ReadConfiguration(std::string_view path, bool applyLines) {
 }
 
 DropFileContext Door::DropContext() {
-  DropFileContext context{machine_.clock, [this](std::string_view name) { return Environment(name); }};
+  DropFileContext context{machine_.clock,
+                          [this](std::string_view name) { return Environment(name); }};
   context.configPort = gtuserPort_;
   context.configNode = gtuserNode_;
   return context;
@@ -184,8 +187,9 @@ void Door::OpenLine() {
   if (answer == kFossilSignature) return;
   if (useFossil == 1) {
     display.ClearScreen(0);
-    display.PutText("Fossil driver not initialized!",
-                    {.fore = 12, .back = 0, .blink = 1, .row = 10, .col = 1, .lineEnd = 1, .centre = 1});
+    display.PutText(
+        "Fossil driver not initialized!",
+        {.fore = 12, .back = 0, .blink = 1, .row = 10, .col = 1, .lineEnd = 1, .centre = 1});
     Pause(5, false);
     EndSession('Y');
   }

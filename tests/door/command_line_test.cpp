@@ -1,16 +1,18 @@
 // The command line and the framework's lines of the configuration file.
+#include "door/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "door/command_line.h"
 #include "door/configuration.h"
 #include "machine/fault.h"
 
 namespace tempora {
 namespace {
 
-std::function<std::string(std::string_view)> Env(std::map<std::string, std::string, std::less<>> values) {
+std::function<std::string(std::string_view)> Env(
+    std::map<std::string, std::string, std::less<>> values) {
   return [values = std::move(values)](std::string_view name) {
     auto it = values.find(name);
     return it != values.end() ? it->second : std::string();
@@ -76,7 +78,8 @@ TEST(ConfigurationTest, TokensAreReplacedInOrderAtTheirFirstOccurrence) {
     const char* line;
     const char* expected;
   };
-  const auto env = Env({{"PCBDRIVE", "C:"}, {"PCBDIR", "\\PCB"}, {"PCBNODE", "3"}, {"WCNODEID", "%PCBNODE%"}});
+  const auto env =
+      Env({{"PCBDRIVE", "C:"}, {"PCBDIR", "\\PCB"}, {"PCBNODE", "3"}, {"WCNODEID", "%PCBNODE%"}});
   const Case cases[] = {
       {"%PCBDRIVE%%PCBDIR%\\PCBOARD.SYS", "C:\\PCB\\PCBOARD.SYS"},
       {"%PCBNODE%%PCBNODE%", "3%PCBNODE%"},
@@ -134,7 +137,8 @@ TEST(ConfigurationTest, ShortFileIsInputPastEnd) {
       EXPECT_EQ(f.location(), 6);
     }
   }
-  EXPECT_NO_THROW(ParseConfiguration("DOOR.SYS\r\nB\r\nS\r\nV", Env({}), 6)) << "a last line without its end counts";
+  EXPECT_NO_THROW(ParseConfiguration("DOOR.SYS\r\nB\r\nS\r\nV", Env({}), 6))
+      << "a last line without its end counts";
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST(RawBlocksTest, LastBlockStopsShortOfTheFilesLastByte) {
     std::vector<std::size_t> lengths;
   };
   const Case cases[] = {
-      {0, {}}, {1, {}}, {2, {1}}, {256, {255}}, {257, {256}}, {512, {256, 255}}, {513, {256, 256}}, {600, {256, 256, 87}},
+      {0, {}},      {1, {}},           {2, {1}},          {256, {255}},
+      {257, {256}}, {512, {256, 255}}, {513, {256, 256}}, {600, {256, 256, 87}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
@@ -60,8 +61,8 @@ TEST(CursorMovementTest, OnlyCursorSequencesMakeAnAnsiScreen) {
     bool moves;
   };
   const Case cases[] = {
-      {ESC "[1;33mYellow", false}, {ESC "[2J", false},   {ESC "[s", true},     {ESC "[A", true},
-      {"x" ESC "[b", true},        {ESC "[10C", false},  {ESC "[C", true},     {"[A", false},
+      {ESC "[1;33mYellow", false}, {ESC "[2J", false},  {ESC "[s", true}, {ESC "[A", true},
+      {"x" ESC "[b", true},        {ESC "[10C", false}, {ESC "[C", true}, {"[A", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -154,7 +155,8 @@ TEST_F(DisplayFileTest, ColourOnlyFileIsShownLineByLine) {
 
 TEST_F(DisplayFileTest, CursorSaveAnywhereSendsTheFileInOnePiece) {
   std::string text;
-  for (int i = 1; i <= 30; ++i) text += "row " + std::to_string(i) + (i == 17 ? ESC "[s" : "") + "\r\n";
+  for (int i = 1; i <= 30; ++i)
+    text += "row " + std::to_string(i) + (i == 17 ? ESC "[s" : "") + "\r\n";
   s.WriteFile("main.bbs", text);
   EXPECT_FALSE(ShowText("main.bbs"));
   std::string joined;

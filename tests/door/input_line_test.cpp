@@ -81,9 +81,20 @@ TEST_F(InputLineTest, WhichBytesCount) {
     std::string expected;
   };
   const Case cases[] = {
-      {"DEL is appended like a printable character", "a\x7f" "b\r", false, "a\x7f" "b"},
-      {"codes 128 to 255 are ignored", "a\x80\xff" "b\r", false, "ab"},
-      {"control characters are ignored", "a\x01\x1b" "b\r", false, "ab"},
+      {"DEL is appended like a printable character",
+       "a\x7f"
+       "b\r",
+       false,
+       "a\x7f"
+       "b"},
+      {"codes 128 to 255 are ignored",
+       "a\x80\xff"
+       "b\r",
+       false, "ab"},
+      {"control characters are ignored",
+       "a\x01\x1b"
+       "b\r",
+       false, "ab"},
       {"a star reaches the input", "a*b\r", false, "a*b"},
       {"a FOSSIL session drops the star", "a*b\r", true, "ab"},
   };
@@ -191,7 +202,9 @@ TEST_F(InputLineTest, PromptIsShownWithItsColourCodes) {
   d().record.ansiActive = -1;
   s.line.Type("\r");
   EXPECT_FALSE(s.Run([](Door& door) { door.InputLine(0, 7, 0, 0, "Say @hi@", 14, 0, 5, 3, 1); }));
-  EXPECT_TRUE(Contains(s.Sent(), ESC "[5;3f" ESC "[1;33;40mSay " ESC "[0m" ESC "[1;36;40mhi" ESC "[0m")) << s.Sent();
+  EXPECT_TRUE(
+      Contains(s.Sent(), ESC "[5;3f" ESC "[1;33;40mSay " ESC "[0m" ESC "[1;36;40mhi" ESC "[0m"))
+      << s.Sent();
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ namespace {
 
 int PositionedOutputs(const std::string& sent) {
   const std::regex position(ESC "\\[[0-9]+;[0-9]+f");
-  return static_cast<int>(std::distance(std::sregex_iterator(sent.begin(), sent.end(), position), std::sregex_iterator()));
+  return static_cast<int>(std::distance(std::sregex_iterator(sent.begin(), sent.end(), position),
+                                        std::sregex_iterator()));
 }
 
 class PromptTest : public ::testing::Test {
@@ -65,8 +66,9 @@ TEST_F(PromptTest, AnsiWaitForEnterSitsOnRow23AndPutsTheCursorBack) {
   d().display.CursorCol = 12;
   s.line.Type("\r");
   EXPECT_FALSE(s.Run([](Door& door) { door.WaitForEnter(); }));
-  EXPECT_TRUE(Contains(s.Sent(), ESC "[23;26f" ESC "[1;31;40m Press <" ESC "[0m" ESC "[1;37;40m" ESC "[5;37;40mENTER" ESC
-                                 "[0m" ESC "[1;31;40m> to Continue " ESC "[0m"))
+  EXPECT_TRUE(Contains(s.Sent(),
+                       ESC "[23;26f" ESC "[1;31;40m Press <" ESC "[0m" ESC "[1;37;40m" ESC
+                           "[5;37;40mENTER" ESC "[0m" ESC "[1;31;40m> to Continue " ESC "[0m"))
       << s.Sent();
   EXPECT_TRUE(Contains(s.Sent(), ESC "[1;37;40m" ESC "[0K")) << "row 23 cleared";
   EXPECT_EQ(d().display.CursorRow, 7);
@@ -84,7 +86,8 @@ TEST_F(PromptTest, WaitForEnterOrExitReadsOneKey) {
     s.line.Type(c.typed);
     EXPECT_FALSE(s.Run([](Door& door) { door.WaitForEnterOrExit(); }));
     EXPECT_EQ(d().LastInput, c.lastInput);
-    const std::string prompt = std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n";
+    const std::string prompt =
+        std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n";
     const std::size_t at = s.Sent().find(prompt);
     ASSERT_NE(at, std::string::npos) << s.Sent();
     // After it only the line ends of the bottom row: nothing echoed.
@@ -97,7 +100,8 @@ TEST_F(PromptTest, RedrawSendsOneOutputPerRowOfOneColour) {
   ScreenImage image;
   for (Cell& cell : image.cells) cell = {' ', MakeAttribute(7, 1)};
   const std::string hello = "Hello";
-  for (std::size_t i = 0; i < hello.size(); ++i) image.at(2, static_cast<int>(i) + 1).ch = static_cast<std::uint8_t>(hello[i]);
+  for (std::size_t i = 0; i < hello.size(); ++i)
+    image.at(2, static_cast<int>(i) + 1).ch = static_cast<std::uint8_t>(hello[i]);
   EXPECT_FALSE(s.Run([&](Door& door) { door.RedrawSavedScreen(image); }));
   EXPECT_EQ(PositionedOutputs(s.Sent()), 23);
   EXPECT_TRUE(Contains(s.Sent(), ESC "[2;1f" ESC "[0;37;44mHello" + std::string(75, ' ')));
@@ -117,7 +121,8 @@ TEST_F(PromptTest, RedrawSplitsRunsAtColourChanges) {
   // changes and the rest; the other 21 rows one each.
   EXPECT_EQ(PositionedOutputs(s.Sent()), 3 + 5 + 21);
   EXPECT_TRUE(Contains(s.Sent(), ESC "[1;37;41m" ESC "[5;37;41mB")) << "redrawn blinking";
-  EXPECT_TRUE(Contains(s.Sent(), ESC "[5;1f" ESC "[0;37;40m" + std::string(1, '\0') + std::string(79, '.')));
+  EXPECT_TRUE(Contains(s.Sent(),
+                       ESC "[5;1f" ESC "[0;37;40m" + std::string(1, '\0') + std::string(79, '.')));
 }
 
 }  // namespace

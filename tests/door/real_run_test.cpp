@@ -9,9 +9,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "door_session.h"
@@ -45,12 +45,15 @@ class PtyChild {
   bool ReadUntil(std::string_view text, double seconds) {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (output_.find(text) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
       if (left <= 0 || !ReadSome(static_cast<int>(left))) return false;
     }
     return true;
   }
-  void Write(std::string_view bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Write(std::string_view bytes) {
+    ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
   // Drains the output and waits for the exit; the exit status, or -1 on time-out.
   int WaitExit(double seconds) {
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
@@ -98,7 +101,8 @@ class DoorDirectory {
  public:
   DoorDirectory() {
     for (const char* name : {"main.ans", "main.bbs", "payoff.ans", "payoff.bbs"}) {
-      std::filesystem::copy_file(std::filesystem::path(TEMPORA_SOURCE_DIR) / "data" / name, dir_.path() / name);
+      std::filesystem::copy_file(std::filesystem::path(TEMPORA_SOURCE_DIR) / "data" / name,
+                                 dir_.path() / name);
     }
     std::filesystem::create_directory(dir_.path() / "nwork");
     doorSys_ = DoorSysLines();

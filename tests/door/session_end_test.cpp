@@ -33,7 +33,8 @@ TEST(CentringPadTest, HalvesGoToTheEvenNeighbour) {
     int pad;
   };
   // "THANK YOU FOR USING " + a 7, 6 and 5 character name, then the cut at 78.
-  for (const Case& c : {Case{27, 26}, Case{26, 27}, Case{25, 28}, Case{78, 1}, Case{90, 1}, Case{0, 40}}) {
+  for (const Case& c :
+       {Case{27, 26}, Case{26, 27}, Case{25, 28}, Case{78, 1}, Case{90, 1}, Case{0, 40}}) {
     SCOPED_TRACE(c.width);
     EXPECT_EQ(CentringPad(c.width), c.pad);
   }
@@ -53,8 +54,9 @@ TEST_F(SessionEndTest, PlainCallerGetsTheGoodbyeBehindCentringBlanks) {
     fresh.door().display.CursorRow = 3;
     EXPECT_TRUE(fresh.Run([](Door& door) { door.EndSession('Y'); }));
     // "PLEASE WAIT WHILE Quill BBS RELOADS." is 36 wide: 22 blanks.
-    EXPECT_EQ(fresh.Sent(), "\r\n" + std::string(c.pad, ' ') + "Thank you for using " + c.doorName + "\r\n" +
-                                "\r\n" + std::string(22, ' ') + "Please wait while Quill BBS reloads. \r\n");
+    EXPECT_EQ(fresh.Sent(), "\r\n" + std::string(c.pad, ' ') + "Thank you for using " + c.doorName +
+                                "\r\n" + "\r\n" + std::string(22, ' ') +
+                                "Please wait while Quill BBS reloads. \r\n");
   }
 }
 
@@ -62,15 +64,14 @@ TEST_F(SessionEndTest, AnsiCallerGetsTheGoodbyeCentredAndColoured) {
   Start();
   d().record.ansiActive = -1;
   EXPECT_TRUE(End('Y'));
-  EXPECT_EQ(s.Sent(),
-            "\r\n"
-            ESC "[4;26f" ESC "[1;33;40mThank you for using " ESC "[0m" ESC "[1;31;40mTempora" ESC "[0m"
-            ESC "[1;33;40m" ESC "[0m"
-            "\r\n\r\n"
-            ESC "[6;22f" ESC "[1;36;40mPlease wait while " ESC "[0m" ESC "[1;35;40mQuill BBS" ESC "[0m"
-            ESC "[1;36;40m reloads." ESC "[0m"
-            ESC "[6;58f" ESC "[1;37;40m " ESC "[0m"
-            "\r\n");
+  EXPECT_EQ(s.Sent(), "\r\n" ESC "[4;26f" ESC "[1;33;40mThank you for using " ESC "[0m" ESC
+                      "[1;31;40mTempora" ESC "[0m" ESC "[1;33;40m" ESC
+                      "[0m"
+                      "\r\n\r\n" ESC "[6;22f" ESC "[1;36;40mPlease wait while " ESC "[0m" ESC
+                      "[1;35;40mQuill BBS" ESC "[0m" ESC "[1;36;40m reloads." ESC "[0m" ESC
+                      "[6;58f" ESC "[1;37;40m " ESC
+                      "[0m"
+                      "\r\n");
 }
 
 TEST_F(SessionEndTest, ModesByLetter) {
@@ -78,7 +79,8 @@ TEST_F(SessionEndTest, ModesByLetter) {
     char mode;
     bool goodbye;
   };
-  for (const Case& c : {Case{'Y', true}, Case{'y', true}, Case{'N', false}, Case{'n', false}, Case{'x', false}}) {
+  for (const Case& c :
+       {Case{'Y', true}, Case{'y', true}, Case{'N', false}, Case{'n', false}, Case{'x', false}}) {
     SCOPED_TRACE(std::string(1, c.mode));
     Session fresh("door.cfg");
     WriteRemoteFiles(fresh);

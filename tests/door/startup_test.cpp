@@ -28,7 +28,8 @@ TEST(StartupTest, ConfigurationFailuresGoToTheErrorReport) {
   };
   const Case cases[] = {
       {"missing file", std::nullopt, "Archway: ERROR #  53  in Line 6  ON "},
-      {"three lines", std::string("DOOR.SYS\r\nQuill BBS\r\nRowan\r\n"), "Archway: ERROR #  62  in Line 6  ON "},
+      {"three lines", std::string("DOOR.SYS\r\nQuill BBS\r\nRowan\r\n"),
+       "Archway: ERROR #  62  in Line 6  ON "},
       {"empty file", std::string(), "Archway: ERROR #  62  in Line 6  ON "},
   };
   for (const Case& c : cases) {
@@ -51,10 +52,11 @@ TEST(StartupTest, UnknownDropFileNameShowsTheThreeConfigurationLines) {
   const double start = s.clock.Time();
   EXPECT_TRUE(s.Run([](Door& d) { d.DoorStartup(); }));
   const std::string screen = s.ScreenText();
-  EXPECT_TRUE(Contains(screen,
-                       "\nConfiguration error!  You must specify the path to one of the following:\n"
-                       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\n"
-                       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\n"))
+  EXPECT_TRUE(
+      Contains(screen,
+               "\nConfiguration error!  You must specify the path to one of the following:\n"
+               "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\n"
+               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\n"))
       << screen;
   EXPECT_GT(s.clock.Time() - start, 2.9);
   EXPECT_TRUE(s.ErrorLog().empty());
@@ -67,7 +69,8 @@ TEST(StartupTest, MissingDropFileShowsItsNoticeThenLogsError53AtTheReadersLocati
   EXPECT_TRUE(s.Run([](Door& d) { d.DoorStartup(); }));
   const std::vector<std::string> log = s.ErrorLog();
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0].rfind("Archway: ERROR #  53  in Line 30  ON 12-22-2026 AT 12:00:0", 0), 0u) << log[0];
+  EXPECT_EQ(log[0].rfind("Archway: ERROR #  53  in Line 30  ON 12-22-2026 AT 12:00:0", 0), 0u)
+      << log[0];
   EXPECT_FALSE(s.HasFile("DOOR.SYS"));
   EXPECT_EQ(s.LineSelections(), 0);
   EXPECT_TRUE(Contains(s.ScreenText(), "File not found")) << s.ScreenText();
@@ -148,7 +151,8 @@ TEST(StartupTest, LocalStartFillsTheRecordItselfAndOpensNoLine) {
     SCOPED_TRACE(c.commandLine);
     Session s(c.commandLine);
     s.clock.SetTime(9, 7, 30);
-    s.WriteFile("door.cfg", ConfigText("NO-SUCH.SYS", "Quill BBS", "100\r\n5\r\n10\r\n10\r\nW\r\n"));
+    s.WriteFile("door.cfg",
+                ConfigText("NO-SUCH.SYS", "Quill BBS", "100\r\n5\r\n10\r\n10\r\nW\r\n"));
     Door& d = Started(s);
     EXPECT_EQ(d.startedLocal, 1);
     EXPECT_EQ(d.record.localMode, 1);
