@@ -21,6 +21,7 @@
 
 #include "app/tempora.h"
 #include "door/command_line.h"
+#include "door/shell_process.h"
 #include "machine/console.h"
 #include "machine/keyboard.h"
 #include "machine/real_clock.h"
@@ -75,30 +76,6 @@ class RealLines final : public LineProvider {
   std::unique_ptr<Line> line_;
 };
 
-// The sysop's shell ($SHELL, else /bin/sh) on the console's terminal, with
-// the view suspended meanwhile. Returns the shell's exit status.
-int RunShell(Terminal& terminal) {
-  const char* shell = std::getenv("SHELL");
-  if (shell == nullptr || *shell == '\0') shell = "/bin/sh";
-  terminal.Suspend();
-  int status = -1;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int fd = terminal.Fd();
-    ::dup2(fd, 0);
-    ::dup2(fd, 1);
-    ::dup2(fd, 2);
-    ::execl(shell, shell, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  if (child > 0) {
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  terminal.Resume();
-  return status;
-}
-
 }  // namespace
 }  // namespace tempora
 
@@ -122,7 +99,7 @@ int main(int argc, char** argv) {
   RealClock clock;
   RealLines lines(commandLine);
   Machine machine{lines, console, terminal ? terminal->Keys() : noKeys, clock, nullptr, nullptr};
-  if (terminal) machine.runShell = [&terminal] { return RunShell(*terminal); };
+  if (terminal) machine.runShell = ShellOnTerminal(*terminal, nullptr);
 
   RunTempora(std::move(machine), commandLine);
   console.SetView(nullptr);
