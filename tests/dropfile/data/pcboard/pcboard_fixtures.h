@@ -4,6 +4,7 @@
 // sizes of USERS.SYS. The numbers are encoded here by hand (not through the
 // door's own field helpers), so a wrong byte order or offset in the door
 // shows up as a difference.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -24,7 +25,10 @@ class Bytes {
 
   // Writes `text` at `offset`, exactly its bytes (NULs included).
   Bytes& Text(std::size_t offset, std::string_view text) {
-    data_.replace(offset, text.size(), text);
+    // An overwrite in place (std::string::replace trips a false -Wrestrict
+    // in GCC 12 at -O2); the record grows only when a field runs past it.
+    if (offset + text.size() > data_.size()) data_.resize(offset + text.size(), ' ');
+    std::copy(text.begin(), text.end(), data_.begin() + static_cast<std::ptrdiff_t>(offset));
     return *this;
   }
   // `text` padded to `width` with `pad`.
