@@ -51,7 +51,8 @@ void SysopChat(Door& door) {
 
   display.ClearScreen(0);
   const ClockMinute start = ReadClockMinute(door);
-  display.PutText("Sysop CHAT active at " + start.text, {.fore = 15, .back = 0, .row = 1, .col = 1, .lineEnd = 1});
+  display.PutText("Sysop CHAT active at " + start.text,
+                  {.fore = 15, .back = 0, .row = 1, .col = 1, .lineEnd = 1});
 
   door.ChatActive = 1;
   display.CursorRow = kFirstChatRow;
@@ -61,11 +62,12 @@ void SysopChat(Door& door) {
   door.LastInput.clear();
   display.NewLines(2);
   const ClockMinute end = ReadClockMinute(door);
-  display.PutText("Sysop CHAT ended at " + end.text,
-                  {.fore = 15, .back = 0, .row = display.CursorRow, .col = display.CursorCol, .lineEnd = 1});
+  display.PutText(
+      "Sysop CHAT ended at " + end.text,
+      {.fore = 15, .back = 0, .row = display.CursorRow, .col = display.CursorCol, .lineEnd = 1});
 
-  const int credit = record.sysopTimeAdjust - ChatMinutes(start.minuteOfDay, end.minuteOfDay);
-  record.sysopTimeAdjust = SysopAdjusted(credit);
+  const int adjusted = record.sysopTimeAdjust - ChatMinutes(start.minuteOfDay, end.minuteOfDay);
+  record.sysopTimeAdjust = SysopAdjusted(adjusted);
   display.RefreshStatus();
 
   door.ChatActive = 0;

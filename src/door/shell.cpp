@@ -26,7 +26,8 @@ void SysopShell(Door& door) {
   door.LastKeyTime = static_cast<double>(door.SecondsOfDay());
   display.ClearScreen(0);
   display.NewLines(2);
-  display.PutText("I'm back. Thanks for waiting!", {.fore = 11, .back = 0, .lineEnd = 1, .centre = 1});
+  display.PutText("I'm back. Thanks for waiting!",
+                  {.fore = 11, .back = 0, .lineEnd = 1, .centre = 1});
   prompt.Restore(door);
 }
 

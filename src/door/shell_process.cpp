@@ -17,8 +17,8 @@ namespace tempora {
 namespace {
 
 // Signals whose handling the child must not inherit from the door.
-constexpr int kResetSignals[] = {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD,
-                                 SIGPIPE, SIGWINCH, SIGHUP, SIGTERM, SIGALRM};
+constexpr int kResetSignals[] = {SIGINT,  SIGQUIT,  SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD,
+                                 SIGPIPE, SIGWINCH, SIGHUP,  SIGTERM, SIGALRM};
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {

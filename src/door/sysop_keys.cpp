@@ -12,7 +12,9 @@
 namespace tempora {
 namespace {
 
-constexpr std::int16_t Extended(unsigned char scan) { return static_cast<std::int16_t>(scan * 256); }
+constexpr std::int16_t Extended(unsigned char scan) {
+  return static_cast<std::int16_t>(scan * 256);
+}
 
 // The toggles read -1 as on; any other value counts as off.
 void Toggle(Flag& flag) { flag = flag == -1 ? 0 : -1; }
@@ -24,7 +26,8 @@ void AdjustTime(Door& door, int minutes) {
 
 void AdjustLevel(Door& door, int step) {
   const std::int64_t level = static_cast<std::int64_t>(door.record.securityLevel) + step;
-  if (level < std::numeric_limits<std::int32_t>::min() || level > std::numeric_limits<std::int32_t>::max()) {
+  if (level < std::numeric_limits<std::int32_t>::min() ||
+      level > std::numeric_limits<std::int32_t>::max()) {
     throw Fault(err::Overflow, 0);
   }
   door.record.securityLevel = static_cast<std::int32_t>(level);
@@ -42,7 +45,8 @@ void ToggleShown(Door& door, Flag& flag) {
 // Other drop files have no such field, but the status line is redrawn alike.
 void PcboardFlag(Door& door, const char* letter) {
   SessionRecord& record = door.record;
-  if (record.dropFileKind == DropFileKind::PcboardSys || record.dropFileKind == DropFileKind::UsersSys) {
+  if (record.dropFileKind == DropFileKind::PcboardSys ||
+      record.dropFileKind == DropFileKind::UsersSys) {
     record.pcbSysopFlag = record.pcbSysopFlag == letter ? " " : letter;
   }
   if (record.localDisplay == -1) door.display.RefreshStatus();
@@ -67,7 +71,10 @@ constexpr SysopKey kSysopKeys[] = {
     {Extended(key::F7), [](Door& d) { ToggleShown(d, d.record.callerAlarm); }},
     {Extended(key::F8), [](Door& d) { d.EndSession('Y'); }},
     {Extended(key::F9), [](Door& d) { ToggleLocalDisplay(d); }},
-    {Extended(key::F10), [](Door& d) { if (d.ChatActive != 1) SysopChat(d); }},
+    {Extended(key::F10),
+     [](Door& d) {
+       if (d.ChatActive != 1) SysopChat(d);
+     }},
     {Extended(key::AltX), [](Door& d) { PcboardFlag(d, "X"); }},
     {Extended(key::AltN), [](Door& d) { PcboardFlag(d, "N"); }},
 };
@@ -75,7 +82,8 @@ constexpr SysopKey kSysopKeys[] = {
 }  // namespace
 
 std::int16_t SysopAdjusted(int value) {
-  if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max()) {
+  if (value < std::numeric_limits<std::int16_t>::min() ||
+      value > std::numeric_limits<std::int16_t>::max()) {
     throw Fault(err::Overflow, 0);
   }
   return static_cast<std::int16_t>(value);

@@ -1,9 +1,10 @@
 // The sysop's chat: the chat screen with both sides typing, the minutes it
 // gives back (by the clock's minutes, across midnight too), F10 inside a
 // chat, an over-long chat line, and a chat at a hidden local display.
+#include "door/chat.h"
+
 #include <gtest/gtest.h>
 
-#include "door/chat.h"
 #include "sysop_session.h"
 
 namespace tempora::test {

@@ -20,19 +20,50 @@ std::string Nul(unsigned char scan) { return std::string(1, '\0') + static_cast<
 // ESC-prefix Alt), and the PC's NUL + scan code for each key of the table.
 const std::vector<Sequence>& CallerSequences() {
   static const std::vector<Sequence> sequences = {
-      {"F3", ESC "OR"},       {"F3 vt220", ESC "[13~"}, {"F3 linux", ESC "[[C"},  {"F4", ESC "OS"},
-      {"F4 vt220", ESC "[14~"}, {"F5", ESC "[15~"},     {"F5 linux", ESC "[[E"},  {"F5 sco", ESC "[Q"},
-      {"F7", ESC "[18~"},     {"F8", ESC "[19~"},       {"F9", ESC "[20~"},       {"F10", ESC "[21~"},
-      {"up", ESC "[A"},       {"down", ESC "[B"},       {"right", ESC "[C"},      {"left", ESC "[D"},
-      {"up app", ESC "OA"},   {"down app", ESC "OB"},   {"right app", ESC "OC"},  {"left app", ESC "OD"},
-      {"home", ESC "[H"},     {"home vt220", ESC "[1~"}, {"home rxvt", ESC "[7~"}, {"home app", ESC "OH"},
-      {"alt-x", ESC "x"},     {"alt-X", ESC "X"},       {"alt-n", ESC "n"},       {"alt-x meta", "\xf8"},
-      {"alt-n meta", "\xee"}, {"lone ESC", ESC},
-      {"NUL F3", Nul(key::F3)},     {"NUL F4", Nul(key::F4)},   {"NUL F5", Nul(key::F5)},
-      {"NUL F7", Nul(key::F7)},     {"NUL F8", Nul(key::F8)},   {"NUL F9", Nul(key::F9)},
-      {"NUL F10", Nul(key::F10)},   {"NUL up", Nul(key::Up)},   {"NUL down", Nul(key::Down)},
-      {"NUL left", Nul(key::Left)}, {"NUL right", Nul(key::Right)}, {"NUL home", Nul(key::Home)},
-      {"NUL alt-x", Nul(key::AltX)}, {"NUL alt-n", Nul(key::AltN)},
+      {"F3", ESC "OR"},
+      {"F3 vt220", ESC "[13~"},
+      {"F3 linux", ESC "[[C"},
+      {"F4", ESC "OS"},
+      {"F4 vt220", ESC "[14~"},
+      {"F5", ESC "[15~"},
+      {"F5 linux", ESC "[[E"},
+      {"F5 sco", ESC "[Q"},
+      {"F7", ESC "[18~"},
+      {"F8", ESC "[19~"},
+      {"F9", ESC "[20~"},
+      {"F10", ESC "[21~"},
+      {"up", ESC "[A"},
+      {"down", ESC "[B"},
+      {"right", ESC "[C"},
+      {"left", ESC "[D"},
+      {"up app", ESC "OA"},
+      {"down app", ESC "OB"},
+      {"right app", ESC "OC"},
+      {"left app", ESC "OD"},
+      {"home", ESC "[H"},
+      {"home vt220", ESC "[1~"},
+      {"home rxvt", ESC "[7~"},
+      {"home app", ESC "OH"},
+      {"alt-x", ESC "x"},
+      {"alt-X", ESC "X"},
+      {"alt-n", ESC "n"},
+      {"alt-x meta", "\xf8"},
+      {"alt-n meta", "\xee"},
+      {"lone ESC", ESC},
+      {"NUL F3", Nul(key::F3)},
+      {"NUL F4", Nul(key::F4)},
+      {"NUL F5", Nul(key::F5)},
+      {"NUL F7", Nul(key::F7)},
+      {"NUL F8", Nul(key::F8)},
+      {"NUL F9", Nul(key::F9)},
+      {"NUL F10", Nul(key::F10)},
+      {"NUL up", Nul(key::Up)},
+      {"NUL down", Nul(key::Down)},
+      {"NUL left", Nul(key::Left)},
+      {"NUL right", Nul(key::Right)},
+      {"NUL home", Nul(key::Home)},
+      {"NUL alt-x", Nul(key::AltX)},
+      {"NUL alt-n", Nul(key::AltN)},
   };
   return sequences;
 }
@@ -47,8 +78,9 @@ struct Watched {
 };
 
 Watched Watch(Door& d) {
-  return {d.record.sysopTimeAdjust, d.record.securityLevel, d.record.printerOn,    d.record.pageBell,
-          d.record.callerAlarm,     d.record.localDisplay,  d.record.pcbSysopFlag, d.display.HelpShown};
+  return {d.record.sysopTimeAdjust, d.record.securityLevel, d.record.printerOn,
+          d.record.pageBell,        d.record.callerAlarm,   d.record.localDisplay,
+          d.record.pcbSysopFlag,    d.display.HelpShown};
 }
 
 // A PCBoard kind, so that ALT-X and ALT-N would have a field to change.

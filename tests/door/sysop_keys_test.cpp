@@ -29,13 +29,13 @@ struct Fields {
 };
 
 std::ostream& operator<<(std::ostream& out, const Fields& f) {
-  return out << "time " << f.timeAdjust << " level " << f.level << " print " << f.printer << " page " << f.page
-             << " alarm " << f.alarm << " help " << f.helpShown;
+  return out << "time " << f.timeAdjust << " level " << f.level << " print " << f.printer
+             << " page " << f.page << " alarm " << f.alarm << " help " << f.helpShown;
 }
 
 Fields FieldsOf(Door& d) {
-  return {d.record.sysopTimeAdjust, d.record.securityLevel, d.record.printerOn, d.record.pageBell,
-          d.record.callerAlarm, d.display.HelpShown};
+  return {d.record.sysopTimeAdjust, d.record.securityLevel, d.record.printerOn,
+          d.record.pageBell,        d.record.callerAlarm,   d.display.HelpShown};
 }
 
 // The PCBoard keys act on the record's kind; the sample session is made one.
@@ -46,7 +46,8 @@ void Pcboard(Door& d, const char* flag) {
 }
 
 TEST(SysopKeys, EachRowOfTheTable) {
-  const std::string helpKeys = "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat";
+  const std::string helpKeys =
+      "  F3=Print[N]  F4=Page[N]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat";
   struct Case {
     const char* name;
     std::vector<std::string> keys;
@@ -57,41 +58,121 @@ TEST(SysopKeys, EachRowOfTheTable) {
     std::optional<Picture> shown;
   };
   const Case cases[] = {
-      {"up twice and down once: the caller gains 5 minutes", {Ext(key::Up), Ext(key::Up), Ext(key::Down)}, {},
-       {.timeAdjust = -5}, nullptr, Picture{25, 71, " 50"}},
-      {"down: the caller loses 5 minutes", {Ext(key::Down)}, {}, {.timeAdjust = 5}, nullptr, Picture{25, 71, " 40"}},
-      {"right: the level goes up", {Ext(key::Right)}, {}, {.level = 111}, nullptr, Picture{25, 15, "Sec(0)=111"}},
-      {"left: the level goes down, below zero too", {Ext(key::Left), Ext(key::Left)},
-       [](Door& d) { d.record.securityLevel = 1; }, {.level = -1}, nullptr, Picture{25, 15, "Sec(0)=-1"}},
-      {"home shows the help line", {Ext(key::Home)}, {}, {.helpShown = 1}, nullptr, Picture{25, 1, helpKeys}},
-      {"home twice goes back to the status line", {Ext(key::Home), Ext(key::Home)}, {}, {}, nullptr,
+      {"up twice and down once: the caller gains 5 minutes",
+       {Ext(key::Up), Ext(key::Up), Ext(key::Down)},
+       {},
+       {.timeAdjust = -5},
+       nullptr,
+       Picture{25, 71, " 50"}},
+      {"down: the caller loses 5 minutes",
+       {Ext(key::Down)},
+       {},
+       {.timeAdjust = 5},
+       nullptr,
+       Picture{25, 71, " 40"}},
+      {"right: the level goes up",
+       {Ext(key::Right)},
+       {},
+       {.level = 111},
+       nullptr,
+       Picture{25, 15, "Sec(0)=111"}},
+      {"left: the level goes down, below zero too",
+       {Ext(key::Left), Ext(key::Left)},
+       [](Door& d) { d.record.securityLevel = 1; },
+       {.level = -1},
+       nullptr,
+       Picture{25, 15, "Sec(0)=-1"}},
+      {"home shows the help line",
+       {Ext(key::Home)},
+       {},
+       {.helpShown = 1},
+       nullptr,
+       Picture{25, 1, helpKeys}},
+      {"home twice goes back to the status line",
+       {Ext(key::Home), Ext(key::Home)},
+       {},
+       {},
+       nullptr,
        Picture{25, 60, "HOME=Help"}},
-      {"F3 turns the printer on, shown in the help line", {Ext(key::F3)}, {}, {.printer = -1, .helpShown = 1},
-       nullptr, Picture{25, 3, "F3=Print[Y]"}},
-      {"F3 twice turns it off again, the help line still shown", {Ext(key::F3), Ext(key::F3)}, {},
-       {.helpShown = 1}, nullptr, Picture{25, 3, "F3=Print[N]"}},
-      {"F3 reads a flag of 1 as off", {Ext(key::F3)}, [](Door& d) { d.record.printerOn = 1; },
-       {.printer = -1, .helpShown = 1}, nullptr, Picture{25, 3, "F3=Print[Y]"}},
-      {"F3 with the help line up redraws it instead of hiding it", {Ext(key::Home), Ext(key::F3)}, {},
-       {.printer = -1, .helpShown = 1}, nullptr, Picture{25, 3, "F3=Print[Y]"}},
-      {"F4 turns the page bell on", {Ext(key::F4)}, {}, {.page = -1, .helpShown = 1}, nullptr,
+      {"F3 turns the printer on, shown in the help line",
+       {Ext(key::F3)},
+       {},
+       {.printer = -1, .helpShown = 1},
+       nullptr,
+       Picture{25, 3, "F3=Print[Y]"}},
+      {"F3 twice turns it off again, the help line still shown",
+       {Ext(key::F3), Ext(key::F3)},
+       {},
+       {.helpShown = 1},
+       nullptr,
+       Picture{25, 3, "F3=Print[N]"}},
+      {"F3 reads a flag of 1 as off",
+       {Ext(key::F3)},
+       [](Door& d) { d.record.printerOn = 1; },
+       {.printer = -1, .helpShown = 1},
+       nullptr,
+       Picture{25, 3, "F3=Print[Y]"}},
+      {"F3 with the help line up redraws it instead of hiding it",
+       {Ext(key::Home), Ext(key::F3)},
+       {},
+       {.printer = -1, .helpShown = 1},
+       nullptr,
+       Picture{25, 3, "F3=Print[Y]"}},
+      {"F4 turns the page bell on",
+       {Ext(key::F4)},
+       {},
+       {.page = -1, .helpShown = 1},
+       nullptr,
        Picture{25, 16, "F4=Page[Y]"}},
-      {"F7 turns the caller alarm on", {Ext(key::F7)}, {}, {.alarm = -1, .helpShown = 1}, nullptr,
+      {"F7 turns the caller alarm on",
+       {Ext(key::F7)},
+       {},
+       {.alarm = -1, .helpShown = 1},
+       nullptr,
        Picture{25, 38, "F7=Alarm[Y]"}},
-      {"ALT-X sets the PCBoard flag", {Ext(key::AltX)}, [](Door& d) { Pcboard(d, " "); }, {}, "X",
+      {"ALT-X sets the PCBoard flag",
+       {Ext(key::AltX)},
+       [](Door& d) { Pcboard(d, " "); },
+       {},
+       "X",
        Picture{24, 74, "X"}},
-      {"ALT-X twice clears it", {Ext(key::AltX), Ext(key::AltX)}, [](Door& d) { Pcboard(d, " "); }, {}, " ",
+      {"ALT-X twice clears it",
+       {Ext(key::AltX), Ext(key::AltX)},
+       [](Door& d) { Pcboard(d, " "); },
+       {},
+       " ",
        Picture{24, 74, " 1"}},
-      {"ALT-N sets N", {Ext(key::AltN)}, [](Door& d) { Pcboard(d, " "); }, {}, "N", Picture{24, 74, "N"}},
-      {"ALT-X over N gives X", {Ext(key::AltX)}, [](Door& d) { Pcboard(d, "N"); }, {}, "X", Picture{24, 74, "X"}},
-      {"ALT-N with DOOR.SYS changes no field but redraws the status line", {Ext(key::AltN)},
-       [](Door& d) { d.machine().console.PutRun(24, 1, "scribbled", 0x07); }, {}, nullptr,
+      {"ALT-N sets N",
+       {Ext(key::AltN)},
+       [](Door& d) { Pcboard(d, " "); },
+       {},
+       "N",
+       Picture{24, 74, "N"}},
+      {"ALT-X over N gives X",
+       {Ext(key::AltX)},
+       [](Door& d) { Pcboard(d, "N"); },
+       {},
+       "X",
+       Picture{24, 74, "X"}},
+      {"ALT-N with DOOR.SYS changes no field but redraws the status line",
+       {Ext(key::AltN)},
+       [](Door& d) { d.machine().console.PutRun(24, 1, "scribbled", 0x07); },
+       {},
+       nullptr,
        Picture{24, 1, "1 (38400E) Ada Quill"}},
       {"ESC outside a chat does nothing", {"\x1b"}, {}, {}, nullptr, std::nullopt},
       {"letters whose codes are scan codes do nothing",
-       {"H", "P", "M", "K", "G", "=", ">", "?", "A", "B", "C", "D", "-", "1"}, {}, {}, nullptr, std::nullopt},
+       {"H", "P", "M", "K", "G", "=", ">", "?", "A", "B", "C", "D", "-", "1"},
+       {},
+       {},
+       nullptr,
+       std::nullopt},
       {"extended keys without a row do nothing",
-       {Ext(key::F6), Ext(0x3B), Ext(0x3C), Ext(0x49), Ext(0x4F), Ext(0x2E)}, {}, {}, nullptr, std::nullopt},
+       {Ext(key::F6), Ext(0x3B), Ext(0x3C), Ext(0x49), Ext(0x4F), Ext(0x2E)},
+       {},
+       {},
+       nullptr,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,7 +190,9 @@ TEST(SysopKeys, EachRowOfTheTable) {
     EXPECT_EQ(t.d().record.localDisplay, -1);
     if (c.shown) {
       const std::string row = t.Row(c.shown->row) + std::string(80, ' ');
-      EXPECT_EQ(row.substr(static_cast<std::size_t>(c.shown->col - 1), c.shown->text.size()), c.shown->text) << row;
+      EXPECT_EQ(row.substr(static_cast<std::size_t>(c.shown->col - 1), c.shown->text.size()),
+                c.shown->text)
+          << row;
     } else {
       EXPECT_EQ(t.Row(24), row24);
       EXPECT_EQ(t.Row(25), row25);
@@ -174,7 +257,8 @@ TEST(LocalDisplay, F9TurnsTheLocalScreenOffAndTheCallerStillGetsEverything) {
 
 TEST(LocalDisplay, KeysAtAHiddenDisplayChangeFieldsButDrawNothing) {
   SysopSession t;
-  EXPECT_FALSE(t.KeysAtPrompt({Ext(key::F9), Ext(key::Up), Ext(key::F3), Ext(key::Home), Ext(key::AltN)}));
+  EXPECT_FALSE(
+      t.KeysAtPrompt({Ext(key::F9), Ext(key::Up), Ext(key::F3), Ext(key::Home), Ext(key::AltN)}));
   EXPECT_EQ(t.d().record.sysopTimeAdjust, -5);
   EXPECT_EQ(t.d().record.printerOn, -1);
   EXPECT_EQ(t.s.ScreenText(), std::string(25, '\n'));

@@ -14,7 +14,8 @@ namespace {
 void DrawScreen(Door& d) {
   d.display.PutText("Balance", {.fore = 14, .back = 1, .row = 2, .col = 3});
   d.display.PutText(" 120 minutes", {.fore = 15, .back = 0, .lineEnd = 1});
-  d.display.PutText("Blinking", {.fore = 12, .back = 0, .blink = 1, .row = 5, .col = 30, .lineEnd = 1});
+  d.display.PutText("Blinking",
+                    {.fore = 12, .back = 0, .blink = 1, .row = 5, .col = 30, .lineEnd = 1});
   d.display.PutText(std::string(80, '='), {.fore = 11, .back = 4, .row = 7, .col = 1});
   d.display.PutText("last line", {.fore = 10, .row = 22, .col = 1, .lineEnd = 1});
 }
@@ -85,10 +86,14 @@ std::string RedrawBytes(bool ansi, const Screen& image, int row, int col) {
 std::string Printable(const std::string& bytes) {
   std::string out;
   for (char c : bytes) {
-    if (c == '\x1b') out += "<ESC>";
-    else if (c == '\r') out += "<CR>";
-    else if (c == '\n') out += "<LF>\n";
-    else out += c;
+    if (c == '\x1b')
+      out += "<ESC>";
+    else if (c == '\r')
+      out += "<CR>";
+    else if (c == '\n')
+      out += "<LF>\n";
+    else
+      out += c;
   }
   return out;
 }
@@ -130,7 +135,8 @@ TEST(SysopRedraw, TheCallersScreenComesBackByteForByte) {
                  before.size() + after.size() <= away.sent.size();
       }
       EXPECT_TRUE(framed) << Printable(away.sent);
-      EXPECT_EQ(away.keyImage.text_dump(1, 22), plain.local.text_dump(1, 22)) << "the screen at the key";
+      EXPECT_EQ(away.keyImage.text_dump(1, 22), plain.local.text_dump(1, 22))
+          << "the screen at the key";
       EXPECT_TRUE(Contains(away.keyImage.text_dump(23, 23), "Press <ENTER> to Continue"));
 
       EXPECT_EQ(away.local.text_dump(1, 23), plain.local.text_dump(1, 23));

@@ -1,8 +1,7 @@
 // The sysop's shell as a real process on a pseudo-terminal: what it runs on,
 // which descriptors it gets, and the statuses it comes back with.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -29,7 +28,9 @@ class Pty {
     close(slave_);
   }
   int slave() const { return slave_; }
-  void Type(const std::string& text) const { EXPECT_EQ(write(master_, text.data(), text.size()), ssize_t(text.size())); }
+  void Type(const std::string& text) const {
+    EXPECT_EQ(write(master_, text.data(), text.size()), ssize_t(text.size()));
+  }
   // Everything the shell has written (and the tty echoed) so far.
   std::string Output() const {
     std::string out;
@@ -74,7 +75,8 @@ TEST(ShellProcess, RunsOnTheTerminalWithNoneOfTheDoorsDescriptors) {
   EXPECT_NE(out.find("on tty"), std::string::npos) << out;
   EXPECT_NE(out.find("door fd closed"), std::string::npos) << out;
   EXPECT_NE(out.find("own session"), std::string::npos) << out;
-  EXPECT_EQ(sigismember(&after, SIGTTOU), sigismember(&before, SIGTTOU)) << "the door's signal mask is left as it was";
+  EXPECT_EQ(sigismember(&after, SIGTTOU), sigismember(&before, SIGTTOU))
+      << "the door's signal mask is left as it was";
 }
 
 TEST(ShellProcess, AShellThatIsKilledOrMissingComesBackWithItsStatus) {
@@ -90,7 +92,8 @@ TEST(ShellProcess, AShellThatIsKilledOrMissingComesBackWithItsStatus) {
     const int status = RunInteractiveShell(pty.slave(), "/nonexistent/shell");
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 127);
-    EXPECT_NE(pty.Output().find("/nonexistent/shell: No such file or directory"), std::string::npos);
+    EXPECT_NE(pty.Output().find("/nonexistent/shell: No such file or directory"),
+              std::string::npos);
   }
 }
 

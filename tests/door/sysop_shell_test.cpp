@@ -2,7 +2,6 @@
 // console while the shell runs, the caller's time running on, and a shell
 // that fails.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include "sysop_session.h"
@@ -33,7 +32,8 @@ TEST(SysopShell, TheCallerWaitsWhileTheSysopIsInTheShell) {
 
   EXPECT_EQ(shells, 1);
   EXPECT_TRUE(Contains(sentBefore, ESC "[1;31;40mSysop has exited to DOS ...")) << sentBefore;
-  EXPECT_EQ(during.text_dump(), std::string(25, '\n')) << "the whole console cleared, status rows too";
+  EXPECT_EQ(during.text_dump(), std::string(25, '\n'))
+      << "the whole console cleared, status rows too";
   EXPECT_EQ(windowBottom, 25);
 
   const std::string after = t.SentAfterStart().substr(sentBefore.size());
@@ -81,7 +81,8 @@ TEST(SysopShell, AShellFromInsideAChatReturnsToTheChat) {
   EXPECT_EQ(shells, 1);
   const Screen* chat = shots.FirstWith("Sysop CHAT ended");
   ASSERT_NE(chat, nullptr);
-  EXPECT_EQ(chat->text_dump(1, 7), "Sysop CHAT active at 12:00\n\nbefore\nafter\n\n\nSysop CHAT ended at 12:00\n");
+  EXPECT_EQ(chat->text_dump(1, 7),
+            "Sysop CHAT active at 12:00\n\nbefore\nafter\n\n\nSysop CHAT ended at 12:00\n");
   EXPECT_EQ(t.d().ChatActive, 0);
   EXPECT_EQ(t.s.line.Pending(), 0u);
 }
