@@ -8,6 +8,7 @@
 #include "door/locations.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/drop_file_io.h"
+#include "dropfile/pcboard.h"
 #include "dropfile/text_lines.h"
 #include "dropfile/time_keeping.h"
 #include "machine/helpers.h"
@@ -155,6 +156,16 @@ void Door::ReadSessionDropFile() {
   }
   try {
     ReadDropFile(kind, record, DropContext());
+  } catch (const PcboardEnd& end) {
+    // The PCBoard readers end the session themselves, outside the error
+    // trap: nothing is logged and the drop file is not written back.
+    if (!end.notice().empty()) {
+      Console& console = machine_.console;
+      console.Teletype('\a');
+      console.Write(end.notice() + "\r\n");
+      Pause(end.noticeSeconds(), false);
+    }
+    throw SessionEnd{end.exitCode()};
   } catch (const MissingDropFile& missing) {
     MissingDropFileScreen(missing.location());
   }
