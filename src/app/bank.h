@@ -15,7 +15,7 @@
 #include "app/account_file.h"
 #include "app/account_record.h"
 #include "app/games/random_source.h"
-#include "app/num_text.h"
+#include "display/number_text.h"
 #include "app/read_amount.h"
 #include "app/settings.h"
 #include "door/door.h"

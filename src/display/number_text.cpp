@@ -1,4 +1,7 @@
-#include "number_text.h"
+#include "display/number_text.h"
+
+#include <cmath>
+#include <cstdio>
 
 namespace tempora {
 namespace {
@@ -11,8 +14,21 @@ std::string GroupThousands(long value) {
 
 }  // namespace
 
-std::string NumText(long value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+std::string TrimmedNumText(double value) {
+  char buffer[48];
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    std::snprintf(buffer, sizeof buffer, "%.0f", value);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%.7G", value);
+  }
+  std::string text = buffer;
+  if (text == "-0") text = "0";
+  return text;
+}
+
+std::string NumText(double value) {
+  std::string text = TrimmedNumText(value);
+  return text.front() == '-' ? text : " " + text;
 }
 
 std::string MaskedNumber(long value, std::string_view mask) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/num_text.h"
+#include "display/number_text.h"
 
 namespace tempora::game_text {
 

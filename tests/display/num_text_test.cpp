@@ -1,4 +1,4 @@
-#include "app/num_text.h"
+#include "display/number_text.h"
 
 #include <gtest/gtest.h>
 
