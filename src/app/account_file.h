@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "app/account_record.h"
-#include "app/locked_file.h"
+#include "machine/files.h"
 
 namespace tempora {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/locked_file.h"
+#include "machine/files.h"
 #include "machine/fault.h"
 
 namespace tempora {

@@ -10,6 +10,7 @@
 
 #include "dropfile/drop_file.h"
 #include "machine/fault.h"
+#include "machine/files.h"
 #include "machine/helpers.h"
 
 namespace tempora {
@@ -18,27 +19,6 @@ namespace {
 [[noreturn]] void ThrowErrno(int location, const char* what) {
   throw Fault(ErrorNumberFromErrno(errno), location, what);
 }
-
-// Closes the descriptor on every path.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and reports whether the close succeeded.
-  bool Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // Removes the new file unless it was renamed into place.
 class TempFile {
@@ -75,7 +55,7 @@ std::string HostPath(std::string_view path) {
 
 std::string ReadFileBytes(std::string_view path, int location) {
   std::string host = HostPath(path);
-  Fd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) ThrowErrno(location, "cannot open drop file");
   std::string bytes;
   char buffer[4096];
@@ -100,7 +80,7 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
   std::vector<char> pattern(host.begin(), host.end());
   const char suffix[] = ".new.XXXXXX";
   pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);  // with the NUL
-  Fd fd(::mkstemp(pattern.data()));
+  UniqueFd fd(::mkstemp(pattern.data()));
   if (fd.get() < 0) ThrowErrno(location, "cannot create drop file");
   TempFile temp(pattern.data());
   if (::fchmod(fd.get(), mode) != 0) ThrowErrno(location, "cannot set drop file mode");
@@ -115,7 +95,7 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
     done += static_cast<std::size_t>(n);
   }
   if (::fsync(fd.get()) != 0) ThrowErrno(location, "cannot flush drop file");
-  if (!fd.Close()) ThrowErrno(location, "cannot close drop file");
+  if (::close(fd.Release()) != 0) ThrowErrno(location, "cannot close drop file");
   if (::rename(temp.path().c_str(), host.c_str()) != 0)
     ThrowErrno(location, "cannot replace drop file");
   temp.Keep();

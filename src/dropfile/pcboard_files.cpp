@@ -14,30 +14,17 @@
 #include "dropfile/number_text.h"
 #include "dropfile/text_lines.h"
 #include "machine/fault.h"
+#include "machine/files.h"
 
 namespace tempora::pcboard_detail {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 [[noreturn]] void ThrowErrno(int location, std::string_view path) {
   const int e = errno;
   throw Fault(ErrorNumberFromErrno(e), location, std::string(path) + ": " + std::to_string(e));
 }
 
-Fd OpenOrThrow(std::string_view bbsPath, int flags, int location) {
+UniqueFd OpenOrThrow(std::string_view bbsPath, int flags, int location) {
   if (bbsPath.empty()) throw Fault(err::FileNotFound, location, "empty path");
   const std::string path = OpenablePath(bbsPath);
   int fd;
@@ -45,7 +32,7 @@ Fd OpenOrThrow(std::string_view bbsPath, int flags, int location) {
     fd = ::open(path.c_str(), flags | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) ThrowErrno(location, path);
-  return Fd(fd);
+  return UniqueFd(fd);
 }
 
 }  // namespace
@@ -84,7 +71,7 @@ bool CanRead(std::string_view bbsPath) {
 
 std::vector<std::byte> ReadAt(std::string_view bbsPath, std::size_t offset, std::size_t size,
                               int location) {
-  Fd fd = OpenOrThrow(bbsPath, O_RDONLY, location);
+  UniqueFd fd = OpenOrThrow(bbsPath, O_RDONLY, location);
   std::vector<std::byte> bytes(size);
   std::size_t got = 0;
   while (got < size) {
@@ -102,7 +89,7 @@ std::vector<std::byte> ReadAt(std::string_view bbsPath, std::size_t offset, std:
 }
 
 void WriteAt(std::string_view bbsPath, std::size_t offset, ByteView bytes, int location) {
-  Fd fd = OpenOrThrow(bbsPath, O_WRONLY, location);
+  UniqueFd fd = OpenOrThrow(bbsPath, O_WRONLY, location);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
@@ -116,7 +103,7 @@ void WriteAt(std::string_view bbsPath, std::size_t offset, ByteView bytes, int l
 }
 
 std::string ReadLeadingLines(std::string_view bbsPath, std::size_t lines, int location) {
-  Fd fd = OpenOrThrow(bbsPath, O_RDONLY, location);
+  UniqueFd fd = OpenOrThrow(bbsPath, O_RDONLY, location);
   std::string text;
   char chunk[4096];
   std::size_t ends = 0;  // line ends seen so far

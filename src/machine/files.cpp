@@ -1,4 +1,4 @@
-#include "app/locked_file.h"
+#include "machine/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -28,6 +28,8 @@ class UniqueFd {
   explicit operator bool() const { return fd_ >= 0; }
   // Closes now and reports a close failure as a Fault (location 0).
   void Close();
+  // Gives the descriptor up without closing it.
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;
