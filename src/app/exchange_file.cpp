@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/locked_file.h"
+#include "machine/files.h"
 #include "machine/fault.h"
 
 namespace tempora {
