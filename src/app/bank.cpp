@@ -64,13 +64,14 @@ void Bank::InputField(int maxLength, int row, int col) {
   double elapsed = 0;  // as measured on the last idle pass
   for (;;) {
     if (elapsed > kFieldTimeout) ExitProgram();
-    // Wake a little after the deadline, so that the next measure is past it.
-    const double left = kFieldTimeout - sinceOpened();
-    YieldTimeSlice((left > 0 ? left : 0) + 0.01);
+    // Keys already waiting are taken one after another; the time slice is
+    // given away only when a look found none.
     door.PollKey();
     const std::string key = door.LastInput;
     if (key.empty()) {
       elapsed = sinceOpened();
+      // Wake a little after the deadline, so that the next measure is past it.
+      if (elapsed <= kFieldTimeout) YieldTimeSlice(kFieldTimeout - elapsed + 0.01);
       continue;
     }
     if (key.size() > 1) continue;  // an extended key

@@ -1,0 +1,53 @@
+// The built door on a pseudo-terminal: a caller whose terminal sends a whole
+// answer in one write ("D", then the amount and Enter) gets it handled at
+// once, every key read while the next is already waiting, not after a wait
+// per key.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "harness/pty_door.h"
+#include "harness/session.h"
+
+namespace tempora {
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+
+TEST(DepositRealRun, OptionAndAmountInOneWriteAreAcceptedPromptly) {
+  const std::string binary = test::DoorBinary();
+  if (binary.empty() || !fs::exists(binary)) GTEST_SKIP() << "no door binary";
+  test::TempDir dir;
+  test::CopyDataFiles(TEMPORA_SOURCE_DIR, dir.path(), {"main.ans", "main.bbs"});
+  fs::create_directory(dir.path() / "nwork");
+  std::vector<std::string> doorSys = test::DoorSysLines();
+  doorSys[32] = ".";  // the exchange file goes to ./nwork
+  std::ofstream(dir.path() / "DOOR.SYS", std::ios::binary) << test::CrLfLines(doorSys);
+  std::ofstream(dir.path() / "door.cfg", std::ios::binary) << test::ConfigText("DOOR.SYS");
+
+  test::DoorOnPty door(dir.path(), binary, "door.cfg");
+  ASSERT_TRUE(door.started());
+  ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 0, 10)) << door.output();
+
+  const std::size_t from = door.output().size();
+  const auto typed = SteadyClock::now();
+  ASSERT_TRUE(door.Write("D10\r"));
+  ASSERT_TRUE(door.ReadUntil("Your current Balance is 10 minutes.", from, 10))
+      << door.output().substr(from);
+  const double seconds = std::chrono::duration<double>(SteadyClock::now() - typed).count();
+  RecordProperty("seconds_to_balance", std::to_string(seconds));
+  EXPECT_LT(seconds, 2.0) << "the keys after the first waited for something";
+
+  ASSERT_TRUE(door.ReadUntil("Press <ANY> key", from, 10));
+  EXPECT_NE(door.output().find("You have 35 minutes remaining today.", from), std::string::npos);
+  ASSERT_TRUE(door.Write(" q"));
+  EXPECT_EQ(door.WaitExit(10), 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "ARCHWY.ERR"));
+}
+
+}  // namespace
+}  // namespace tempora

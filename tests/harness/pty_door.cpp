@@ -1,0 +1,102 @@
+#include "harness/pty_door.h"
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace tempora::test {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+int MillisecondsUntil(SteadyClock::time_point end) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+SteadyClock::time_point After(double seconds) {
+  return SteadyClock::now() +
+         std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+void CopyDataFiles(const std::filesystem::path& sourceDir, const std::filesystem::path& dir,
+                   std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    std::filesystem::copy_file(sourceDir / "data" / name, dir / name,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
+
+DoorOnPty::DoorOnPty(const std::filesystem::path& dir, const std::string& binary,
+                     const std::string& arg) {
+  pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+  if (pid_ == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::execl(binary.c_str(), binary.c_str(), arg.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+}
+
+DoorOnPty::~DoorOnPty() {
+  if (pid_ > 0 && !reaped_) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+}
+
+bool DoorOnPty::ReadUntil(std::string_view text, std::size_t from, double seconds) {
+  const auto end = After(seconds);
+  while (output_.find(text, from) == std::string::npos) {
+    const int left = MillisecondsUntil(end);
+    if (left <= 0 || !ReadSome(left)) return false;
+  }
+  return true;
+}
+
+bool DoorOnPty::Write(std::string_view bytes) {
+  return master_ >= 0 &&
+         ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+int DoorOnPty::WaitExit(double seconds) {
+  const auto end = After(seconds);
+  while (SteadyClock::now() < end) {
+    ReadSome(50);
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped_ = true;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+  }
+  return -1;
+}
+
+void DoorOnPty::HangUp() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+}
+
+// True while the door may still send: a poll that timed out counts as that.
+bool DoorOnPty::ReadSome(int timeoutMs) {
+  if (master_ < 0) {
+    ::poll(nullptr, 0, timeoutMs);
+    return false;
+  }
+  pollfd p{master_, POLLIN, 0};
+  if (::poll(&p, 1, timeoutMs) <= 0) return true;
+  char buffer[4096];
+  const ssize_t n = ::read(master_, buffer, sizeof buffer);
+  if (n <= 0) return false;  // EIO: the door closed its side
+  output_.append(buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+}  // namespace tempora::test

@@ -1,0 +1,65 @@
+#pragma once
+// The built door on a pseudo-terminal, as a BBS starts it: the child runs in
+// a directory of its own with the caller on the pty's slave side; the test
+// is the caller on the master side, with the real clock.
+//
+//   DoorOnPty door(dir, DoorBinary(), "door.cfg");
+//   ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 0, 10));
+//   door.Write("q");
+//   EXPECT_EQ(door.WaitExit(10), 0);
+#include <sys/types.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace tempora::test {
+
+// The door program to run: TEMPORA_BIN when set, else the build tree's
+// tempora (when the test was built with TEMPORA_BINARY_DIR), else empty.
+inline std::string DoorBinary() {
+  if (const char* bin = std::getenv("TEMPORA_BIN"); bin != nullptr && *bin != '\0') return bin;
+#ifdef TEMPORA_BINARY_DIR
+  return std::string(TEMPORA_BINARY_DIR) + "/tempora";
+#else
+  return {};
+#endif
+}
+
+// Copies the named files of the source tree's data/ folder into `dir`.
+void CopyDataFiles(const std::filesystem::path& sourceDir, const std::filesystem::path& dir,
+                   std::initializer_list<const char*> names);
+
+class DoorOnPty {
+ public:
+  DoorOnPty(const std::filesystem::path& dir, const std::string& binary, const std::string& arg);
+  ~DoorOnPty();
+  DoorOnPty(const DoorOnPty&) = delete;
+  DoorOnPty& operator=(const DoorOnPty&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // Reads until `text` has arrived at or after offset `from` of the output,
+  // or `seconds` have passed; false on time-out or when the door closed its
+  // side first.
+  bool ReadUntil(std::string_view text, std::size_t from, double seconds);
+  // Sends `bytes` in one write.
+  bool Write(std::string_view bytes);
+  // Reads on until the door exits; its exit status, 128 + signal for a
+  // signal, or -1 when it is still running after `seconds`.
+  int WaitExit(double seconds);
+  // The caller hangs up: the master side goes away.
+  void HangUp();
+  const std::string& output() const { return output_; }
+
+ private:
+  bool ReadSome(int timeoutMs);
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  std::string output_;
+};
+
+}  // namespace tempora::test
