@@ -120,8 +120,16 @@ AccountFile::Found AccountFile::FindOrCreate(std::string_view userName, std::str
         found.record = NewAccountRecord(userName, today);
         createdHere = true;
         const AccountRecordBytes bytes = EncodeAccountRecord(found.record);
-        PwriteFull(fd(), bytes, RecordOffset(found.recordNumber));
-        DataSync(fd());
+        const off_t lengthBefore = FileLength(fd());
+        try {
+          PwriteFull(fd(), bytes, RecordOffset(found.recordNumber));
+          DataSync(fd());
+        } catch (const Fault&) {
+          // An append that stopped part-way (a full disk) would leave a
+          // torn record at the end of the file: cut it off again.
+          [[maybe_unused]] const int ignored = ::ftruncate(fd(), lengthBefore);
+          throw;
+        }
       }
       found.created = createdHere;
       if (!doorSession_) return found;

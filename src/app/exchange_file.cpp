@@ -1,6 +1,7 @@
 #include "app/exchange_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -54,7 +55,8 @@ ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta) {
     // A new or short file reads as zeros for the bytes it lacks; all 42
     // bytes are written back.
     ExchangeRecordBytes bytes{};
-    PreadFull(fd.get(), bytes, 0);
+    const off_t lengthBefore = FileLength(fd.get());
+    const std::size_t got = PreadFull(fd.get(), bytes, 0);
     record = DecodeExchangeRecord(bytes);
 
     const long long total = static_cast<long long>(record.adjustmentTotal) + minutesDelta;
@@ -65,7 +67,21 @@ ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta) {
     record.adjustmentTotal = static_cast<std::int16_t>(total);
     record.exchangeFlags &= static_cast<std::uint8_t>(~kExchangeFlagClearedByDoor);
     record.raw = EncodeExchangeRecord(record);
-    PwriteFull(fd.get(), record.raw, 0);
+    try {
+      PwriteFull(fd.get(), record.raw, 0);
+    } catch (const Fault&) {
+      // A write that stopped part-way (a full disk) would leave a total that
+      // is neither the old one nor the new one: put the old bytes back, as
+      // far as they reach, before the error ends the session.
+      try {
+        PwriteFull(fd.get(), std::span(bytes).first(got), 0);
+        if (lengthBefore < static_cast<off_t>(kExchangeRecordSize)) {
+          [[maybe_unused]] const int ignored = ::ftruncate(fd.get(), lengthBefore);
+        }
+      } catch (const Fault&) {
+      }
+      throw;
+    }
   }
   // A failed close can mean the data never got written (NFS); it counts as
   // a failed report.

@@ -140,11 +140,12 @@ void ShowRefusal(Bank& bank, const Refusal& refusal) {
 }
 
 // The accepted change goes to the account file first, then to the exchange
-// file. When the report fails the account is written back as it was before
-// the error ends the program, so no minutes are made or lost.
+// file. When either write fails the account is written back as it was before
+// the error ends the program, so no minutes are made or lost: a record write
+// that stopped part-way (a full disk) is mended by the same undo.
 void Commit(Bank& bank, const AccountRecord& before, double adjustmentBefore) {
-  bank.accountFile.Write(bank.accountRecordNumber, bank.account);
   try {
+    bank.accountFile.Write(bank.accountRecordNumber, bank.account);
     bank.ReportAdjustment();
   } catch (const Fault&) {
     bank.account = before;
