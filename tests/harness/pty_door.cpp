@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 
 namespace tempora::test {
 namespace {
@@ -38,6 +39,11 @@ DoorOnPty::DoorOnPty(const std::filesystem::path& dir, const std::string& binary
                      const std::string& arg) {
   pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
   if (pid_ == 0) {
+    // The door's own environment inputs are the test's to give, not the
+    // environment the tests happen to run in.
+    for (const char* name : {"PCBDAT", "PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "IRQ"}) {
+      ::unsetenv(name);
+    }
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     ::execl(binary.c_str(), binary.c_str(), arg.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);

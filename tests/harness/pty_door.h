@@ -1,7 +1,9 @@
 #pragma once
 // The built door on a pseudo-terminal, as a BBS starts it: the child runs in
 // a directory of its own with the caller on the pty's slave side; the test
-// is the caller on the master side, with the real clock.
+// is the caller on the master side, with the real clock. The door's
+// environment variables (PCBDAT, PCBDRIVE, ...) are removed from the child's
+// environment, as the in-process harness starts with none.
 //
 //   DoorOnPty door(dir, DoorBinary(), "door.cfg");
 //   ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 0, 10));
