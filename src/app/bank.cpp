@@ -1,6 +1,8 @@
 #include "app/bank.h"
 
 #include <cmath>
+#include <cstdio>
+#include <exception>
 #include <utility>
 
 #include "app/exchange_file.h"
@@ -116,6 +118,27 @@ void Bank::ReportAdjustment() {
   const auto total = static_cast<std::int16_t>(rounded);
   ReportToExchange(ExchangeFilePath(door.record.mainDirPath), total - ReportedAdjustment);
   ReportedAdjustment = total;
+}
+
+void Bank::Journal(JournalEvent what, int amount, int wager) {
+  Clock& clock = door.machine().clock;
+  JournalEntry entry;
+  entry.date = clock.DateText();
+  entry.time = clock.TimeText();
+  entry.node = door.record.nodeNumber;
+  entry.caller = door.record.userName;
+  entry.what = what;
+  entry.amount = amount;
+  entry.wager = wager;
+  entry.balanceAfter = account.balance;
+  // As the balance screen shows it.
+  entry.timeRemainingAfter =
+      static_cast<int>(std::lround(door.record.minutesLeft + SessionAdjustment));
+  try {
+    AppendJournal(std::string(kJournalFileName), entry);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tempora: journal not written: %s\n", e.what());
+  }
 }
 
 }  // namespace tempora

@@ -15,9 +15,10 @@
 #include "app/account_file.h"
 #include "app/account_record.h"
 #include "app/games/random_source.h"
-#include "display/number_text.h"
+#include "app/journal.h"
 #include "app/read_amount.h"
 #include "app/settings.h"
+#include "display/number_text.h"
 #include "door/door.h"
 
 namespace tempora {
@@ -92,6 +93,14 @@ class Bank {
   // Adds the change of SessionAdjustment since the last report to the
   // exchange file.
   void ReportAdjustment();
+
+  // Appends the line of an accepted transaction or a settled play to the
+  // journal in the door's directory: `amount` the minutes moved (a game's
+  // change of the caller's time), `wager` a game's stake. The journal is the
+  // sysop's record beside the door, which never reads it: a journal that
+  // cannot be written gets a note on standard error and the session goes on
+  // with the transaction standing.
+  void Journal(JournalEvent what, int amount, int wager = 0);
 
   // The framework's "Press <ENTER> to Continue" prompt.
   void WaitForEnter() { door.WaitForEnter(); }

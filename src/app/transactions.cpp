@@ -142,8 +142,10 @@ void ShowRefusal(Bank& bank, const Refusal& refusal) {
 // The accepted change goes to the account file first, then to the exchange
 // file. When either write fails the account is written back as it was before
 // the error ends the program, so no minutes are made or lost: a record write
-// that stopped part-way (a full disk) is mended by the same undo.
-void Commit(Bank& bank, const AccountRecord& before, double adjustmentBefore) {
+// that stopped part-way (a full disk) is mended by the same undo. Only a
+// change that stands goes into the journal.
+void Commit(Bank& bank, const AccountRecord& before, double adjustmentBefore, JournalEvent what,
+            int amount) {
   try {
     bank.accountFile.Write(bank.accountRecordNumber, bank.account);
     bank.ReportAdjustment();
@@ -158,6 +160,7 @@ void Commit(Bank& bank, const AccountRecord& before, double adjustmentBefore) {
     }
     throw;
   }
+  bank.Journal(what, amount);
   bank.ClearWorkArea();
   ShowBalance(bank);
 }
@@ -211,7 +214,7 @@ void Deposit(Bank& bank) {
   const double adjustmentBefore = bank.SessionAdjustment;
   ApplyDeposit(bank.account, amount);
   bank.SessionAdjustment -= amount;
-  Commit(bank, before, adjustmentBefore);
+  Commit(bank, before, adjustmentBefore, JournalEvent::Deposit, amount);
 }
 
 void Withdraw(Bank& bank) {
@@ -226,7 +229,7 @@ void Withdraw(Bank& bank) {
   const double adjustmentBefore = bank.SessionAdjustment;
   ApplyWithdrawal(bank.account, amount);
   bank.SessionAdjustment += amount;
-  Commit(bank, before, adjustmentBefore);
+  Commit(bank, before, adjustmentBefore, JournalEvent::Withdrawal, amount);
 }
 
 }  // namespace tempora

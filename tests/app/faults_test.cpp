@@ -213,8 +213,8 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
   out.doorSys = WithoutDir(s.ReadFile("DOOR.SYS"), s.dir());
   out.errorLog = s.ErrorLog();
   const std::vector<std::string> expected = {
-      "door.cfg",   "DOOR.SYS",     "main.ans",    "main.bbs",   "payoff.ans",
-      "payoff.bbs", "slotmach.ans", "tempora.dat", "ARCHWY.ERR", "nwork"};
+      "door.cfg",     "DOOR.SYS",    "main.ans",   "main.bbs", "payoff.ans", "payoff.bbs",
+      "slotmach.ans", "tempora.dat", "ARCHWY.ERR", "nwork",    "tempora.log"};
   for (const auto& entry : fs::directory_iterator(s.dir())) {
     const std::string name = entry.path().filename().string();
     if (std::find(expected.begin(), expected.end(), name) == expected.end()) {

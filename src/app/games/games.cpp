@@ -51,7 +51,7 @@ void PlayRace(Bank& bank) {
   const int chosen = AskCar(bank, wager);
 
   const Race race = DrawRace(ReseededRandom(bank));
-  Settle(bank, RaceAdjustment(wager, chosen, race.winner()));
+  Settle(bank, JournalEvent::Race, wager, RaceAdjustment(wager, chosen, race.winner()));
 
   // No pause between steps: the line's own speed paces the race.
   for (const RaceStep& step : race.steps) bank.ShowAt(RaceStepText(step), 0, 0, kBrightWhite);
@@ -65,7 +65,7 @@ void PlaySlots(Bank& bank) {
 
   const Reels reels = SpinReels(ReseededRandom(bank));
   const int best = SlotPayout(reels);
-  Settle(bank, SlotAdjustment(wager, best));
+  Settle(bank, JournalEvent::Slots, wager, SlotAdjustment(wager, best));
 
   bank.Show(RowCursor(kSlotArtRow));
   bank.door.ShowRawFile(kSlotArt);
@@ -86,7 +86,7 @@ void PlayNumbers(Bank& bank) {
 
   const std::string draw = DrawNumber(ReseededRandom(bank));
   const int multiplier = NumberMultiplier(guess, draw);
-  Settle(bank, NumberAdjustment(wager, multiplier));
+  Settle(bank, JournalEvent::Numbers, wager, NumberAdjustment(wager, multiplier));
 
   bank.Show(DrawnNumberText(draw));
   bank.Show(NumberResultText(wager, multiplier));

@@ -31,9 +31,10 @@ RandomSource& ReseededRandom(Bank& bank) {
   return random;
 }
 
-void Settle(Bank& bank, int adjustment) {
+void Settle(Bank& bank, JournalEvent game, int wager, int adjustment) {
   bank.SessionAdjustment += adjustment;
   bank.ReportAdjustment();
+  bank.Journal(game, adjustment, wager);
 }
 
 }  // namespace tempora

@@ -2,6 +2,7 @@
 // What the three games share on the screen: the notice for callers without
 // ANSI, the wager question, and settling a play.
 #include "app/games/random_source.h"
+#include "app/journal.h"
 
 namespace tempora {
 
@@ -24,6 +25,7 @@ RandomSource& ReseededRandom(Bank& bank);
 // Books the play's change of the caller's time and reports it to the
 // exchange file at once, before the caller sees any of the play: a caller
 // who hangs up while the race or the reels run has already won or lost.
-void Settle(Bank& bank, int adjustment);
+// The reported play goes into the journal with its wager.
+void Settle(Bank& bank, JournalEvent game, int wager, int adjustment);
 
 }  // namespace tempora
