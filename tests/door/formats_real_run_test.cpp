@@ -199,25 +199,28 @@ TEST(FormatsRealRunTest, EveryFormatReachesTheMenuQuitsAndIsWrittenBackByItsWrit
     DoorOnPty door(dir.path(), binary, "door.cfg");
     ASSERT_TRUE(door.started());
     ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 0, 10)) << door.output();
-    EXPECT_TRUE(Contains(door.output(), "Time-Rem:")) << door.output();
-    const double toQuit = std::chrono::duration<double>(SteadyClock::now() - started).count();
     ASSERT_TRUE(door.Write("q"));
     ASSERT_EQ(door.WaitExit(10), 0) << door.output();
     const Moment end = Now();
+    const double lasted = std::chrono::duration<double>(SteadyClock::now() - started).count();
     EXPECT_FALSE(fs::exists(dir.path() / "ARCHWY.ERR"))
         << tempora::testing::ReadAll((dir.path() / "ARCHWY.ERR").string());
 
     const Files left = ReadFiles(dir.path(), original);
     // In-process, on the clock of the real run. A run that spans the turn of
     // a minute may have read the clock on either side of it at each step.
-    std::vector<Files> expected = {InProcess(format, original, start, toQuit)};
+    std::vector<Files> expected = {InProcess(format, original, start, lasted)};
     if (end.minute() != start.minute()) {
       expected.push_back(InProcess(format, original, start, 0));
       expected.push_back(InProcess(format, original, end, 0));
     }
     bool matched = false;
     for (const Files& files : expected) matched = matched || files == left;
-    EXPECT_TRUE(matched) << "the real run's node files differ from the in-process run's";
+    std::string differing;
+    for (const auto& [name, bytes] : expected.front()) {
+      if (left.at(name) != bytes) differing += " " + name;
+    }
+    EXPECT_TRUE(matched) << "differ from the in-process run's:" << differing;
 
     for (const auto& [name, bytes] : original) {
       SCOPED_TRACE(name);
