@@ -84,8 +84,12 @@ struct Console::State final : AnsiScreen {
     dirty = true;
   }
   void Tab() override {
-    do Put(' ');
-    while (col != 1 && (col - 1) % 8 != 0);
+    for (;;) {
+      const int before = col;
+      Put(' ');
+      // With wrapping off the last column stays put: no stop lies beyond it.
+      if (col == before || col == 1 || (col - 1) % 8 == 0) break;
+    }
   }
   void LineFeed() override {
     // The window scrolls at its bottom row; below the window the cursor

@@ -34,6 +34,32 @@ TEST(ConsoleTest, WrapCanBeSwitchedOff) {
             std::string(77, ' ') + "abe\n" + std::string(78, ' ') + "xy\nz\n");
 }
 
+TEST(ConsoleTest, TabNearTheEndOfTheRow) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int row, col;
+    std::string rowTwo;
+  };
+  const std::string ab = std::string(74, '#') + "ab\n";
+  const Case cases[] = {
+      {"wrap on: blanks to column 80, then the next line", ESC "[2;75Hab\t", 3, 1, ab},
+      {"wrap off: blanks to column 80, where it stays", ESC "[=7l" ESC "[2;75Hab\t", 2, 80, ab},
+      {"wrap off, already in column 80", ESC "[?7l" ESC "[2;80H\t\t", 2, 80,
+       std::string(79, '#') + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Console console;
+    console.SetWindow(1, 23);
+    console.Write(ESC "[2;1H" + std::string(80, '#'));
+    console.Write(c.bytes);
+    EXPECT_EQ(console.CursorRow(), c.row);
+    EXPECT_EQ(console.CursorCol(), c.col);
+    EXPECT_EQ(Rows(console, 2, 2), c.rowTwo);
+  }
+}
+
 TEST(ConsoleTest, ScrollingStaysInsideTheWindow) {
   Console console;
   console.SetWindow(1, 23);
