@@ -47,7 +47,7 @@ seeds() {
     dropfile_tribbs_fuzzer) echo "$dd/tribbs.sys" "$dd/tribbs_expected.sys" ;;
     door_configuration_fuzzer) echo "$src/data/demo/door.cfg" ;;
     machine_telnet_line_fuzzer) echo "$src/fuzz/corpus/machine_telnet_fuzzer" ;;
-    app_drop_file_session_fuzzer) echo "$src/fuzz/corpus/app_bank_session_fuzzer" ;;
+    app_drop_file_session_fuzzer) echo "$dd/door.sys" ;;
     machine_console_fuzzer)
       echo "$src/tests/machine/data/harbour.ans" "$src/data"/*.ans "$src/data"/*.bbs ;;
   esac
