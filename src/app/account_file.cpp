@@ -156,12 +156,18 @@ RangeLock AccountFile::HoldRecordForChange(int recordNumber, const std::function
 }
 
 void AccountFile::Write(int recordNumber, const AccountRecord& record) {
+  WriteUnflushed(recordNumber, record);
+  Flush();
+}
+
+void AccountFile::WriteUnflushed(int recordNumber, const AccountRecord& record) {
   const off_t offset = RecordOffset(recordNumber);
   const AccountRecordBytes bytes = EncodeAccountRecord(record);
   RangeLock lock(fd(), LockKind::Exclusive, offset, kRecordSize);
   PwriteFull(fd(), bytes, offset);
-  DataSync(fd());
 }
+
+void AccountFile::Flush() { DataSync(fd()); }
 
 int AccountFile::RecordCount() { return CountRecords(fd()); }
 

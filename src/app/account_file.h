@@ -79,6 +79,10 @@ class AccountFile {
 
   // Writes the whole record at `recordNumber` (1-based), flushed to disk.
   void Write(int recordNumber, const AccountRecord& record);
+  // The same in two steps: the record written under its lock, and later
+  // flushed to disk, so that other work can go between the two.
+  void WriteUnflushed(int recordNumber, const AccountRecord& record);
+  void Flush();
 
   // Takes record `recordNumber`'s session byte exclusively: when a door
   // session of that record holds it, calls `onWait` once and blocks until the

@@ -142,12 +142,14 @@ void ShowRefusal(Bank& bank, const Refusal& refusal) {
 // The accepted change goes to the account file first, then to the exchange
 // file. When either write fails the account is written back as it was before
 // the error ends the program, so no minutes are made or lost: a record write
-// that stopped part-way (a full disk) is mended by the same undo. Only a
+// that stopped part-way (a full disk) is mended by the same undo. The record
+// reaches the disk only after the report, so that a door killed meanwhile
+// has a few system calls between the two writes, not a disk flush. Only a
 // change that stands goes into the journal.
 void Commit(Bank& bank, const AccountRecord& before, double adjustmentBefore, JournalEvent what,
             int amount) {
   try {
-    bank.accountFile.Write(bank.accountRecordNumber, bank.account);
+    bank.accountFile.WriteUnflushed(bank.accountRecordNumber, bank.account);
     bank.ReportAdjustment();
   } catch (const Fault&) {
     bank.account = before;
@@ -160,6 +162,9 @@ void Commit(Bank& bank, const AccountRecord& before, double adjustmentBefore, Jo
     }
     throw;
   }
+  // Both files hold the change now; a failed flush ends the session without
+  // an undo, which would have to take the report back as well.
+  bank.accountFile.Flush();
   bank.Journal(what, amount);
   bank.ClearWorkArea();
   ShowBalance(bank);

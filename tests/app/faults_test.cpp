@@ -9,7 +9,10 @@
 // line only for an injected fault.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -130,6 +134,7 @@ struct Conditions {
   std::optional<std::size_t> cutAfter;  // the caller hangs up once this much is sent
   std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE of the door, in a child process
   bool newCaller = false;               // no record yet: the door appends one
+  bool killAtFirstFlush = false;        // the door dies at its first fdatasync, in a child
 };
 
 // The files every session starts with.
@@ -145,6 +150,22 @@ std::string ExchangeRecordWithTotal(int total) {
   record[1] = static_cast<char>((total >> 8) & 0xFF);
   record[33] = 7;
   return record;
+}
+
+// From here on the process is killed (SIGSYS) the moment it calls
+// fdatasync: a door that dies while a record write is on its way to the disk.
+void DieAtFirstFlush() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_fdatasync, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    ::_exit(99);
+  }
 }
 
 // The drop file with the session's own directory (its line 33) taken out,
@@ -184,22 +205,29 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
   s.line.Type(step.typed);
   if (setup.cutAfter) s.line.HangUpAfterSent(*setup.cutAfter);
   Outcome out;
-  if (setup.fileSizeLimit) {
-    // The limit and the ignored signal belong to the child alone; the
-    // parent reads what it left.
+  if (setup.fileSizeLimit || setup.killAtFirstFlush) {
+    // The limit, the ignored signal and the filter belong to the child
+    // alone; the parent reads what it left.
     const pid_t child = ::fork();
     if (child == 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit {};
-      ::getrlimit(RLIMIT_FSIZE, &limit);
-      limit.rlim_cur = *setup.fileSizeLimit;
-      ::setrlimit(RLIMIT_FSIZE, &limit);
+      if (setup.fileSizeLimit) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = *setup.fileSizeLimit;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      if (setup.killAtFirstFlush) DieAtFirstFlush();
       const int code = s.RunProgram();
       ::_exit(code == 0 ? 0 : 100 + code);
     }
     int status = -1;
     ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    if (setup.killAtFirstFlush) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << "status " << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
   } else {
     HonourPermissions permissions;
     EXPECT_EQ(s.RunProgram(), 0);
@@ -425,6 +453,25 @@ INSTANTIATE_TEST_SUITE_P(Steps, FaultsAtEveryStep, ::testing::Range<std::size_t>
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                            return std::string(Steps()[info.param].name);
                          });
+
+// A door killed while its record write goes to the disk (the first flush
+// of a session whose caller has a record) has already reported the change:
+// the two files agree, whatever moment the door dies at.
+TEST(KilledDoor, AtTheRecordFlushTheExchangeFileAgrees) {
+  SessionsInMemory inMemory;
+  for (const std::size_t index : {0u, 1u}) {
+    const Step& step = Steps()[index];
+    SCOPED_TRACE(step.name);
+    Before before;
+    const Outcome done = RunStep(step, Conditions{}, &before);
+    Conditions setup;
+    setup.killAtFirstFlush = true;
+    const Outcome run = RunStep(step, setup);
+    EXPECT_EQ(CheckAccounts(run, before, done), CheckExchange(run, before, done))
+        << "one file holds the change and the other does not";
+    EXPECT_EQ(run.doorSys, before.doorSys);
+  }
+}
 
 // RLIMIT_FSIZE stands in for a full disk: a write stops at the limit's
 // offset in every file. Swept over every limit up to past the caller's
