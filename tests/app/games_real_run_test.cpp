@@ -4,22 +4,18 @@
 // reels, the winning car) must agree with the result text and with the
 // exchange file the door left.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "app/exchange_file.h"
 #include "app/games/race.h"
 #include "app/games/slots.h"
+#include "harness/pty_door.h"
 #include "harness/session.h"
 #include "machine/console.h"
 
@@ -27,84 +23,6 @@ namespace tempora {
 namespace {
 
 namespace fs = std::filesystem;
-using SteadyClock = std::chrono::steady_clock;
-
-class DoorOnPty {
- public:
-  DoorOnPty(const fs::path& dir, const std::string& binary, const std::string& config) {
-    pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) {
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      ::execl(binary.c_str(), binary.c_str(), config.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~DoorOnPty() {
-    if (pid_ > 0 && !reaped_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) ::close(master_);
-  }
-  bool started() const { return pid_ > 0; }
-
-  // Reads until `text` has arrived after `from`, or `seconds` have passed.
-  bool ReadUntil(std::string_view text, std::size_t from, double seconds) {
-    const auto end = SteadyClock::now() + std::chrono::duration<double>(seconds);
-    while (output_.find(text, from) == std::string::npos) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now()).count();
-      if (left <= 0 || !ReadSome(static_cast<int>(left))) return false;
-    }
-    return true;
-  }
-  // Types one key and waits for its echo to finish arriving, as a person
-  // types: one key at a time.
-  void Key(char key) {
-    ASSERT_EQ(::write(master_, &key, 1), 1);
-    const std::size_t before = output_.size();
-    const auto end = SteadyClock::now() + std::chrono::seconds(5);
-    while (output_.size() == before && SteadyClock::now() < end) ReadSome(50);
-    while (ReadSome(150) && Grew()) {
-    }
-  }
-  int WaitExit(double seconds) {
-    const auto end = SteadyClock::now() + std::chrono::duration<double>(seconds);
-    while (SteadyClock::now() < end) {
-      ReadSome(50);
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        reaped_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-    }
-    return -1;
-  }
-  const std::string& output() const { return output_; }
-
- private:
-  bool Grew() {
-    const bool grew = output_.size() != lastSize_;
-    lastSize_ = output_.size();
-    return grew;
-  }
-  bool ReadSome(int timeoutMs) {
-    pollfd p{master_, POLLIN, 0};
-    if (::poll(&p, 1, timeoutMs) <= 0) return true;
-    char buffer[4096];
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    output_.append(buffer, static_cast<std::size_t>(n));
-    return true;
-  }
-
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-  std::size_t lastSize_ = 0;
-  std::string output_;
-};
-
 std::string Row(const std::string& received, int row) {
   Console caller;
   caller.Write(received);
@@ -135,25 +53,23 @@ int ResultMinutes(const std::string& row, int wager, int multipleOnWin) {
 }
 
 TEST(GamesRealRun, SpinAndRaceAgreeWithTheScreenAndTheExchangeFile) {
-  const char* binary = std::getenv("TEMPORA_BIN");
-  if (binary == nullptr) GTEST_SKIP() << "TEMPORA_BIN is not set";
+  const std::string binary = test::DoorBinary();
+  if (binary.empty() || !fs::exists(binary)) GTEST_SKIP() << "no door binary";
   test::TempDir dir;
-  for (const char* name : {"main.ans", "main.bbs", "slotmach.ans"}) {
-    fs::copy_file(fs::path(TEMPORA_SOURCE_DIR) / "data" / name, dir.path() / name);
-  }
+  test::CopyDataFiles(TEMPORA_SOURCE_DIR, dir.path(), {"main.ans", "main.bbs", "slotmach.ans"});
   fs::create_directory(dir.path() / "nwork");
   std::vector<std::string> doorSys = test::DoorSysLines();
   doorSys[32] = ".";  // the exchange file goes to ./nwork
   std::ofstream(dir.path() / "DOOR.SYS", std::ios::binary) << test::CrLfLines(doorSys);
   std::ofstream(dir.path() / "door.cfg", std::ios::binary) << test::ConfigText("DOOR.SYS");
 
-  DoorOnPty door(dir.path(), binary, "door.cfg");
+  test::DoorOnPty door(dir.path(), binary, "door.cfg");
   ASSERT_TRUE(door.started());
   ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 0, 10)) << door.output();
 
   // A spin for 5 minutes.
   std::size_t from = door.output().size();
-  for (char key : std::string("S5\r")) door.Key(key);
+  for (char key : std::string("S5\r")) ASSERT_TRUE(door.Key(key));
   ASSERT_TRUE(door.ReadUntil("Press <ANY> key", from, 10));
   const std::string afterSpin = door.output();
   const std::string reels = Row(afterSpin, kReelRow);
@@ -168,7 +84,7 @@ TEST(GamesRealRun, SpinAndRaceAgreeWithTheScreenAndTheExchangeFile) {
 
   // A race for 5 minutes on car 3.
   from = door.output().size();
-  for (char key : std::string(" R5\r3")) door.Key(key);
+  for (char key : std::string(" R5\r3")) ASSERT_TRUE(door.Key(key));
   ASSERT_TRUE(door.ReadUntil("Press <ANY> key", from, 20));
   const std::string afterRace = door.output();
   std::smatch m;
@@ -193,8 +109,8 @@ TEST(GamesRealRun, SpinAndRaceAgreeWithTheScreenAndTheExchangeFile) {
   const int race = ResultMinutes(result, 5, winner == 3 ? kRaceWinMultiple : 0);
   EXPECT_EQ(race, RaceAdjustment(5, 3, winner));
 
-  door.Key(' ');
-  door.Key('q');
+  ASSERT_TRUE(door.Key(' '));
+  ASSERT_TRUE(door.Key('q'));
   EXPECT_EQ(door.WaitExit(10), 0);
 
   std::ifstream in(dir.path() / "nwork/doors.tmp", std::ios::binary);

@@ -72,6 +72,20 @@ bool DoorOnPty::Write(std::string_view bytes) {
          ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
+bool DoorOnPty::Key(char key) {
+  if (!Write(std::string_view(&key, 1))) return false;
+  const std::size_t before = output_.size();
+  const auto end = After(5);
+  while (output_.size() == before && SteadyClock::now() < end) {
+    if (!ReadSome(50)) return true;
+  }
+  for (std::size_t last = before; output_.size() != last;) {
+    last = output_.size();
+    if (!ReadSome(150)) break;
+  }
+  return true;
+}
+
 int DoorOnPty::WaitExit(double seconds) {
   const auto end = After(seconds);
   while (SteadyClock::now() < end) {

@@ -48,6 +48,9 @@ class DoorOnPty {
   bool ReadUntil(std::string_view text, std::size_t from, double seconds);
   // Sends `bytes` in one write.
   bool Write(std::string_view bytes);
+  // Types one key as a person types: sends it, then reads until its answer
+  // has begun to arrive (within 5 seconds) and then stopped for 150 ms.
+  bool Key(char key);
   // Reads on until the door exits; its exit status, 128 + signal for a
   // signal, or -1 when it is still running after `seconds`.
   int WaitExit(double seconds);
