@@ -88,46 +88,52 @@ fuzz_one() {
   fi
 }
 
-fuzzers=()
-for f in "$build"/fuzz/*_fuzzer; do
-  [ -x "$f" ] || continue
-  [ -n "$only" ] && ! [[ $(basename "$f") == *$only* ]] && continue
-  fuzzers+=("$f")
-done
-if [ ${#fuzzers[@]} -eq 0 ]; then
-  echo "no fuzzers in $build/fuzz" >&2
-  exit 2
-fi
-echo "${#fuzzers[@]} fuzzers, ${seconds} s each, $jobs at a time"
-
-results="$run/results"
-rm -rf "$results"
-mkdir -p "$results"
-failed=0
-running=0
-for f in "${fuzzers[@]}"; do
-  (fuzz_one "$f" >"$results/$(basename "$f")"; echo $? >"$results/$(basename "$f").rc") &
-  running=$((running + 1))
-  if [ $running -ge "$jobs" ]; then
-    wait -n
-    running=$((running - 1))
+# The whole run in one function: bash has read all of it before it starts,
+# so editing this file during a run cannot change the run.
+main() {
+  fuzzers=()
+  for f in "$build"/fuzz/*_fuzzer; do
+    [ -x "$f" ] || continue
+    [ -n "$only" ] && ! [[ $(basename "$f") == *$only* ]] && continue
+    fuzzers+=("$f")
+  done
+  if [ ${#fuzzers[@]} -eq 0 ]; then
+    echo "no fuzzers in $build/fuzz" >&2
+    exit 2
   fi
-done
-wait
-for f in "${fuzzers[@]}"; do
-  name=$(basename "$f")
-  cat "$results/$name"
-  [ "$(cat "$results/$name.rc")" = 0 ] || failed=1
-done
-if [ $failed -ne 0 ]; then
-  echo "fuzzers found faults: see the findings folders above" >&2
+  echo "${#fuzzers[@]} fuzzers, ${seconds} s each, $jobs at a time"
+
+  results="$run/results"
+  rm -rf "$results"
+  mkdir -p "$results"
+  failed=0
+  running=0
+  for f in "${fuzzers[@]}"; do
+    (fuzz_one "$f" >"$results/$(basename "$f")"; echo $? >"$results/$(basename "$f").rc") &
+    running=$((running + 1))
+    if [ $running -ge "$jobs" ]; then
+      wait -n
+      running=$((running - 1))
+    fi
+  done
+  wait
   for f in "${fuzzers[@]}"; do
     name=$(basename "$f")
-    [ "$(cat "$results/$name.rc")" = 0 ] && continue
-    echo "== $name" >&2
-    grep -m1 -B2 -A25 -E 'ERROR|runtime error|deadly signal|Test unit written' \
-      "$run/$name/log.txt" | head -40 >&2
+    cat "$results/$name"
+    [ "$(cat "$results/$name.rc")" = 0 ] || failed=1
   done
-  exit 1
-fi
-echo "no findings"
+  if [ $failed -ne 0 ]; then
+    echo "fuzzers found faults: see the findings folders above" >&2
+    for f in "${fuzzers[@]}"; do
+      name=$(basename "$f")
+      [ "$(cat "$results/$name.rc")" = 0 ] && continue
+      echo "== $name" >&2
+      grep -m1 -B2 -A25 -E 'ERROR|runtime error|deadly signal|Test unit written' \
+        "$run/$name/log.txt" | head -40 >&2
+    done
+    exit 1
+  fi
+  echo "no findings"
+}
+
+main
