@@ -18,22 +18,20 @@ using banktest::Caller;
 using banktest::ExchangeBytes;
 using banktest::ExchangeTotal;
 using banktest::ExpectInOrder;
+using banktest::kCyan;
+using banktest::kGreen;
+using banktest::kMagenta;
 using banktest::kPause;
+using banktest::kRed;
 using banktest::kToday;
+using banktest::kWhite;
+using banktest::kYellow;
 using banktest::LineOf;
 using banktest::Prepare;
+using banktest::Row;
 using banktest::SeedAccounts;
 using banktest::Visible;
 using test::Session;
-
-const std::string kRed = ESC "[0;1;31m";
-const std::string kGreen = ESC "[0;1;32m";
-const std::string kYellow = ESC "[0;1;33m";
-const std::string kMagenta = ESC "[0;1;35m";
-const std::string kCyan = ESC "[0;1;36m";
-const std::string kWhite = ESC "[0;1;37m";
-
-std::string Row(int row) { return ESC "[" + std::to_string(row) + ";1H"; }
 
 std::string ClearWorkAreaBytes() {
   std::string pieces;

@@ -25,6 +25,17 @@ inline constexpr std::string_view kPause =
     "                          Press <ANY> key to continue...";
 inline constexpr std::string_view kToday = "12-22-2026";  // the harness clock's start date
 
+// The bank's colours as an ANSI caller receives them.
+inline const std::string kRed = ESC "[0;1;31m";
+inline const std::string kGreen = ESC "[0;1;32m";
+inline const std::string kYellow = ESC "[0;1;33m";
+inline const std::string kMagenta = ESC "[0;1;35m";
+inline const std::string kCyan = ESC "[0;1;36m";
+inline const std::string kWhite = ESC "[0;1;37m";
+
+// The cursor to the start of `row`.
+inline std::string Row(int row) { return ESC "[" + std::to_string(row) + ";1H"; }
+
 struct Caller {
   std::string name = "Ada Quill";
   std::string graphics = "GR";  // DOOR.SYS line 20: "GR" is an ANSI caller

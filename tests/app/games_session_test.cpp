@@ -25,15 +25,16 @@
 #include "app/games/wager.h"
 #include "app/menu.h"
 #include "app/settings.h"
+#include "bank_test_support.h"
 #include "harness/session.h"
 #include "machine/console.h"
-
-#define ESC "\x1b"
 
 namespace tempora {
 namespace {
 
 namespace fs = std::filesystem;
+using banktest::Count;
+using banktest::ExpectInOrder;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -169,23 +170,6 @@ class GameSession {
   std::unique_ptr<SequenceRandom> random_;
   std::size_t sentBeforeGame_ = 0;
 };
-
-// Checks that the texts arrive in this order, each byte for byte.
-void ExpectInOrder(const std::string& sent, const std::vector<std::string>& texts) {
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const std::size_t found = sent.find(texts[i], at);
-    ASSERT_NE(found, std::string::npos) << "text " << i << " missing after offset " << at << ": "
-                                        << ::testing::PrintToString(texts[i]);
-    at = found + texts[i].size();
-  }
-}
-
-std::size_t Count(const std::string& sent, std::string_view text) {
-  std::size_t n = 0;
-  for (std::size_t at = sent.find(text); at != std::string::npos; at = sent.find(text, at + 1)) ++n;
-  return n;
-}
 
 double Car(int car) { return SequenceRandom::ForIndex(car - 1, kRaceCars); }
 double Symbol(int symbol) { return SequenceRandom::ForIndex(symbol - 1, kSymbols); }
