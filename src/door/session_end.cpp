@@ -9,6 +9,7 @@
 #include "door/locations.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/text_lines.h"
+#include "dropfile/time_keeping.h"
 #include "machine/helpers.h"
 
 namespace tempora {
@@ -52,6 +53,10 @@ void Door::Goodbye() {
 void Door::WriteBack() {
   const DropFileKind kind = record.dropFileKind;
   if (HasWriter(kind)) {
+    // The time fields are otherwise only as fresh as the last status
+    // refresh, which a caller who stays at the bank's menu never triggers:
+    // the BBS would get back minutes the caller has since used.
+    RecomputeTime(record, static_cast<int>(machine_.clock.Now()) / 60);
     WriteDropFile(record, DropContext());
   } else if (!IsReadOnlyKind(kind)) {
     // The session ended before a drop file was read.

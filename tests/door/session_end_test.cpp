@@ -111,6 +111,20 @@ TEST_F(SessionEndTest, DoorSysIsWrittenBackWithTheTimeLeft) {
   EXPECT_TRUE(s.ErrorLog().empty());
 }
 
+TEST_F(SessionEndTest, TheMinutesWrittenBackCountTimeSinceTheLastStatusRefresh) {
+  // A caller who sat at the bank's menu for 12 minutes without a status
+  // refresh is charged for them all the same.
+  Start();
+  d().display.RefreshStatus();
+  s.clock.Advance(12 * 60);
+  EXPECT_TRUE(End('N'));
+  std::vector<std::string> expected = DoorSysLines();
+  expected[16] = "03-14-95";
+  expected[18] = "33";  // 45 - 12
+  expected.resize(32);
+  EXPECT_EQ(s.ReadFile("DOOR.SYS"), CrLfLines(expected));
+}
+
 TEST(SessionEndLocalTest, LocalEndOnlySaysReturningYouToDos) {
   for (char mode : {'Y', 'N'}) {
     SCOPED_TRACE(std::string(1, mode));
