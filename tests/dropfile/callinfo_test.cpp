@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "dropfile/text_lines.h"
 #include "dropfile/time_keeping.h"
@@ -13,6 +12,7 @@
 namespace tempora {
 namespace {
 
+using testing::LineCase;
 using testing::RecordDump;
 
 SessionRecord Decode(const std::string& bytes) {
@@ -22,10 +22,7 @@ SessionRecord Decode(const std::string& bytes) {
 }
 
 std::string FixtureWith(int number, const std::string& text) {
-  std::vector<std::string> lines =
-      SplitLines(testing::DataFile("callinfo.bbs"), kCallinfoLines, false);
-  lines.at(number - 1) = text;
-  return JoinLines(lines);
+  return testing::FixtureWithLine("callinfo.bbs", kCallinfoLines, number, text);
 }
 
 TEST(CallinfoBbs, FixtureReadsIntoEveryField) {
@@ -108,13 +105,7 @@ TEST(CallinfoBbs, SpeedCodesBothWays) {
 }
 
 TEST(CallinfoBbs, EdgeCasesOfSingleLines) {
-  struct Case {
-    const char* name;
-    int line;
-    std::string text;
-    std::function<void(const SessionRecord&)> check;
-  };
-  const Case cases[] = {
+  const LineCase cases[] = {
       {"lower-case color is not ANSI", 6, "color",
        [](const SessionRecord& r) { EXPECT_EQ(r.ansiAvailable, 0); }},
       {"date with more text", 18, "03/17/95 more",
@@ -143,7 +134,7 @@ TEST(CallinfoBbs, EdgeCasesOfSingleLines) {
       {"empty locked speed stays empty", 31, "",
        [](const SessionRecord& r) { EXPECT_EQ(r.lockedSpeed, ""); }},
   };
-  for (const Case& c : cases) {
+  for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.check(Decode(FixtureWith(c.line, c.text)));
   }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "dropfile/text_lines.h"
 #include "dropfile/time_keeping.h"
 #include "record_dump.h"
 #include "test_support.h"
@@ -21,9 +20,7 @@ SessionRecord Decode(const std::string& bytes) {
 }
 
 std::string FixtureWith(int number, const std::string& text) {
-  std::vector<std::string> lines = SplitLines(testing::DataFile("door32.sys"), kDoor32Lines, false);
-  lines.at(number - 1) = text;
-  return JoinLines(lines);
+  return testing::FixtureWithLine("door32.sys", kDoor32Lines, number, text);
 }
 
 TEST(Door32Sys, FixtureReadsIntoEveryField) {

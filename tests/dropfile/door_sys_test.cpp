@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 
 #include "dropfile/text_lines.h"
 #include "record_dump.h"
@@ -15,6 +14,7 @@ namespace tempora {
 namespace {
 
 using testing::CrLfLines;
+using testing::LineCase;
 using testing::RecordDump;
 
 const ReadMoment kMoment{"16:20", "03-15-95"};
@@ -27,9 +27,7 @@ SessionRecord Decode(const std::string& bytes) {
 
 // The fixture's 52 lines with line `number` (1-based) replaced.
 std::string FixtureWith(int number, const std::string& text) {
-  std::vector<std::string> lines = SplitLines(testing::DataFile("door.sys"), kDoorSysLines, false);
-  lines.at(number - 1) = text;
-  return JoinLines(lines);
+  return testing::FixtureWithLine("door.sys", kDoorSysLines, number, text);
 }
 
 SessionRecord ExpectedFixtureRecord() {
@@ -147,13 +145,7 @@ TEST(DoorSys, LineCountFollowsTheDirectoryLines) {
 }
 
 TEST(DoorSys, EdgeCasesOfSingleLines) {
-  struct Case {
-    const char* name;
-    int line;
-    std::string text;
-    std::function<void(const SessionRecord&)> check;
-  };
-  const Case cases[] = {
+  const LineCase cases[] = {
       {"LOCAL port", 1, "local",
        [](const SessionRecord& r) {
          EXPECT_EQ(r.comPortText, "COM0:");
@@ -209,7 +201,7 @@ TEST(DoorSys, EdgeCasesOfSingleLines) {
       {"Linux directory", 33, "/srv/bbs/main/",
        [](const SessionRecord& r) { EXPECT_EQ(r.mainDirPath, "/srv/bbs/main/"); }},
   };
-  for (const Case& c : cases) {
+  for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.check(Decode(FixtureWith(c.line, c.text)));
   }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "dropfile/text_lines.h"
 #include "record_dump.h"
 #include "test_support.h"
@@ -11,6 +9,7 @@
 namespace tempora {
 namespace {
 
+using testing::LineCase;
 using testing::RecordDump;
 
 const ReadMoment kMoment{"16:20", "03-15-95"};
@@ -23,10 +22,7 @@ SessionRecord Decode(const std::string& bytes,
 }
 
 std::string FixtureWith(int number, const std::string& text) {
-  std::vector<std::string> lines =
-      SplitLines(testing::DataFile("DORINFO3.DEF"), kDorinfoLines, false);
-  lines.at(number - 1) = text;
-  return JoinLines(lines);
+  return testing::FixtureWithLine("DORINFO3.DEF", kDorinfoLines, number, text);
 }
 
 TEST(DorinfoDef, FixtureReadsIntoEveryField) {
@@ -83,13 +79,7 @@ TEST(DorinfoDef, NodeFromTheFileName) {
 }
 
 TEST(DorinfoDef, EdgeCasesOfSingleLines) {
-  struct Case {
-    const char* name;
-    int line;
-    std::string text;
-    std::function<void(const SessionRecord&)> check;
-  };
-  const Case cases[] = {
+  const LineCase cases[] = {
       {"port 0 is local", 4, "COM0",
        [](const SessionRecord& r) {
          EXPECT_EQ(r.comPort, 0);
@@ -113,7 +103,7 @@ TEST(DorinfoDef, EdgeCasesOfSingleLines) {
          EXPECT_EQ(SplitLines(EncodeDorinfoDef(r), 11, false)[10], "-5");
        }},
   };
-  for (const Case& c : cases) {
+  for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
     c.check(Decode(FixtureWith(c.line, c.text)));
   }

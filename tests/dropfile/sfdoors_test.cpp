@@ -20,10 +20,7 @@ SessionRecord Decode(const std::string& bytes) {
 }
 
 std::string FixtureWith(int number, const std::string& text) {
-  std::vector<std::string> lines =
-      SplitLines(testing::DataFile("sfdoors.dat"), kSfdoorsLines, false);
-  lines.at(number - 1) = text;
-  return JoinLines(lines);
+  return testing::FixtureWithLine("sfdoors.dat", kSfdoorsLines, number, text);
 }
 
 std::string WrittenLine(const std::string& bytes, int number) {

@@ -1,15 +1,19 @@
 #pragma once
 // Test support for the drop-file tests: a clock stopped at a set time, a
-// scratch directory, and file helpers.
+// scratch directory, file helpers, and the fixtures with one line changed.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "dropfile/drop_file.h"
+#include "dropfile/session_record.h"
+#include "dropfile/text_lines.h"
 #include "machine/clock.h"
 
 namespace tempora::testing {
@@ -66,6 +70,24 @@ inline void WriteAll(const std::string& path, const std::string& bytes) {
 inline std::string DataFile(const std::string& name) {
   return ReadAll(std::string(TEMPORA_SOURCE_DIR) + "/tests/dropfile/data/" + name);
 }
+
+// The fixture `name` read as a text drop file of `lineCount` lines, with
+// line `number` (1-based) replaced by `text`.
+inline std::string FixtureWithLine(const std::string& name, std::size_t lineCount, int number,
+                                   const std::string& text) {
+  std::vector<std::string> lines = SplitLines(DataFile(name), lineCount, false);
+  lines.at(static_cast<std::size_t>(number - 1)) = text;
+  return JoinLines(lines);
+}
+
+// A row of a table of single-line edge cases: the fixture with line `line`
+// replaced by `text`, and what the record read from it must hold.
+struct LineCase {
+  const char* name;
+  int line;
+  std::string text;
+  std::function<void(const SessionRecord&)> check;
+};
 
 // Lines joined with CR LF, the way a BBS writes a text drop file.
 inline std::string CrLfLines(std::initializer_list<std::string> lines) {

@@ -23,9 +23,7 @@ SessionRecord Decode(const std::string& bytes) {
 }
 
 std::string FixtureWith(int number, const std::string& text) {
-  std::vector<std::string> lines = SplitLines(testing::DataFile("tribbs.sys"), kTribbsLines, false);
-  lines.at(number - 1) = text;
-  return JoinLines(lines);
+  return testing::FixtureWithLine("tribbs.sys", kTribbsLines, number, text);
 }
 
 TEST(TribbsSys, FixtureReadsIntoEveryField) {

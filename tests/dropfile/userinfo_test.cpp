@@ -13,10 +13,7 @@ namespace {
 using testing::RecordDump;
 
 std::string FixtureWith(int number, const std::string& text) {
-  std::vector<std::string> lines =
-      SplitLines(testing::DataFile("userinfo.dat"), kUserinfoLines, false);
-  lines.at(number - 1) = text;
-  return JoinLines(lines);
+  return testing::FixtureWithLine("userinfo.dat", kUserinfoLines, number, text);
 }
 
 TEST(UserinfoDat, FixtureReplacesWhatDoorSysGave) {
