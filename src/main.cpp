@@ -90,7 +90,12 @@ int main(int argc, char** argv) {
   if (HasWord(commandLine, "LOCAL") || consolePath) {
     std::string error;
     terminal = Terminal::Open(consolePath.value_or(""), &error);
-    if (!terminal) std::fprintf(stderr, "tempora: no local console: %s\n", error.c_str());
+    if (!terminal) {
+      std::fprintf(stderr, "tempora: no local console: %s\n", error.c_str());
+      // A LOCAL session's caller is the sysop at that terminal: without it
+      // nobody could answer, and the session would only wait for its time-out.
+      if (HasWord(commandLine, "LOCAL")) return 0;
+    }
   }
 
   Console console;
