@@ -113,10 +113,24 @@ void Bank::ExitProgram() { door.EndSession('N'); }
 void Bank::Delay(int units) { tempora::Delay(door.machine().clock, units); }
 
 void Bank::ReportAdjustment() {
+  RoundedAdjustment();  // an overflow leaves the file as it was, not even created
+  ExchangeReport report = OpenExchangeReport();
+  ReportAdjustment(report);
+}
+
+ExchangeReport Bank::OpenExchangeReport() {
+  return ExchangeReport(ExchangeFilePath(door.record.mainDirPath));
+}
+
+std::int16_t Bank::RoundedAdjustment() const {
   const double rounded = std::nearbyint(SessionAdjustment);  // halves to even
   if (rounded < -32768.0 || rounded > 32767.0) throw Fault(err::Overflow, 0, "adjustment overflow");
-  const auto total = static_cast<std::int16_t>(rounded);
-  ReportToExchange(ExchangeFilePath(door.record.mainDirPath), total - ReportedAdjustment);
+  return static_cast<std::int16_t>(rounded);
+}
+
+void Bank::ReportAdjustment(ExchangeReport& report) {
+  const std::int16_t total = RoundedAdjustment();
+  report.Write(total - ReportedAdjustment);
   ReportedAdjustment = total;
 }
 

@@ -14,6 +14,7 @@
 
 #include "app/account_file.h"
 #include "app/account_record.h"
+#include "app/exchange_file.h"
 #include "app/games/random_source.h"
 #include "app/journal.h"
 #include "app/read_amount.h"
@@ -93,6 +94,12 @@ class Bank {
   // Adds the change of SessionAdjustment since the last report to the
   // exchange file.
   void ReportAdjustment();
+  // The same in two steps (ExchangeReport): the exchange record opened and
+  // locked, then the change written into it.
+  ExchangeReport OpenExchangeReport();
+  void ReportAdjustment(ExchangeReport& report);
+  // SessionAdjustment rounded as reported; throws Fault 6 beyond 16 bits.
+  std::int16_t RoundedAdjustment() const;
 
   // Appends the line of an accepted transaction or a settled play to the
   // journal in the door's directory: `amount` the minutes moved (a game's

@@ -46,47 +46,50 @@ std::string ExchangeFilePath(std::string_view mainDirPath) {
   return path + "/nwork/doors.tmp";
 }
 
-ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta) {
-  UniqueFd fd = OpenFile(path, O_RDWR | O_CREAT);
-  ExchangeRecord record;
-  {
-    RangeLock lock(fd.get(), LockKind::Exclusive, 0, static_cast<off_t>(kExchangeRecordSize));
+ExchangeReport::ExchangeReport(const std::string& path)
+    : path_(path), fd_(OpenFile(path, O_RDWR | O_CREAT)) {
+  lock_.emplace(fd_.get(), LockKind::Exclusive, 0, static_cast<off_t>(kExchangeRecordSize));
+  // A new or short file reads as zeros for the bytes it lacks; all 42 bytes
+  // are written back.
+  lengthBefore_ = FileLength(fd_.get());
+  got_ = PreadFull(fd_.get(), bytes_, 0);
+}
 
-    // A new or short file reads as zeros for the bytes it lacks; all 42
-    // bytes are written back.
-    ExchangeRecordBytes bytes{};
-    const off_t lengthBefore = FileLength(fd.get());
-    const std::size_t got = PreadFull(fd.get(), bytes, 0);
-    record = DecodeExchangeRecord(bytes);
-
-    const long long total = static_cast<long long>(record.adjustmentTotal) + minutesDelta;
-    if (total < std::numeric_limits<std::int16_t>::min() ||
-        total > std::numeric_limits<std::int16_t>::max()) {
-      throw Fault(err::Overflow, 0, path + ": adjustment total out of range");
-    }
-    record.adjustmentTotal = static_cast<std::int16_t>(total);
-    record.exchangeFlags &= static_cast<std::uint8_t>(~kExchangeFlagClearedByDoor);
-    record.raw = EncodeExchangeRecord(record);
-    try {
-      PwriteFull(fd.get(), record.raw, 0);
-    } catch (const Fault&) {
-      // A write that stopped part-way (a full disk) would leave a total that
-      // is neither the old one nor the new one: put the old bytes back, as
-      // far as they reach, before the error ends the session.
-      try {
-        PwriteFull(fd.get(), std::span(bytes).first(got), 0);
-        if (lengthBefore < static_cast<off_t>(kExchangeRecordSize)) {
-          [[maybe_unused]] const int ignored = ::ftruncate(fd.get(), lengthBefore);
-        }
-      } catch (const Fault&) {
-      }
-      throw;
-    }
+ExchangeRecord ExchangeReport::Write(int minutesDelta) {
+  ExchangeRecord record = DecodeExchangeRecord(bytes_);
+  const long long total = static_cast<long long>(record.adjustmentTotal) + minutesDelta;
+  if (total < std::numeric_limits<std::int16_t>::min() ||
+      total > std::numeric_limits<std::int16_t>::max()) {
+    throw Fault(err::Overflow, 0, path_ + ": adjustment total out of range");
   }
+  record.adjustmentTotal = static_cast<std::int16_t>(total);
+  record.exchangeFlags &= static_cast<std::uint8_t>(~kExchangeFlagClearedByDoor);
+  record.raw = EncodeExchangeRecord(record);
+  try {
+    PwriteFull(fd_.get(), record.raw, 0);
+  } catch (const Fault&) {
+    // A write that stopped part-way (a full disk) would leave a total that
+    // is neither the old one nor the new one: put the old bytes back, as far
+    // as they reach, before the error ends the session.
+    try {
+      PwriteFull(fd_.get(), std::span(bytes_).first(got_), 0);
+      if (lengthBefore_ < static_cast<off_t>(kExchangeRecordSize)) {
+        [[maybe_unused]] const int ignored = ::ftruncate(fd_.get(), lengthBefore_);
+      }
+    } catch (const Fault&) {
+    }
+    throw;
+  }
+  lock_.reset();
   // A failed close can mean the data never got written (NFS); it counts as
   // a failed report.
-  fd.Close();
+  fd_.Close();
   return record;
+}
+
+ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta) {
+  ExchangeReport report(path);
+  return report.Write(minutesDelta);
 }
 
 }  // namespace tempora

@@ -11,9 +11,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "machine/files.h"
 
 namespace tempora {
 
@@ -57,5 +60,26 @@ std::string ExchangeFilePath(std::string_view mainDirPath);
 // read-only directory or file), 6 (overflow) when the total would leave
 // 16 bits; on overflow the file is left as it was.
 ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta);
+
+// The same report in two steps, for a change that another file holds too:
+// the constructor opens the file, takes the lock of record 1 and reads it;
+// Write adds the change, writes the record, releases the lock and closes.
+// The other file is written between the two, so that a door that dies while
+// another node holds the record has written neither file, and one that dies
+// after has only the few instructions between the two writes to die in.
+// Errors as ReportToExchange.
+class ExchangeReport {
+ public:
+  explicit ExchangeReport(const std::string& path);
+  ExchangeRecord Write(int minutesDelta);
+
+ private:
+  std::string path_;
+  UniqueFd fd_;
+  std::optional<RangeLock> lock_;
+  ExchangeRecordBytes bytes_{};
+  off_t lengthBefore_ = 0;
+  std::size_t got_ = 0;
+};
 
 }  // namespace tempora

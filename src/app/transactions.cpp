@@ -142,15 +142,18 @@ void ShowRefusal(Bank& bank, const Refusal& refusal) {
 // The accepted change goes to the account file first, then to the exchange
 // file. When either write fails the account is written back as it was before
 // the error ends the program, so no minutes are made or lost: a record write
-// that stopped part-way (a full disk) is mended by the same undo. The record
-// reaches the disk only after the report, so that a door killed meanwhile
-// has a few system calls between the two writes, not a disk flush. Only a
-// change that stands goes into the journal.
+// that stopped part-way (a full disk) is mended by the same undo. The
+// exchange record is locked before the account record is written, and the
+// record reaches the disk only after the report: a door killed while another
+// node holds the exchange record has written neither file, and between the
+// two writes there is no wait and no disk flush to die in. Only a change
+// that stands goes into the journal.
 void Commit(Bank& bank, const AccountRecord& before, double adjustmentBefore, JournalEvent what,
             int amount) {
   try {
+    ExchangeReport report = bank.OpenExchangeReport();
     bank.accountFile.WriteUnflushed(bank.accountRecordNumber, bank.account);
-    bank.ReportAdjustment();
+    bank.ReportAdjustment(report);
   } catch (const Fault&) {
     bank.account = before;
     bank.SessionAdjustment = adjustmentBefore;

@@ -7,6 +7,7 @@
 // settled whenever any of its play reached the caller, the drop file either
 // as the BBS wrote it (error end) or rewritten whole, and ARCHWY.ERR with a
 // line only for an injected fault.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <linux/filter.h>
@@ -14,6 +15,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -30,6 +33,7 @@
 
 #include "app/games/race.h"
 #include "bank_test_support.h"
+#include "machine/files.h"
 
 namespace tempora {
 namespace {
@@ -129,12 +133,16 @@ struct Outcome {
   std::vector<std::string> strayFiles;  // anything but the files a session leaves
 };
 
+// A door killed in the middle of a transaction: at its first fdatasync, or
+// (SIGKILL) while another node holds the exchange record's lock.
+enum class Death { None, AtFirstFlush, WhileExchangeLocked };
+
 struct Conditions {
   Exchange exchange = Exchange::Writable;
   std::optional<std::size_t> cutAfter;  // the caller hangs up once this much is sent
   std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE of the door, in a child process
   bool newCaller = false;               // no record yet: the door appends one
-  bool killAtFirstFlush = false;        // the door dies at its first fdatasync, in a child
+  Death death = Death::None;            // how the door dies, in a child
 };
 
 // The files every session starts with.
@@ -166,6 +174,24 @@ void DieAtFirstFlush() {
       ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
     ::_exit(99);
   }
+}
+
+// Waits (up to 5 s) until some process is blocked on a lock of `file`, as
+// /proc/locks lists it: "N: -> OFDLCK ADVISORY WRITE -1 08:01:INODE 0 41".
+bool AwaitBlockedLock(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) {
+        return true;
+      }
+    }
+    ::usleep(10000);
+  }
+  return false;
 }
 
 // The drop file with the session's own directory (its line 33) taken out,
@@ -205,9 +231,16 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
   s.line.Type(step.typed);
   if (setup.cutAfter) s.line.HangUpAfterSent(*setup.cutAfter);
   Outcome out;
-  if (setup.fileSizeLimit || setup.killAtFirstFlush) {
+  if (setup.fileSizeLimit || setup.death != Death::None) {
     // The limit, the ignored signal and the filter belong to the child
     // alone; the parent reads what it left.
+    std::optional<UniqueFd> otherNode;
+    std::optional<RangeLock> exchangeLock;
+    if (setup.death == Death::WhileExchangeLocked) {
+      otherNode.emplace(OpenFile((nwork / "doors.tmp").string(), O_RDWR));
+      exchangeLock.emplace(otherNode->get(), LockKind::Exclusive, 0,
+                           static_cast<off_t>(kExchangeRecordSize));
+    }
     const pid_t child = ::fork();
     if (child == 0) {
       if (setup.fileSizeLimit) {
@@ -217,14 +250,20 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
         limit.rlim_cur = *setup.fileSizeLimit;
         ::setrlimit(RLIMIT_FSIZE, &limit);
       }
-      if (setup.killAtFirstFlush) DieAtFirstFlush();
+      if (setup.death == Death::AtFirstFlush) DieAtFirstFlush();
       const int code = s.RunProgram();
       ::_exit(code == 0 ? 0 : 100 + code);
     }
+    if (setup.death == Death::WhileExchangeLocked) {
+      EXPECT_TRUE(AwaitBlockedLock(nwork / "doors.tmp")) << "the door never waited for the lock";
+      ::kill(child, SIGKILL);
+    }
     int status = -1;
     ::waitpid(child, &status, 0);
-    if (setup.killAtFirstFlush) {
+    if (setup.death == Death::AtFirstFlush) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << "status " << status;
+    } else if (setup.death == Death::WhileExchangeLocked) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
     } else {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
@@ -465,11 +504,28 @@ TEST(KilledDoor, AtTheRecordFlushTheExchangeFileAgrees) {
     Before before;
     const Outcome done = RunStep(step, Conditions{}, &before);
     Conditions setup;
-    setup.killAtFirstFlush = true;
+    setup.death = Death::AtFirstFlush;
     const Outcome run = RunStep(step, setup);
     EXPECT_EQ(CheckAccounts(run, before, done), CheckExchange(run, before, done))
         << "one file holds the change and the other does not";
     EXPECT_EQ(run.doorSys, before.doorSys);
+  }
+}
+
+// Another node holds the exchange record while this door reports: a door
+// killed while it waits has changed neither file.
+TEST(KilledDoor, WaitingForTheExchangeRecordHasChangedNothing) {
+  SessionsInMemory inMemory;
+  for (const std::size_t index : {0u, 1u, 2u}) {
+    const Step& step = Steps()[index];
+    SCOPED_TRACE(step.name);
+    Before before;
+    const Outcome done = RunStep(step, Conditions{}, &before);
+    Conditions setup;
+    setup.death = Death::WhileExchangeLocked;
+    const Outcome run = RunStep(step, setup);
+    EXPECT_FALSE(CheckAccounts(run, before, done)) << "the record changed before the report";
+    EXPECT_FALSE(CheckExchange(run, before, done));
   }
 }
 

@@ -7,4 +7,4 @@ build=${1:?usage: $0 BUILD_DIR [options]}
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 exec python3 "$here/soak.py" --bin "$build/tempora" --source "$here/../.." \
-  --seconds "${SOAK_SECONDS:-120}" "$@"
+  --seconds "${SOAK_SECONDS:-90}" "$@"

@@ -108,6 +108,8 @@ class Event:
         self.seen = False
         self.change = None
         self.cut = None  # "hang-up" or "killed" when the answer was never seen
+        self.epoch = 0  # the stretch between two quiet moments it fell in
+        self.told = None  # for an unseen play: the result its journal line tells
 
     def is_game(self):
         return self.kind in GAME_RESULTS
@@ -172,6 +174,11 @@ class Soak:
         self.counts = dict(sessions=0, transactions=0, refused=0, plays=0, hangups=0, kills=0,
                            unseen=0, quits=0, exhausted=0)
         self.callers = [CallerState(f"Soak Caller {n:02d}") for n in range(args.nodes)]
+        self.epoch = 0
+        self.snapshots = []
+        self.next_quiet = 0.0
+        self.barrier = threading.Barrier(args.nodes, action=self.quiet_moment)
+        self.explained = 0  # plays killed between their report and their journal line
 
     def count(self, key, n=1):
         with self.lock:
@@ -203,15 +210,47 @@ class Soak:
         rng = random.Random(self.args.seed * 1000 + node)
         state = self.callers[node]
         drop_path = self.setup_node(node)
-        while time.monotonic() < deadline:
-            try:
+        try:
+            while True:
+                now = time.monotonic()
+                if now >= self.next_quiet or now >= deadline:
+                    # A quiet moment: every node between two sessions.
+                    self.barrier.wait(timeout=120)
+                    if now >= deadline:
+                        return
                 self.run_session(node, rng, state, drop_path)
-            except Mismatch as e:
-                self.mismatch(f"node {node}: {e}")
-                return
-            except Exception as e:  # a driver fault fails the soak too
-                self.mismatch(f"node {node}: driver: {e!r}")
-                return
+        except threading.BrokenBarrierError:
+            return
+        except Mismatch as e:
+            self.mismatch(f"node {node}: {e}")
+        except Exception as e:  # a driver fault fails the soak too
+            self.mismatch(f"node {node}: driver: {e!r}")
+        self.barrier.abort()
+
+    def quiet_moment(self):
+        """Runs while every node waits: notes the exchange total and every
+        balance, so that each stretch between two quiet moments is checked
+        on its own."""
+        self.snapshots.append((self.exchange_total(), self.balances()))
+        self.epoch += 1
+        self.next_quiet = time.monotonic() + self.args.quiet_every
+
+    def exchange_total(self):
+        path = os.path.join(self.bbs_dir, "nwork", "doors.tmp")
+        if not os.path.exists(path):
+            return 0
+        with open(path, "rb") as f:
+            return struct.unpack_from("<h", f.read().ljust(2, b"\0"), 0)[0]
+
+    def balances(self):
+        path = os.path.join(self.door_dir, "tempora.dat")
+        if not os.path.exists(path):
+            return {}
+        with open(path, "rb") as f:
+            data = f.read()
+        return {data[at:at + 40].rstrip(b" ").decode("latin-1"):
+                struct.unpack_from("<h", data, at + 40)[0]
+                for at in range(0, len(data) - RECORD_SIZE + 1, RECORD_SIZE)}
 
     def run_session(self, node, rng, state, drop_path):
         with open(drop_path, "wb") as f:
@@ -275,8 +314,8 @@ class Soak:
 
     def align(self, state, lines):
         """Matches the caller's events with its journal lines in order; an
-        unseen event takes a line or none. Returns the game results the
-        journal tells for unseen plays, or raises Mismatch."""
+        unseen event takes a line or none; an unseen play that takes one
+        learns its result from it. Raises Mismatch."""
         m = len(lines)
         # levels[i]: for each line index j reachable before event i, the j
         # it came from (and whether event i-1 took line j-1).
@@ -305,15 +344,13 @@ class Soak:
         if m not in reachable:
             raise Mismatch(f"journal: lines from {max(reachable)} on stand for no event:"
                            f" {lines[max(reachable)]}")
-        told = []
         j = m
         for i in range(len(state.events) - 1, -1, -1):
             previous, took = levels[i][j]
             e = state.events[i]
             if took and not e.seen and e.is_game():
-                told.append(int(lines[previous]["result"]))
+                e.told = int(lines[previous]["result"])
             j = previous
-        return told
 
     def check_files(self):
         records = 0
@@ -344,19 +381,12 @@ class Soak:
             self.mismatches.append(f"records of nobody: {sorted(unknown)}")
 
         journal = self.read_journal()
-        game_total = 0
-        bank_total = 0
         for state in self.callers:
-            balance = balances.get(state.name, 0)  # a door killed at start-up leaves none
             try:
-                state.reconcile(balance)
-                told = self.align(state, journal.pop(state.name, []))
+                state.reconcile(balances.get(state.name, 0))  # none: killed at start-up
+                self.align(state, journal.pop(state.name, []))
             except Mismatch as e:
                 self.mismatches.append(f"{state.name}: {e}")
-                continue
-            bank_total -= balance  # a deposit takes from the caller's time, a withdrawal gives
-            game_total += sum(e.change for e in state.events if e.is_game() and e.seen)
-            game_total += sum(told)
         if journal:
             self.mismatches.append(f"journal lines of nobody: {sorted(journal)}")
 
@@ -364,15 +394,37 @@ class Soak:
             exchange = f.read()
         if len(exchange) != EXCHANGE_SIZE:
             self.mismatches.append(f"doors.tmp is {len(exchange)} bytes")
-        total, = struct.unpack_from("<h", exchange.ljust(2, b"\0"), 0)
-        if total != bank_total + game_total:
-            self.mismatches.append(f"doors.tmp total {total}; the balances account for"
-                                   f" {bank_total}, the games for {game_total}")
-            for state in self.callers:
-                for i, e in enumerate(state.events):
-                    if e.cut == "killed":
-                        self.mismatches.append(f"  {state.name} event {i}: killed in"
-                                               f" {e.kind} {e.amount or e.wager}")
+        # Each stretch between two quiet moments on its own: the change of
+        # the total is what the balances moved (a deposit takes from the
+        # caller's time) and what the plays did, as seen or as the journal
+        # tells. A play killed after its report but before its journal line
+        # could be any of its results.
+        for k in range(len(self.snapshots) - 1):
+            (total0, bal0), (total1, bal1) = self.snapshots[k], self.snapshots[k + 1]
+            bank = -sum(bal1.get(c.name, 0) - bal0.get(c.name, 0) for c in self.callers)
+            games = 0
+            unknown = []
+            for c in self.callers:
+                for e in c.events:
+                    if e.epoch != k + 1 or not e.is_game():  # taken after snapshot k
+                        continue
+                    if e.seen:
+                        games += e.change
+                    elif e.told is not None:
+                        games += e.told
+                    elif e.cut == "killed":
+                        unknown.append({0} | GAME_RESULTS[e.kind](e.wager))
+            rest = total1 - total0 - bank - games
+            reachable = {0}
+            for options in unknown:
+                reachable = {r + o for r in reachable for o in options}
+            if rest not in reachable:
+                self.mismatches.append(
+                    f"stretch {k}: doors.tmp moved {total1 - total0}; the balances account for"
+                    f" {bank}, the plays for {games}, {len(unknown)} killed plays for none of"
+                    f" {sorted(reachable)[:12]}")
+            elif rest:
+                self.explained += 1
         if any(b != 0 for b in exchange[2:]):
             self.mismatches.append(f"doors.tmp bytes beyond the total changed: {exchange!r}")
 
@@ -538,6 +590,7 @@ class Session:
         amount = int(typed) if re.fullmatch(r"-?\d+", typed) else None
         event = Event(kind, amount=amount if amount is not None and amount >= 1 else None,
                       sign=sign)
+        event.epoch = self.soak.epoch
         self.state.events.append(event)
         self.open_event = event
         self.send(typed.encode() + b"\r")
@@ -582,6 +635,7 @@ class Session:
 
     def play(self, kind, wager, last_answer):
         event = Event(kind, wager=wager)
+        event.epoch = self.soak.epoch
         self.state.events.append(event)
         self.open_event = event
         self.send(last_answer)
@@ -626,6 +680,8 @@ def main():
     ap.add_argument("--seed", type=int, default=int(time.time()) % 100000)
     ap.add_argument("--hangup-rate", type=float, default=0.04, help="per action")
     ap.add_argument("--kill-rate", type=float, default=0.02, help="per action")
+    ap.add_argument("--quiet-every", type=float, default=1.0,
+                    help="seconds between two moments when every node waits")
     ap.add_argument("--keep", action="store_true", help="keep the work directory")
     args = ap.parse_args()
 
@@ -638,7 +694,7 @@ def main():
     for t in threads:
         t.start()
     for t in threads:
-        t.join(args.seconds + 120)
+        t.join(args.seconds + 300)
         if t.is_alive():
             soak.mismatches.append("a node's driver never finished")
     records = soak.check_files()
@@ -646,9 +702,13 @@ def main():
     print(f"soak: sessions {c['sessions']}, transactions {c['transactions'] + c['plays']} "
           f"({c['transactions']} deposits and withdrawals, {c['plays']} plays; "
           f"{c['refused']} refused), hang-ups {c['hangups']}, kills {c['kills']}, "
-          f"answers unseen {c['unseen']}, records checked {records}, "
+          f"answers unseen {c['unseen']}, quiet moments {len(soak.snapshots)}, "
+          f"records checked {records}, "
           f"mismatches = {len(soak.mismatches)}")
-    for m in soak.mismatches[:400]:
+    if soak.explained:
+        print(f"soak: {soak.explained} stretches needed a play killed between its report and"
+              " its journal line")
+    for m in soak.mismatches[:30]:
         print("  " + m)
     if soak.mismatches or args.keep:
         print(f"soak: files kept in {soak.work}")
