@@ -3,6 +3,7 @@
 // never sent to the caller.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -104,28 +105,24 @@ bool IsPcboardKind(DropFileKind kind) {
 
 std::string_view YesNo(Flag f) { return f == -1 ? "Y" : "N"; }
 
+// The help row's sysop keys: a lead, then each arrow with what it does.
+struct HelpKeyRow {
+  std::string_view lead;
+  std::string_view afterArrow[4];  // after up, down, right and left
+};
+
+constexpr HelpKeyRow kPcboardHelpKeys{"ALT-N = NEXT   ALT-X = DOS    ",
+                                      {" = Time+   ", " = Time-   ", " = Level+   ", " = Level-"}};
+constexpr HelpKeyRow kOtherHelpKeys{
+    " ", {" = Add Time     ", " = Subtract Time     ", " = Add Level     ", " = Subtract Level "}};
+
 std::string HelpKeys(bool pcboard) {
-  std::string text;
-  if (pcboard) {
-    text = "ALT-N = NEXT   ALT-X = DOS    ";
-    text += kUp;
-    text += " = Time+   ";
-    text += kDown;
-    text += " = Time-   ";
-    text += kRight;
-    text += " = Level+   ";
-    text += kLeft;
-    text += " = Level-";
-  } else {
-    text = " ";
-    text += kUp;
-    text += " = Add Time     ";
-    text += kDown;
-    text += " = Subtract Time     ";
-    text += kRight;
-    text += " = Add Level     ";
-    text += kLeft;
-    text += " = Subtract Level ";
+  const HelpKeyRow& row = pcboard ? kPcboardHelpKeys : kOtherHelpKeys;
+  constexpr char kArrows[] = {kUp, kDown, kRight, kLeft};
+  std::string text(row.lead);
+  for (std::size_t i = 0; i < std::size(kArrows); ++i) {
+    text += kArrows[i];
+    text += row.afterArrow[i];
   }
   return text;
 }
