@@ -159,4 +159,9 @@ int SmallNumber(std::string_view text) {
   return static_cast<int>(v);
 }
 
+std::uint8_t ByteOrOverflow(std::int32_t value, int location, const char* what) {
+  if (value < 0 || value > 255) throw Fault(err::Overflow, location, what);
+  return static_cast<std::uint8_t>(value);
+}
+
 }  // namespace tempora::pcboard_detail

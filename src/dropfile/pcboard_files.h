@@ -3,6 +3,7 @@
 // and writers. Paths are the BBS's own texts: backslashes become "/" only
 // here, when a file is opened, so the record keeps what the BBS wrote.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +50,9 @@ std::string_view CharsAt(std::string_view text, std::size_t start, std::size_t l
 // The number at the start of a short text (ParseNumber) rounded half to
 // even, for fields too narrow to overflow.
 int SmallNumber(std::string_view text);
+
+// `value` as a one-byte field; throws Fault 6 (overflow) at `location`,
+// naming `what`, when it does not fit.
+std::uint8_t ByteOrOverflow(std::int32_t value, int location, const char* what);
 
 }  // namespace tempora::pcboard_detail

@@ -10,6 +10,7 @@
 namespace tempora {
 namespace {
 
+using pcboard_detail::ByteOrOverflow;
 using pcboard_detail::CharsAt;
 
 constexpr Field kCity{25, 24};
@@ -29,11 +30,6 @@ constexpr Field kElapsedToday{183, 2};
 constexpr Field kExpiration{185, 6};  // yymmdd
 static_assert(kExpiration.end() <= kUsersRecordSize);
 static_assert(kCity.end() <= kDataPhone.offset && kDataPhone.end() == kHomePhone.offset);
-
-std::uint8_t ByteOrOverflow(std::int32_t value, int location, const char* what) {
-  if (value < 0 || value > 255) throw Fault(err::Overflow, location, what);
-  return static_cast<std::uint8_t>(value);
-}
 
 }  // namespace
 

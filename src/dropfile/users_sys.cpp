@@ -12,6 +12,7 @@
 namespace tempora {
 namespace {
 
+using pcboard_detail::ByteOrOverflow;
 using pcboard_detail::CharsAt;
 using pcboard_detail::CleanText;
 using pcboard_detail::SmallNumber;
@@ -124,9 +125,7 @@ std::vector<std::byte> EncodeUsersSys(const SessionRecord& record, std::string_v
   const std::size_t size = UsersSysSize(record.usersSysVersion);
   std::vector<std::byte> out = record.pcboard.usersSys;
   out.resize(size);  // zeros only if the kept copy went missing
-  if (record.pageLength < 0 || record.pageLength > 255) {
-    throw Fault(err::Overflow, location, "page length");
-  }
+  const std::uint8_t pageLength = ByteOrOverflow(record.pageLength, location, "page length");
   const std::int32_t elapsed = std::int32_t{record.elapsedToday} + record.sysopTimeAdjust;
   if (elapsed < -32768 || elapsed > 32767) throw Fault(err::Overflow, location, "minutes today");
 
@@ -135,7 +134,7 @@ std::vector<std::byte> EncodeUsersSys(const SessionRecord& record, std::string_v
   PutText(out, kLastCallTime, std::string(CharsAt(timeText, 1, 5)) + " ");
   PutText(out, kProtocol, CharsAt(record.protocol, 1, 1));
   PutInt16(out, kSecurityLevel, record.securityLevel);
-  PutByte(out, kPageLength, static_cast<std::uint8_t>(record.pageLength));
+  PutByte(out, kPageLength, pageLength);
   PutInt16(out, kUploads, record.uploads);
   PutInt16(out, kDownloads, record.downloads);
   PutRaw(out, kBytesToday, carried.bytesDownloadedToday);
