@@ -53,6 +53,14 @@ seeds() {
   esac
 }
 
+# The dictionary of the tokens a fuzzer's input is made of, if it has one.
+dictionary() {
+  case $1 in
+    machine_console_fuzzer | display_put_text_fuzzer | app_*) echo "$src/fuzz/ansi.dict" ;;
+    machine_telnet*) echo "$src/fuzz/telnet.dict" ;;
+  esac
+}
+
 # One fuzzer: seeds copied in, a bounded run, one summary line.
 fuzz_one() {
   local fuzzer=$1 name dir log start end status execs cov
@@ -68,12 +76,16 @@ fuzz_one() {
       cp "$seed" "$dir/corpus/"
     fi
   done
+  local dict=() d
+  d=$(dictionary "$name")
+  [ -n "$d" ] && dict=(-dict="$d")
   start=$(date +%s.%N)
   TMPDIR="$scratch/$name" \
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
     "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
-      -print_final_stats=1 -artifact_prefix="$dir/findings/" "$dir/corpus" >"$log" 2>&1
+      -print_final_stats=1 -artifact_prefix="$dir/findings/" "${dict[@]}" "$dir/corpus" \
+      >"$log" 2>&1
   status=$?
   end=$(date +%s.%N)
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
