@@ -1,12 +1,13 @@
 #include "app/bank.h"
 
 #include <cmath>
-#include <cstdio>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "app/exchange_file.h"
 #include "machine/clock.h"
+#include "machine/sysop_note.h"
 
 namespace tempora {
 
@@ -151,7 +152,7 @@ void Bank::Journal(JournalEvent what, int amount, int wager) {
   try {
     AppendJournal(std::string(kJournalFileName), entry);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tempora: journal not written: %s\n", e.what());
+    SysopNote(std::string("journal not written: ") + e.what());
   }
 }
 

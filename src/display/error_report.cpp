@@ -12,6 +12,7 @@
 #include "display/number_text.h"
 #include "machine/fault.h"
 #include "machine/helpers.h"
+#include "machine/sysop_note.h"
 
 namespace tempora {
 namespace {
@@ -56,7 +57,10 @@ void Display::WriteErrorLog(int errorNumber, int location) {
   if (log) written = std::fclose(log.release()) == 0 && written;
   // The notice is already on the screen; the platform's own message says why
   // the log entry is missing.
-  if (!written) std::fprintf(stderr, "%s: %s\n", name.c_str(), std::strerror(errno));
+  if (!written) {
+    const std::string why = std::strerror(errno);
+    SysopNote(name + ": " + why);
+  }
 }
 
 void Display::ReportError(int errorNumber, int location) {
