@@ -2,11 +2,14 @@
 // bytes into the bank's input field: menu options, amounts, wagers, cars and
 // guesses all come through it. The first byte chooses the caller (ANSI or
 // plain text, with or without an account that has banked and deposited
-// today); the rest is typed at once, and once it runs out the field's
+// today), whether the bytes come with pauses between them (then the rest is
+// pairs of a pause and a byte, so the field's 180 seconds run out here and
+// there) and whether the session starts just before midnight (a new day
+// for the account's daily counts). Once the bytes run out the field's
 // time-out ends the session. Whatever is typed, the program ends in order:
 // exit code 0, no error logged, the drop file written back, one whole
 // account record whose balance keeps within 0 and the maximum and moved by
-// exactly the day's net deposits. The two daily counts are net counts (a
+// exactly the day's net deposits (when the day stays the same). The two daily counts are net counts (a
 // deposit raises one and lowers the other), so they keep their sum and
 // neither passes its daily limit.
 #include <cstddef>
@@ -57,9 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const bool ansi = data[0] & 1;
   const bool banked = data[0] & 2;
+  const bool paused = data[0] & 4;
+  const bool nearMidnight = data[0] & 8;
   const std::string_view typed(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   Session s("door.cfg");
+  if (nearMidnight) s.clock.SetTime(23, 58, 0);
   std::vector<std::string> doorSys = tempora::test::DoorSysLines();
   doorSys[19] = ansi ? "GR" : "NG";
   doorSys[32] = s.dir().string();  // the BBS main directory: doors.tmp in <dir>/nwork
@@ -77,7 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string doorSysBefore = *s.ReadFile("DOOR.SYS");
 
-  s.line.Type(typed);
+  if (paused) {
+    double at = s.clock.Time();
+    for (std::size_t i = 0; i + 1 < typed.size(); i += 2) {
+      at += static_cast<std::uint8_t>(typed[i]);  // up to 255 seconds
+      s.line.TypeAt(at, typed.substr(i + 1, 1));
+    }
+  } else {
+    s.line.Type(typed);
+  }
   if (s.RunProgram() != 0) __builtin_trap();
   if (!s.ErrorLog().empty()) __builtin_trap();
   if (s.ReadFile("DOOR.SYS") == doorSysBefore) __builtin_trap();
@@ -89,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (record.balance < 0 || record.balance > kMaxBalance) __builtin_trap();
   const int balanceBefore = banked ? kBankedBalance : 0;
   const int depositedBefore = banked ? kBankedDeposited : 0;
-  if (record.balance - balanceBefore != record.depositedToday - depositedBefore) __builtin_trap();
+  if (!nearMidnight &&
+      record.balance - balanceBefore != record.depositedToday - depositedBefore)
+    __builtin_trap();
   if (record.depositedToday + record.withdrawnToday != 0) __builtin_trap();
   if (record.depositedToday > kMaxPerDay || record.withdrawnToday > kMaxPerDay) __builtin_trap();
   return 0;
