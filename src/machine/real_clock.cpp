@@ -74,6 +74,10 @@ void RealClock::WaitForInput(double seconds, Line* line, Keyboard* keyboard) {
   if ((line != nullptr && line->HasBufferedInput()) ||
       (keyboard != nullptr && keyboard->HasBufferedInput()))
     return;
+  // A line that is gone is news as well: once a read has found the hang-up
+  // the line no longer offers its descriptor, and the wait would sleep to
+  // its deadline before the door saw the carrier loss.
+  if (line != nullptr && line->CarrierDropped()) return;
   PollFor(seconds, FdOf(line), FdOf(keyboard));
 }
 

@@ -273,9 +273,12 @@ class Soak:
             try:
                 code = proc.wait(timeout=20)
             except subprocess.TimeoutExpired:
+                where = self.where(proc.pid)
                 proc.kill()
                 proc.wait()
-                raise Mismatch(f"door still running 20 s after its session ({ending})")
+                raise Mismatch(f"door still running 20 s after its session ({ending}) in"
+                               f" {session.doing}, last bytes {bytes(session.buf[-120:])!r}:"
+                               f" {where}")
         finally:
             if not session.closed:
                 os.close(master)
@@ -294,6 +297,24 @@ class Soak:
             text = f.read()
         if not text.endswith(b"\r\n") or state.name.encode() not in text:
             raise Mismatch(f"drop file rewritten badly after {ending}: {text[:80]!r}")
+
+    @staticmethod
+    def where(pid):
+        """What a stuck door is doing: its state, and its stack when gdb is
+        there to read it."""
+        parts = []
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                parts.append("state " + f.read().split(") ")[1].split()[0])
+            with open(f"/proc/{pid}/wchan") as f:
+                parts.append("wchan " + f.read())
+        except OSError:
+            pass
+        if shutil.which("gdb"):
+            out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "bt"],
+                                 capture_output=True, text=True, timeout=60).stdout
+            parts.append(" | ".join(l for l in out.splitlines() if l.startswith("#")))
+        return "; ".join(parts)
 
     # ------------------------------------------------------------ the checks
     def read_journal(self):
@@ -423,6 +444,15 @@ class Soak:
                     f"stretch {k}: doors.tmp moved {total1 - total0}; the balances account for"
                     f" {bank}, the plays for {games}, {len(unknown)} killed plays for none of"
                     f" {sorted(reachable)[:12]}")
+                for c in self.callers:
+                    moved = bal1.get(c.name, 0) - bal0.get(c.name, 0)
+                    seen = sum(e.sign * e.change for e in c.events
+                               if e.epoch == k + 1 and not e.is_game() and e.seen)
+                    cut = [(e.kind, e.amount, e.cut) for e in c.events
+                           if e.epoch == k + 1 and not e.seen]
+                    if moved != seen or cut:
+                        self.mismatches.append(f"  {c.name}: balance moved {moved}, seen {seen},"
+                                               f" cut {cut}")
             elif rest:
                 self.explained += 1
         if any(b != 0 for b in exchange[2:]):
@@ -459,6 +489,7 @@ class Session:
         self.kill_at = None
         self.plan = None  # "hang-up" or "killed"
         self.open_event = None  # typed for, answer not yet seen
+        self.doing = "start-up"
 
     # ---------------------------------------------------------------- line
     def send(self, data):
@@ -551,6 +582,7 @@ class Session:
                 if self.plan is None:
                     self.arm_fault()
                 action = self.rng.choice("DDWWRSLB")
+                self.doing = action
                 getattr(self, "do_" + action)()
                 i, _ = self.expect(PROMPT, EXHAUSTED)
                 if i == 1:
@@ -559,6 +591,7 @@ class Session:
                     return "out of time"
             self.cut_at_bytes = None
             self.kill_at = None
+            self.doing = "menu"
             if self.rng.random() < 0.15:
                 self.plan = "hang-up"
                 raise CutNow()  # at the menu
