@@ -17,21 +17,14 @@ std::string NumberedLines(int count) {
   return text;
 }
 
-class DisplayFileTest : public ::testing::Test {
+class DisplayFileTest : public StartedSessionTest {
  protected:
-  void SetUp() override {
-    WriteRemoteFiles(s);
-    Started(s);
-    s.line.TakeSent();
-  }
-  Door& d() { return s.door(); }
   bool ShowText(std::string_view name) {
     return s.Run([name](Door& door) { door.ShowTextFile(name); });
   }
   bool ShowRaw(std::string_view name) {
     return s.Run([name](Door& door) { door.ShowRawFile(name); });
   }
-  Session s{"door.cfg"};
 };
 
 TEST(RawBlocksTest, LastBlockStopsShortOfTheFilesLastByte) {

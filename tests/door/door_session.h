@@ -1,6 +1,8 @@
 #pragma once
 // Shared set-up of the door's session tests: a remote DOOR.SYS session in the
 // harness, started and ready for a framework prompt.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,19 @@ inline bool HasErrorBanner(const Screen& screen) {
 inline bool Contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;
 }
+
+// A fixture: the remote session started, its start-up bytes already taken,
+// so that what the caller receives is only what the test makes the door send.
+class StartedSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteRemoteFiles(s);
+    Started(s);
+    s.line.TakeSent();
+  }
+  Door& d() { return s.door(); }
+  Session s{"door.cfg"};
+};
 
 }  // namespace tempora::test
 

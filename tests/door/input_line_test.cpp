@@ -18,17 +18,13 @@ std::string Words(int count) {
   return text;
 }
 
-class InputLineTest : public ::testing::Test {
+class InputLineTest : public StartedSessionTest {
  protected:
   void SetUp() override {
-    WriteRemoteFiles(s);
-    Started(s);
-    s.line.TakeSent();
+    StartedSessionTest::SetUp();
     s.door().display.CursorRow = 3;
     s.door().display.CursorCol = 1;
   }
-  Door& d() { return s.door(); }
-  Session s{"door.cfg"};
 };
 
 TEST_F(InputLineTest, TypingPastColumn79MovesTheLastWordToTheNextLine) {

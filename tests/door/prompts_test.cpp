@@ -16,16 +16,7 @@ int PositionedOutputs(const std::string& sent) {
                                         std::sregex_iterator()));
 }
 
-class PromptTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WriteRemoteFiles(s);
-    Started(s);
-    s.line.TakeSent();
-  }
-  Door& d() { return s.door(); }
-  Session s{"door.cfg"};
-};
+class PromptTest : public StartedSessionTest {};
 
 TEST_F(PromptTest, PlainWaitForEnterStartsOnAFreshLine) {
   struct Case {
