@@ -15,21 +15,12 @@
 namespace tempora {
 namespace {
 
+using testing::FileOf;
 using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
 constexpr const char* kToday = "06-15-2026";
-
-std::vector<std::byte> FileOf(const std::vector<AccountRecord>& records, std::size_t tail = 0) {
-  std::vector<std::byte> bytes;
-  for (const AccountRecord& r : records) {
-    const AccountRecordBytes b = EncodeAccountRecord(r);
-    bytes.insert(bytes.end(), b.begin(), b.end());
-  }
-  bytes.insert(bytes.end(), tail, std::byte{0x5A});
-  return bytes;
-}
 
 AccountRecord Account(std::string_view name, std::int16_t balance) {
   return AccountRecord{AccountKey(name), balance, "06-14-2026", 5, -5};

@@ -1,6 +1,6 @@
 #pragma once
-// Scratch directories, raw file bytes and forked workers for the account and
-// exchange file tests.
+// Scratch directories, raw file bytes, account files and forked workers for
+// the account and exchange file tests.
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +13,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "app/account_record.h"
 
 namespace tempora::testing {
 
@@ -50,6 +52,19 @@ inline void WriteBytes(const std::string& path, const std::vector<std::byte>& by
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
+}
+
+// The bytes of an account file holding `records`, then `tail` bytes of a
+// torn record.
+inline std::vector<std::byte> FileOf(const std::vector<AccountRecord>& records,
+                                     std::size_t tail = 0) {
+  std::vector<std::byte> bytes;
+  for (const AccountRecord& r : records) {
+    const AccountRecordBytes b = EncodeAccountRecord(r);
+    bytes.insert(bytes.end(), b.begin(), b.end());
+  }
+  bytes.insert(bytes.end(), tail, std::byte{0x5A});
+  return bytes;
 }
 
 // Processes started together: each runs its job after Release(); Join()

@@ -16,6 +16,7 @@
 namespace tempora {
 namespace {
 
+using testing::FileOf;
 using testing::RunningTool;
 using testing::ScratchDir;
 
@@ -91,15 +92,6 @@ bool WaitForBlockedLock(const std::string& path) {
     std::this_thread::yield();
   }
   return false;
-}
-
-std::vector<std::byte> FileOf(const std::vector<AccountRecord>& records) {
-  std::vector<std::byte> bytes;
-  for (const AccountRecord& r : records) {
-    const AccountRecordBytes b = EncodeAccountRecord(r);
-    bytes.insert(bytes.end(), b.begin(), b.end());
-  }
-  return bytes;
 }
 
 TEST(AccountsToolLive, WaitsForTheCallersSessionThenGoesOn) {

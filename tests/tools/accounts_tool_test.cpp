@@ -10,6 +10,7 @@
 namespace tempora {
 namespace {
 
+using testing::FileOf;
 using testing::ReadBytes;
 using testing::RunTool;
 using testing::ScratchDir;
@@ -19,16 +20,6 @@ using testing::WriteBytes;
 AccountRecord Account(std::string_view name, std::int16_t balance, std::int16_t deposited = 0) {
   return AccountRecord{AccountKey(name), balance, "06-15-2026", deposited,
                        static_cast<std::int16_t>(-deposited)};
-}
-
-std::vector<std::byte> FileOf(const std::vector<AccountRecord>& records, std::size_t tail = 0) {
-  std::vector<std::byte> bytes;
-  for (const AccountRecord& r : records) {
-    const AccountRecordBytes b = EncodeAccountRecord(r);
-    bytes.insert(bytes.end(), b.begin(), b.end());
-  }
-  bytes.insert(bytes.end(), tail, std::byte{0x41});
-  return bytes;
 }
 
 const std::vector<AccountRecord> kFixture = {
