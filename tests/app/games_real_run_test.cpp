@@ -56,12 +56,10 @@ TEST(GamesRealRun, SpinAndRaceAgreeWithTheScreenAndTheExchangeFile) {
   const std::string binary = test::DoorBinary();
   if (binary.empty() || !fs::exists(binary)) GTEST_SKIP() << "no door binary";
   test::TempDir dir;
-  test::CopyDataFiles(TEMPORA_SOURCE_DIR, dir.path(), {"main.ans", "main.bbs", "slotmach.ans"});
-  fs::create_directory(dir.path() / "nwork");
   std::vector<std::string> doorSys = test::DoorSysLines();
   doorSys[32] = ".";  // the exchange file goes to ./nwork
-  std::ofstream(dir.path() / "DOOR.SYS", std::ios::binary) << test::CrLfLines(doorSys);
-  std::ofstream(dir.path() / "door.cfg", std::ios::binary) << test::ConfigText("DOOR.SYS");
+  test::WriteDoorSysNode(TEMPORA_SOURCE_DIR, dir.path(), {"main.ans", "main.bbs", "slotmach.ans"},
+                         doorSys);
 
   test::DoorOnPty door(dir.path(), binary, "door.cfg");
   ASSERT_TRUE(door.started());

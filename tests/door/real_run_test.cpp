@@ -23,14 +23,11 @@ using Clock = std::chrono::steady_clock;
 class DoorDirectory {
  public:
   DoorDirectory() {
-    CopyDataFiles(TEMPORA_SOURCE_DIR, dir_.path(),
-                  {"main.ans", "main.bbs", "payoff.ans", "payoff.bbs"});
-    std::filesystem::create_directory(dir_.path() / "nwork");
     doorSys_ = DoorSysLines();
     doorSys_[32] = ".";
     doorSys_[33] = ".";
-    Write("door.cfg", ConfigText("DOOR.SYS"));
-    Write("DOOR.SYS", CrLfLines(doorSys_));
+    WriteDoorSysNode(TEMPORA_SOURCE_DIR, dir_.path(),
+                     {"main.ans", "main.bbs", "payoff.ans", "payoff.bbs"}, doorSys_);
   }
   const std::filesystem::path& path() const { return dir_.path(); }
   std::string Read(const char* name) const {
@@ -49,10 +46,6 @@ class DoorDirectory {
   }
 
  private:
-  void Write(const char* name, const std::string& bytes) {
-    std::ofstream out(dir_.path() / name, std::ios::binary);
-    out << bytes;
-  }
   TempDir dir_;
   std::vector<std::string> doorSys_;
 };

@@ -8,6 +8,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+
+#include "harness/session.h"
 
 namespace tempora::test {
 namespace {
@@ -33,6 +36,15 @@ void CopyDataFiles(const std::filesystem::path& sourceDir, const std::filesystem
     std::filesystem::copy_file(sourceDir / "data" / name, dir / name,
                                std::filesystem::copy_options::overwrite_existing);
   }
+}
+
+void WriteDoorSysNode(const std::filesystem::path& sourceDir, const std::filesystem::path& dir,
+                      std::initializer_list<const char*> dataFiles,
+                      const std::vector<std::string>& doorSys) {
+  CopyDataFiles(sourceDir, dir, dataFiles);
+  std::filesystem::create_directory(dir / "nwork");
+  std::ofstream(dir / "DOOR.SYS", std::ios::binary) << CrLfLines(doorSys);
+  std::ofstream(dir / "door.cfg", std::ios::binary) << ConfigText("DOOR.SYS");
 }
 
 DoorOnPty::DoorOnPty(const std::filesystem::path& dir, const std::string& binary,

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tempora::test {
 
@@ -33,6 +34,13 @@ inline std::string DoorBinary() {
 // Copies the named files of the source tree's data/ folder into `dir`.
 void CopyDataFiles(const std::filesystem::path& sourceDir, const std::filesystem::path& dir,
                    std::initializer_list<const char*> names);
+
+// A door directory for a DOOR.SYS session: the named files of data/, the
+// exchange file's folder nwork/ (for a DOOR.SYS whose BBS main directory is
+// "."), `doorSys` as DOOR.SYS and a door.cfg naming it.
+void WriteDoorSysNode(const std::filesystem::path& sourceDir, const std::filesystem::path& dir,
+                      std::initializer_list<const char*> dataFiles,
+                      const std::vector<std::string>& doorSys);
 
 class DoorOnPty {
  public:
