@@ -69,7 +69,12 @@ AccountFile AccountFile::Open(const std::string& path) {
 }
 
 AccountFile AccountFile::OpenForUpdate(const std::string& path) {
-  return AccountFile(path, OpenFile(path, O_RDWR));
+  // The session byte is held shared, as a door session holds it: a
+  // maintenance rewrite (compact, import) that renumbers records waits for
+  // this change to finish, and this change waits for a rewrite under way.
+  AccountFile file(path, OpenFile(path, O_RDWR));
+  file.sessionLock_.emplace(file.fd(), LockKind::Shared, kSessionLockOffset, 1);
+  return file;
 }
 
 AccountFile AccountFile::OpenForReading(const std::string& path) {
