@@ -52,7 +52,8 @@ class AccountFile {
   static AccountFile OpenForReading(const std::string& path);
 
   // For changing single records in place while doors run: reading and
-  // writing, no session lock; see HoldRecordForChange.
+  // writing, the session byte held shared (as a door session holds it), so
+  // no maintenance rewrite runs meanwhile; see HoldRecordForChange.
   static AccountFile OpenForUpdate(const std::string& path);
 
   // For maintenance that may move or rewrite records: opens for reading and
