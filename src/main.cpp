@@ -27,6 +27,7 @@
 #include "machine/real_clock.h"
 #include "machine/serial_line.h"
 #include "machine/stdio_line.h"
+#include "machine/sysop_note.h"
 #include "machine/telnet_line.h"
 #include "machine/terminal.h"
 
@@ -91,10 +92,16 @@ int main(int argc, char** argv) {
     std::string error;
     terminal = Terminal::Open(consolePath.value_or(""), &error);
     if (!terminal) {
-      std::fprintf(stderr, "tempora: no local console: %s\n", error.c_str());
       // A LOCAL session's caller is the sysop at that terminal: without it
-      // nobody could answer, and the session would only wait for its time-out.
-      if (HasWord(commandLine, "LOCAL")) return 0;
+      // nobody could answer, and the session would only wait for its
+      // time-out. A remote session goes on without a sysop console; its
+      // standard error may be the caller's line, so the note takes the
+      // sysop-note path.
+      if (HasWord(commandLine, "LOCAL")) {
+        std::fprintf(stderr, "tempora: no local console: %s\n", error.c_str());
+        return 0;
+      }
+      SysopNote("no local console: " + error);
     }
   }
 
