@@ -24,4 +24,9 @@ if console and copy:
           % (console["bytes_per_second"] / 1e6, copy["bytes_per_second"] / 1e6, ratio))
 PY
 fi
+# Whole-program timings of the door against their anchors.
+if [ -x "$build/tempora" ] && [ -x "$build/bench/door_print" ]; then
+  echo "== door_process_bench"
+  /usr/bin/python3 "$(dirname "$0")/door_process_bench.py" "$build" "$out" || status=1
+fi
 exit $status

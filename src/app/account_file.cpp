@@ -36,7 +36,11 @@ std::span<const std::byte, kAccountRecordSize> RecordAt(const std::vector<std::b
 // returns true; returns that record number, or 0. The caller holds a lock.
 template <typename Visit>
 int ScanRecords(int fd, int count, Visit&& visit) {
-  std::vector<std::byte> block(kBlockBytes);
+  // A small file gets a small block: a whole one would be a megabyte to
+  // clear (and to keep resident) for a few records.
+  std::vector<std::byte> block(
+      std::min<std::size_t>(kRecordsPerBlock, static_cast<std::size_t>(count)) *
+      kAccountRecordSize);
   for (int first = 0; first < count; first += static_cast<int>(kRecordsPerBlock)) {
     std::size_t want =
         std::min<std::size_t>(kRecordsPerBlock, static_cast<std::size_t>(count - first));

@@ -10,6 +10,7 @@
 #include "door/locations.h"
 #include "dropfile/drop_file_io.h"
 #include "dropfile/text_lines.h"
+#include "machine/clock.h"
 #include "machine/helpers.h"
 
 namespace tempora {
@@ -17,6 +18,10 @@ namespace {
 
 constexpr int kPageLines = 21;
 constexpr int kTextRows = 23;
+// How often the sysop's view catches up while a raw file runs, and how
+// many of its bytes go to the caller in one write.
+constexpr double kViewRedrawSeconds = 0.05;
+constexpr std::size_t kSendBytes = 16384;
 
 }  // namespace
 
@@ -77,12 +82,39 @@ void Door::ShowRawFile(std::string_view path) {
   Console& console = machine_.console;
   console.SetWindow(1, kScreenRows);
   const std::string bytes = ReadFileBytes(name, loc::kShowRawFile);
+  // The sysop's view is redrawn a few times a second while the file runs,
+  // not after every block: a redraw of the scrolled screen costs far more
+  // than the block it shows.
+  // The caller gets the blocks gathered into larger writes: the same bytes,
+  // without a system call and a carrier test for every 256 of them.
+  Clock& clock = machine_.clock;
+  double drawn = clock.Now();
+  const std::string_view all(bytes);
+  std::size_t unsentFrom = 0;
+  std::size_t unsentTo = 0;
+  auto sendUnsent = [&] {
+    if (unsentTo > unsentFrom) display.SendRemote(all.substr(unsentFrom, unsentTo - unsentFrom));
+    unsentFrom = unsentTo;
+  };
   for (const RawBlock& block : RawBlocks(bytes.size())) {
     (void)machine_.keyboard.ReadKey();  // a local key is discarded
-    const std::string_view part = std::string_view(bytes).substr(block.offset, block.length);
-    if (record.localDisplay == -1) console.Write(part);
-    display.SendRemote(part);
+    const std::string_view part = all.substr(block.offset, block.length);
+    if (record.localDisplay == -1) {
+      console.WriteUnflushed(part);
+      const double now = clock.Now();
+      if (now - drawn >= kViewRedrawSeconds || now < drawn) {  // now < drawn: past midnight
+        console.Flush();
+        drawn = now;
+      }
+    }
+    if (block.offset != unsentTo) {
+      sendUnsent();
+      unsentFrom = block.offset;
+    }
+    unsentTo = block.offset + block.length;
+    if (unsentTo - unsentFrom >= kSendBytes) sendUnsent();
   }
+  sendUnsent();
   console.SetWindow(1, kTextRows);
   console.Flush();
 }

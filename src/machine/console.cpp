@@ -188,6 +188,8 @@ void Console::Write(std::string_view bytes) {
   Flush();
 }
 
+void Console::WriteUnflushed(std::string_view bytes) { ansi_->Write(bytes); }
+
 void Console::SetWindow(int top, int bottom) {
   top = std::clamp(top, 1, kScreenRows);
   bottom = std::clamp(bottom, 1, kScreenRows);

@@ -48,6 +48,10 @@ class Console {
 
   // --- "CONS:" output, interpreted as ANSI.SYS does -------------------------
   void Write(std::string_view bytes);
+  // The same without the refresh: the view catches up at the next Flush().
+  // For long output in pieces, whose every refresh would cost more than the
+  // piece.
+  void WriteUnflushed(std::string_view bytes);
 
   // --- BIOS-like direct operations -----------------------------------------
   // Text window (scrolling region) rows top..bottom, full width.

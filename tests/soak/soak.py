@@ -110,6 +110,7 @@ class Event:
         self.cut = None  # "hang-up" or "killed" when the answer was never seen
         self.epoch = 0  # the stretch between two quiet moments it fell in
         self.told = None  # for an unseen play: the result its journal line tells
+        self.applied = False  # for an unseen deposit or withdrawal: the balance has it
 
     def is_game(self):
         return self.kind in GAME_RESULTS
@@ -139,18 +140,21 @@ class CallerState:
         self.name = name
         self.events = []
         self.expected = 0
-        self.doubts = []  # signed changes of the balance, each maybe applied
+        self.doubts = []  # bank events whose answer was never seen: maybe applied
         self.sessions = 0
 
     def reconcile(self, balance):
         """A balance seen on the screen or in the file settles every doubt."""
         diff = balance - self.expected
-        sums = {0}
-        for d in self.doubts:
-            sums |= {s + d for s in sums}
+        sums = {0: []}
+        for e in self.doubts:
+            for total, picked in list(sums.items()):
+                sums.setdefault(total + e.sign * e.amount, picked + [e])
         if diff not in sums:
             raise Mismatch(f"balance {balance}, the screens account for {self.expected}"
-                           f" (unseen amounts {self.doubts})")
+                           f" (unseen amounts {[e.sign * e.amount for e in self.doubts]})")
+        for e in sums[diff]:
+            e.applied = True
         self.expected = balance
         self.doubts = []
 
@@ -178,7 +182,7 @@ class Soak:
         self.snapshots = []
         self.next_quiet = 0.0
         self.barrier = threading.Barrier(args.nodes, action=self.quiet_moment)
-        self.explained = 0  # plays killed between their report and their journal line
+        self.explained = 0  # stretches with a door killed between two of its writes
 
     def count(self, key, n=1):
         with self.lock:
@@ -418,8 +422,10 @@ class Soak:
         # Each stretch between two quiet moments on its own: the change of
         # the total is what the balances moved (a deposit takes from the
         # caller's time) and what the plays did, as seen or as the journal
-        # tells. A play killed after its report but before its journal line
-        # could be any of its results.
+        # tells. Two writes of one door cannot be one step: a play killed
+        # after its report but before its journal line could be any of its
+        # results, and a transaction killed after the account write but
+        # before the report is in the balance alone.
         for k in range(len(self.snapshots) - 1):
             (total0, bal0), (total1, bal1) = self.snapshots[k], self.snapshots[k + 1]
             bank = -sum(bal1.get(c.name, 0) - bal0.get(c.name, 0) for c in self.callers)
@@ -427,9 +433,14 @@ class Soak:
             unknown = []
             for c in self.callers:
                 for e in c.events:
-                    if e.epoch != k + 1 or not e.is_game():  # taken after snapshot k
+                    if e.epoch != k + 1:  # taken after snapshot k
                         continue
-                    if e.seen:
+                    if not e.is_game():
+                        # Killed between its two writes, a transaction is in
+                        # the balance but not in the exchange file.
+                        if e.cut == "killed" and e.applied:
+                            unknown.append({0, e.sign * e.amount})
+                    elif e.seen:
                         games += e.change
                     elif e.told is not None:
                         games += e.told
@@ -442,7 +453,7 @@ class Soak:
             if rest not in reachable:
                 self.mismatches.append(
                     f"stretch {k}: doors.tmp moved {total1 - total0}; the balances account for"
-                    f" {bank}, the plays for {games}, {len(unknown)} killed plays for none of"
+                    f" {bank}, the plays for {games}, {len(unknown)} killed doors for none of"
                     f" {sorted(reachable)[:12]}")
                 for c in self.callers:
                     moved = bal1.get(c.name, 0) - bal0.get(c.name, 0)
@@ -568,7 +579,7 @@ class Session:
             e.cut = self.plan
             self.soak.count("unseen")
             if not e.is_game() and e.amount is not None:
-                self.state.doubts.append(e.sign * e.amount)
+                self.state.doubts.append(e)
         return self.plan
 
     # ---------------------------------------------------------------- drive
@@ -739,8 +750,8 @@ def main():
           f"records checked {records}, "
           f"mismatches = {len(soak.mismatches)}")
     if soak.explained:
-        print(f"soak: {soak.explained} stretches needed a play killed between its report and"
-              " its journal line")
+        print(f"soak: {soak.explained} stretches needed a door killed between its two writes"
+              " (the exchange file and the account or the journal)")
     for m in soak.mismatches[:30]:
         print("  " + m)
     if soak.mismatches or args.keep:

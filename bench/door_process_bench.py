@@ -1,0 +1,385 @@
+#!/usr/bin/env python3
+"""Whole-program timings of the built door, each against its anchor measured
+in the same run, on pseudo-terminals as a BBS runs the door:
+
+- idle at the bank's prompt and at a framework prompt, 10 s each: the CPU
+  time (from /proc/PID/task/*/schedstat, in nanoseconds) and the wake-ups
+  (voluntary and involuntary context switches, /proc/PID/status). Anchor 0:
+  a door that polled instead of waiting would use the whole 10 s.
+- start to the menu prompt, against bench/door_print printing the same bytes
+  (the median of several runs of each);
+- a 1 MB ANSI display file to the caller and to the sysop's console
+  (/CONSOLE= on a second pty), against door_print copying the same file to
+  a pty read by the same reader;
+- peak memory (max RSS from wait4) of a remote session that deposits, plays
+  each game and shows the payoff screen, against door_print's.
+
+Usage: door_process_bench.py BUILD_DIR [GOOGLE_BENCHMARK_JSON_DIR]
+With the JSON directory of bench/run.sh, the account-file and console
+figures of the Google Benchmark programs join the table.
+"""
+import fcntl
+import json
+import os
+import pty
+import select
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import threading
+import time
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PROMPT = b"-----Enter Option: "
+PAUSE = b"Press <ANY> key to continue..."
+ENTER_PROMPT = b"Press <ENTER> to Continue"
+IDLE_SECONDS = 10
+STARTS = 15
+
+
+def door_sys(main_dir, ansi):
+    with open(os.path.join(SOURCE, "data", "demo", "DOOR.SYS"), "rb") as f:
+        lines = f.read().decode("latin-1").split("\r\n")[:-1]
+    lines[9] = "Bench Caller"
+    lines[18] = "240"
+    lines[19] = "GR" if ansi else "NG"
+    lines[32] = main_dir
+    return "".join(l + "\r\n" for l in lines).encode("latin-1")
+
+
+class Node:
+    """A door directory: configuration, drop file, display files, nwork."""
+
+    def __init__(self, ansi=True, payoff=None):
+        self.dir = tempfile.mkdtemp(prefix="tempora-bench-")
+        os.makedirs(os.path.join(self.dir, "nwork"))
+        for name in ("main.ans", "main.bbs", "payoff.ans", "payoff.bbs", "slotmach.ans"):
+            shutil.copy(os.path.join(SOURCE, "data", name), self.dir)
+        if payoff is not None:
+            with open(os.path.join(self.dir, "payoff.ans"), "wb") as f:
+                f.write(payoff)
+        with open(os.path.join(self.dir, "door.cfg"), "wb") as f:
+            f.write(b"DOOR.SYS\r\nBench BBS\r\nSysop\r\nBench\r\n300\r\n10\r\n60\r\n60\r\nS\r\n")
+        self.ansi = ansi
+        self.reset()
+
+    def reset(self):
+        with open(os.path.join(self.dir, "DOOR.SYS"), "wb") as f:
+            f.write(door_sys(self.dir, self.ansi))
+
+    def remove(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def set_size(fd, rows=25, cols=80):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+
+
+class Running:
+    """A program on a pty, its output read by the caller of this class."""
+
+    def __init__(self, argv, cwd, console=False):
+        self.master, slave = pty.openpty()
+        set_size(self.master)
+        self.console_master = None
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("PCBDAT", "PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "IRQ")}
+        if console:
+            self.console_master, console_slave = pty.openpty()
+            set_size(self.console_master)
+            argv = argv + ["/CONSOLE=" + os.ttyname(console_slave)]
+            env["TERM"] = "xterm"
+            self.console_bytes = 0
+            self.drainer = threading.Thread(target=self.drain_console, daemon=True)
+            self.drainer.start()
+        self.started = time.perf_counter()
+        self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=subprocess.DEVNULL,
+                                     cwd=cwd, env=env, start_new_session=True)
+        os.close(slave)
+        # Kept open until the end: with no slave side open at all (before the
+        # door opens the path itself) the console's master would read EIO.
+        self.console_slave = console_slave if console else None
+        self.buf = bytearray()
+
+    def drain_console(self):
+        while True:
+            try:
+                data = os.read(self.console_master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            self.console_bytes += len(data)
+
+    def read_until(self, marker, timeout=30, start=0):
+        end = time.monotonic() + timeout
+        while self.buf.find(marker, start) < 0:
+            left = end - time.monotonic()
+            if left <= 0:
+                raise RuntimeError(f"no {marker!r}; last {bytes(self.buf[-200:])!r}")
+            r, _, _ = select.select([self.master], [], [], left)
+            if r:
+                try:
+                    data = os.read(self.master, 1 << 20)
+                except OSError:
+                    data = b""
+                if not data:
+                    raise RuntimeError(f"line closed before {marker!r}")
+                self.buf += data
+        return time.perf_counter()
+
+    def read_to_end(self, timeout=30):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            r, _, _ = select.select([self.master], [], [], 0.5)
+            if r:
+                try:
+                    data = os.read(self.master, 1 << 20)
+                except OSError:
+                    data = b""
+                if not data:
+                    return time.perf_counter()
+                self.buf += data
+        raise RuntimeError("no end of output")
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def hang_up(self):
+        """The caller hangs up; waits for the door's end."""
+        os.close(self.master)
+        self.master = None
+        return self.finish()
+
+    def finish(self):
+        """Waits for the program's end; returns its max RSS in KiB."""
+        _, _, usage = os.wait4(self.proc.pid, 0)
+        self.proc.returncode = 0
+        if self.master is not None:
+            os.close(self.master)
+        if self.console_master is not None:
+            os.close(self.console_slave)
+            os.close(self.console_master)
+        return usage.ru_maxrss
+
+
+def task_stats(pid):
+    """(CPU ns, voluntary + involuntary switches) of every thread of pid."""
+    cpu = switches = 0
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+            cpu += int(f.read().split()[0])
+        with open(f"/proc/{pid}/task/{tid}/status") as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    switches += int(line.split()[1])
+    return cpu, switches
+
+
+def idle(binary, ansi, reach):
+    node = Node(ansi=ansi)
+    try:
+        door = Running([binary, "door.cfg"], node.dir)
+        door.read_until(PROMPT)
+        reach(door)
+        time.sleep(0.3)  # the door has gone to its wait
+        cpu0, sw0 = task_stats(door.proc.pid)
+        time.sleep(IDLE_SECONDS)
+        cpu1, sw1 = task_stats(door.proc.pid)
+        door.hang_up()
+        return (cpu1 - cpu0) / 1e6, sw1 - sw0
+    finally:
+        node.remove()
+
+
+def at_bank_prompt(door):
+    pass
+
+
+def at_framework_prompt(door):
+    # A caller without ANSI who asks for the race gets the notice and the
+    # framework's "Press <ENTER> to Continue", read by its line input.
+    start = len(door.buf)
+    door.send(b"R")
+    door.read_until(ENTER_PROMPT, start=start)
+
+
+def start_to_menu(binary, printer):
+    node = Node()
+    capture = os.path.join(node.dir, "menu-bytes")
+    try:
+        door_times, print_times = [], []
+        for i in range(STARTS):
+            node.reset()
+            door = Running([binary, "door.cfg"], node.dir)
+            door_times.append(door.read_until(PROMPT) - door.started)
+            if i == 0:
+                with open(capture, "wb") as f:
+                    f.write(bytes(door.buf[:door.buf.find(PROMPT) + len(PROMPT)]))
+            door.send(b"Q")
+            door.read_to_end()
+            door.finish()
+            anchor = Running([printer, capture], node.dir)
+            print_times.append(anchor.read_until(PROMPT) - anchor.started)
+            anchor.read_to_end()
+            anchor.finish()
+        return statistics.median(door_times) * 1e3, statistics.median(print_times) * 1e3
+    finally:
+        node.remove()
+
+
+def ansi_megabyte():
+    """About 1 MB of coloured 79-column lines."""
+    out = bytearray()
+    line = 0
+    while len(out) < 1 << 20:
+        colour = 31 + line % 7
+        text = ("Tempora %06d " % line + "=-" * 40)[:72]
+        out += b"\x1b[%d;1;%dm%s\x1b[0m\r\n" % (40 + line % 8, colour, text.encode())
+        line += 1
+    return bytes(out)
+
+
+def display_file(binary, printer):
+    payoff = ansi_megabyte()
+    node = Node(payoff=payoff)
+    try:
+        door = Running([binary, "door.cfg"], node.dir, console=True)
+        door.read_until(PROMPT)
+        start = len(door.buf)
+        t0 = time.perf_counter()
+        door.send(b"?")
+        t1 = door.read_until(PAUSE, timeout=120, start=start)
+        console_bytes = door.console_bytes
+        door.send(b" ")
+        door.read_until(PROMPT, start=len(door.buf) - 1)
+        door.send(b"Q")
+        door.read_to_end()
+        door.finish()
+        copies = []
+        for _ in range(5):
+            anchor = Running([printer, os.path.join(node.dir, "payoff.ans")], node.dir)
+            end = anchor.read_to_end()
+            anchor.finish()
+            copies.append(end - anchor.started)
+        return (t1 - t0) * 1e3, statistics.median(copies) * 1e3, len(payoff), console_bytes
+    finally:
+        node.remove()
+
+
+def high_water_kib(pid):
+    """The peak resident set of pid's program (VmHWM: counted from its exec,
+    unlike the rusage of a child forked from this script)."""
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise RuntimeError("no VmHWM")
+
+
+def peak_memory(binary, printer):
+    node = Node()
+    try:
+        door = Running([binary, "door.cfg"], node.dir)
+        door.read_until(PROMPT)
+        for keys, marker in ((b"D10\r", PAUSE), (b" R5\r3", PAUSE), (b" S5\r", PAUSE),
+                             (b" L2\r1234\r", PAUSE), (b" ?", PAUSE)):
+            start = len(door.buf)
+            door.send(keys)
+            door.read_until(marker, start=start)
+        door_kib = high_water_kib(door.proc.pid)
+        door.send(b" Q")
+        door.read_to_end()
+        door.finish()
+        # door_print waits in tcdrain until its bytes are read: its peak is
+        # taken meanwhile.
+        big = os.path.join(node.dir, "session-bytes")
+        with open(big, "wb") as f:
+            f.write(bytes(door.buf) * (1 + (1 << 16) // max(1, len(door.buf))))
+        anchor = Running([printer, big], node.dir)
+        time.sleep(0.2)
+        print_kib = high_water_kib(anchor.proc.pid)
+        anchor.read_to_end()
+        anchor.finish()
+        return door_kib, print_kib
+    finally:
+        node.remove()
+
+
+def google_figures(json_dir):
+    rows = []
+    if not json_dir:
+        return rows
+
+    def load(name):
+        path = os.path.join(json_dir, name + ".json")
+        if not os.path.exists(path):
+            return {}
+        with open(path) as f:
+            return {b["name"]: b for b in json.load(f)["benchmarks"]}
+
+    accounts = load("account_file_bench")
+    names = sorted(accounts)
+    find = next((accounts[n] for n in names if "FindOrCreate" in n), None)
+    read = next((accounts[n] for n in names if "Read" in n and "FindOrCreate" not in n), None)
+    if find and read:
+        rows.append(("find-or-create in 1,000,000 records", "%.1f ms" % find["real_time"],
+                     "reading the file once: %.1f ms" % read["real_time"],
+                     find["real_time"] / read["real_time"], "within 2x"))
+    console = load("machine_console_bench")
+    write, copy = console.get("BM_ConsoleWrite"), console.get("BM_MemcpySameBytes")
+    if write and copy:
+        rows.append(("console interpreter, inner loop", "%.0f MB/s" % (write["bytes_per_second"] / 1e6),
+                     "memcpy: %.0f MB/s" % (copy["bytes_per_second"] / 1e6),
+                     write["real_time"] / copy["real_time"], "(inner part)"))
+    return rows
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    build = sys.argv[1]
+    json_dir = sys.argv[2] if len(sys.argv) > 2 else None
+    binary = os.path.abspath(os.path.join(build, "tempora"))
+    printer = os.path.abspath(os.path.join(build, "bench", "door_print"))
+    for path in (binary, printer):
+        if not os.access(path, os.X_OK):
+            print(f"door_process_bench: {path} is missing")
+            return 1
+
+    rows = []
+    cpu, wakes = idle(binary, True, at_bank_prompt)
+    rows.append(("idle 10 s at the bank's prompt", "%.2f ms CPU, %d wake-ups" % (cpu, wakes),
+                 "0 (a polling door: 10,000 ms)", cpu / (IDLE_SECONDS * 1e3),
+                 "<= 4 ms and 4 wake-ups"))
+    cpu, wakes = idle(binary, False, at_framework_prompt)
+    rows.append(("idle 10 s at a framework prompt", "%.2f ms CPU, %d wake-ups" % (cpu, wakes),
+                 "0 (a polling door: 10,000 ms)", cpu / (IDLE_SECONDS * 1e3),
+                 "<= 10 ms and 10 wake-ups"))
+    door_ms, print_ms = start_to_menu(binary, printer)
+    rows.append(("start to the menu prompt (median of %d)" % STARTS, "%.2f ms" % door_ms,
+                 "printing the same bytes: %.2f ms" % print_ms, door_ms / print_ms, "within 1.5x"))
+    door_ms, copy_ms, size, console_bytes = display_file(binary, printer)
+    rows.append(("1 MB ANSI display file to caller and console", "%.1f ms" % door_ms,
+                 "copying the %d bytes: %.1f ms" % (size, copy_ms), door_ms / copy_ms,
+                 "within 3x"))
+    door_kib, print_kib = peak_memory(binary, printer)
+    rows.append(("peak memory of a remote session", "%.2f MB" % (door_kib / 1024),
+                 "door_print: %.2f MB" % (print_kib / 1024), door_kib / print_kib, "<= 4 MB"))
+    rows += google_figures(json_dir)
+
+    print("| measure | door | anchor | ratio | aim |")
+    print("|---|---|---|---|---|")
+    for what, door, anchor, ratio, aim in rows:
+        print(f"| {what} | {door} | {anchor} | {ratio:.4g} | {aim} |")
+    print(f"(console received {console_bytes} bytes while the display file ran)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
