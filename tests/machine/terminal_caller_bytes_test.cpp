@@ -18,6 +18,7 @@
 
 #include "machine/console.h"
 #include "machine/terminal.h"
+#include "pty_drain.h"
 #include "pyte_support.h"
 
 namespace tempora::test {
@@ -25,20 +26,8 @@ namespace {
 
 #define ESC "\x1b"
 
-// Everything the view has written so far (it is done once nothing more comes
-// for a moment).
-std::string Drain(int master) {
-  std::string out;
-  char buf[4096];
-  for (;;) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 200) <= 0) break;
-    const ssize_t n = read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return out;
-}
+// Everything the view has written so far.
+std::string Drain(int master) { return DrainPty(master); }
 
 struct Hostile {
   const char* name;
@@ -103,7 +92,7 @@ TEST(TerminalCallerBytesTest, CallersSequencesChangeOnlyTheEmulatedCells) {
                      "[u!");
   all += Drain(master);
 
-  const std::string file = ::testing::TempDir() + "tempora-caller-bytes.out";
+  const std::string file = ::testing::TempDir() + "tempora-caller-bytes-" + std::to_string(getpid()) + ".out";
   std::ofstream(file, std::ios::binary) << all;
   int status = 0;
   const std::vector<std::string> pyte = PyteRows("--terminal " + file, &status);

@@ -20,6 +20,7 @@
 
 #include "machine/console.h"
 #include "machine/real_clock.h"
+#include "pty_drain.h"
 #include "pyte_support.h"
 
 namespace tempora::test {
@@ -56,22 +57,10 @@ class TerminalTest : public ::testing::Test {
     ws.ws_col = static_cast<unsigned short>(cols);
     ioctl(master_, TIOCSWINSZ, &ws);
   }
-  // Everything the view wrote so far (it has written once nothing more
-  // comes for a moment).
-  std::string Drain() {
-    std::string out;
-    char buf[4096];
-    for (;;) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 200) <= 0) break;
-      const ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-  }
+  // Everything the view wrote so far.
+  std::string Drain() { return DrainPty(master_); }
   std::vector<std::string> ThroughPyte(const std::string& written) {
-    const std::string file = ::testing::TempDir() + "tempora-view.out";
+    const std::string file = ::testing::TempDir() + "tempora-view-" + std::to_string(getpid()) + ".out";
     std::ofstream(file, std::ios::binary) << written;
     int status = 0;
     std::vector<std::string> rows = PyteRows("--terminal " + file, &status);
