@@ -20,7 +20,14 @@ checks the files the doors left:
   outcome, its absence that it never happened; no other line.
 - nwork/doors.tmp: its total equal to the sum of every change of the
   callers' time: the deposits and withdrawals in the balances, and the game
-  results the screens showed or the journal told.
+  results the screens showed or the journal told. About once a second all
+  nodes wait between two sessions (a quiet moment) while the driver notes
+  the total and every balance, and each stretch between two quiet moments
+  is checked on its own. Two writes of one door cannot be one step: a door
+  killed between them (between the account record and the report, or the
+  report and the journal line) leaves one without the other, so a stretch
+  may be off by what such a killed transaction or play could have done,
+  and by nothing else; the summary counts the stretches that needed it.
 - every session that ended normally or by a hang-up rewrote its drop file
   and exited with 0 within seconds; no door is left running.
 - ARCHWY.ERR: no line (the soak injects no fault that the door reports).
@@ -750,8 +757,8 @@ def main():
           f"records checked {records}, "
           f"mismatches = {len(soak.mismatches)}")
     if soak.explained:
-        print(f"soak: {soak.explained} stretches needed a door killed between its two writes"
-              " (the exchange file and the account or the journal)")
+        print(f"soak: stretches that needed a door killed between two of its writes:"
+              f" {soak.explained}")
     for m in soak.mismatches[:30]:
         print("  " + m)
     if soak.mismatches or args.keep:
