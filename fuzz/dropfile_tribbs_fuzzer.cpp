@@ -1,49 +1,21 @@
-// TRIBBS.SYS decoding on arbitrary bytes. A Fault is the expected answer to bad
-// input; anything else is a finding. So is a written file that does not read
-// back, or a write-back that does not settle: writing what was read from a
-// written file must give the same bytes again.
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <string_view>
-
+// TRIBBS.SYS decoding on arbitrary bytes, and its write-back round trip.
+// A locked speed of "LOCAL" with a connect speed that is not goes out as "0",
+// which the next read takes as the connect speed: one more round settles it.
 #include "dropfile/tribbs.h"
+#include "text_round_trip.h"
 
 namespace {
 
-using tempora::SessionRecord;
-
 const tempora::ReadMoment kMoment{"16:20", "03-15-95"};
-
-SessionRecord Decode(std::string_view bytes) {
-  SessionRecord record;
-  tempora::DecodeTribbsSys(bytes, kMoment, record);
-  // The session writes back the time the caller has left now.
-  record.minutesLeft = record.minutesLeftAtEntry;
-  return record;
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  SessionRecord first;
-  try {
-    first = Decode(bytes);
-  } catch (const tempora::Fault&) {
-    return 0;
-  }
-  const std::string once = tempora::EncodeTribbsSys(first);
-  SessionRecord second;
-  try {
-    second = Decode(once);
-  } catch (const tempora::Fault&) {
-    __builtin_trap();  // the door wrote a file it cannot read
-  }
-  // A locked speed of "LOCAL" with a connect speed that is not goes out as
-  // "0", which the next read takes as the connect speed: one more round
-  // settles it.
-  const std::string twice = tempora::EncodeTribbsSys(second);
-  if (tempora::EncodeTribbsSys(Decode(twice)) != twice) __builtin_trap();
-  return 0;
+  return tempora::fuzz::TextRoundTrip(
+      data, size,
+      [](std::string_view bytes, tempora::SessionRecord& record) {
+        tempora::DecodeTribbsSys(bytes, kMoment, record);
+      },
+      [](const tempora::SessionRecord& record) { return tempora::EncodeTribbsSys(record); },
+      tempora::fuzz::NothingToSettle, 2);
 }
