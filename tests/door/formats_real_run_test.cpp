@@ -212,6 +212,7 @@ TEST(FormatsRealRunTest, EveryFormatReachesTheMenuQuitsAndIsWrittenBackByItsWrit
     std::vector<Files> expected = {InProcess(format, original, start, lasted)};
     if (end.minute() != start.minute()) {
       expected.push_back(InProcess(format, original, start, 0));
+      expected.push_back(InProcess(format, original, start, end.secondsOfDay - start.secondsOfDay));
       expected.push_back(InProcess(format, original, end, 0));
     }
     bool matched = false;
