@@ -37,9 +37,9 @@ std::string ColourPrefix(int fore, int back, bool monochrome) {
   return fragments.fore + fragments.back;
 }
 
-void MarkBlink(std::string& styled) {
+void MarkBlink(std::string& styled, int colour) {
   if (styled.size() < kColourPrefixLength) return;
-  if (styled[kIntensityDigit] == '1') {
+  if (colour >= 8 && colour <= kBrightWhite) {
     styled.insert(0, styled, 0, kColourPrefixLength);
     styled[kColourPrefixLength + kIntensityDigit] = '5';
   } else {

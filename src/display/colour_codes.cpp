@@ -49,7 +49,7 @@ std::size_t FindMarker(const std::string& s, std::size_t from) {
 std::string Coloured(int fore, int back, bool blink, bool monochrome, std::string_view text) {
   std::string out = ColourPrefix(fore, back, monochrome);
   out += text;
-  if (blink) MarkBlink(out);
+  if (blink) MarkBlink(out, fore);
   return out;
 }
 
