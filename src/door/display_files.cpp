@@ -2,15 +2,20 @@
 // one piece when it moves the cursor), and a raw file in 256-byte blocks.
 // The local copy goes through the console device, which interprets the
 // escape sequences, and the caller gets the same bytes.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "door/display_file_text.h"
 #include "door/door.h"
 #include "door/locations.h"
-#include "dropfile/drop_file_io.h"
 #include "dropfile/text_lines.h"
 #include "machine/clock.h"
+#include "machine/fault.h"
+#include "machine/files.h"
 #include "machine/helpers.h"
 
 namespace tempora {
@@ -22,6 +27,24 @@ constexpr int kTextRows = 23;
 // many of its bytes go to the caller in one write.
 constexpr double kViewRedrawSeconds = 0.05;
 constexpr std::size_t kSendBytes = 16384;
+
+// The whole file, however large: a display file is shown to its end, so
+// the size limit that guards the drop-file readers does not apply here.
+std::string ReadDisplayFile(const std::string& name, int location) {
+  UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) throw Fault(ErrorNumberFromErrno(errno), location, "cannot open " + name);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Fault(ErrorNumberFromErrno(errno), location, "cannot read " + name);
+    }
+    if (n == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
 
 }  // namespace
 
@@ -38,7 +61,7 @@ void Door::ShowTextFile(std::string_view path) {
     return;
   }
   display.ClearScreen(0);
-  const std::string bytes = ReadFileBytes(name, loc::kShowTextFile);
+  const std::string bytes = ReadDisplayFile(name, loc::kShowTextFile);
   const std::vector<std::string> lines = SplitDisplayLines(bytes);
   Console& console = machine_.console;
   const bool local = record.localDisplay == -1;
@@ -81,7 +104,7 @@ void Door::ShowRawFile(std::string_view path) {
   }
   Console& console = machine_.console;
   console.SetWindow(1, kScreenRows);
-  const std::string bytes = ReadFileBytes(name, loc::kShowRawFile);
+  const std::string bytes = ReadDisplayFile(name, loc::kShowRawFile);
   // The sysop's view is redrawn a few times a second while the file runs,
   // not after every block: a redraw of the scrolled screen costs far more
   // than the block it shows.

@@ -71,14 +71,18 @@ TEST(DisplayLinesTest, LineEndsOfEveryKind) {
 }
 
 TEST_F(DisplayFileTest, RawFileSendsEverythingButTheLastByte) {
-  for (std::size_t size : {0u, 1u, 256u, 512u, 600u, 70000u}) {
+  // The largest is a screen of more than a megabyte, shown to its end too.
+  for (std::size_t size : {0u, 1u, 256u, 512u, 600u, 70000u, (1u << 20) + 32}) {
     SCOPED_TRACE(size);
     std::string bytes;
     for (std::size_t i = 0; i < size; ++i) bytes += static_cast<char>('A' + i % 26);
     s.WriteFile("pic.ans", bytes);
     s.line.TakeSent();
     EXPECT_FALSE(ShowRaw("  pic.ans  "));
-    EXPECT_EQ(s.Sent(), bytes.substr(0, size > 0 ? size - 1 : 0));
+    // Sizes first: a failing megabyte compared whole would flood the log.
+    const std::string expected = bytes.substr(0, size > 0 ? size - 1 : 0);
+    EXPECT_EQ(s.Sent().size(), expected.size());
+    EXPECT_TRUE(s.Sent() == expected);
     EXPECT_EQ(s.console.WindowBottom(), 23) << "the text window is back to rows 1-23";
   }
 }
@@ -156,6 +160,23 @@ TEST_F(DisplayFileTest, CursorSaveAnywhereSendsTheFileInOnePiece) {
   for (int i = 1; i <= 30; ++i) joined += "row " + std::to_string(i) + (i == 17 ? ESC "[s" : "");
   EXPECT_EQ(s.Sent(), "\f" + joined + '\0');
   EXPECT_EQ(d().display.CursorRow, 30) << "the line count";
+}
+
+TEST_F(DisplayFileTest, LargeCursorScreenIsSentToItsEnd) {
+  std::string line(78, 'r');
+  std::string text = ESC "[s";
+  std::string joined = ESC "[s";
+  while (text.size() <= (1u << 20)) {
+    text += line + "\r\n";
+    joined += line;
+  }
+  text += "last\r\n";
+  joined += "last";
+  s.WriteFile("big.ans", text);
+  EXPECT_FALSE(ShowText("big.ans"));
+  const std::string expected = "\f" + joined + '\0';
+  EXPECT_EQ(s.Sent().size(), expected.size());
+  EXPECT_TRUE(s.Sent() == expected);
 }
 
 TEST_F(DisplayFileTest, EmptyAndOneLineFiles) {
