@@ -111,9 +111,14 @@ TEST(PutText, SendsWhatEachKindOfCallerSees) {
        }(),
        ESC "[5;1f" BRIGHT_WHITE "z" RESET, 2},
       {"blinking colour out of range is not bright: no doubled prefix", Caller::ColourAnsi, "z",
-       Blinking(20, 0), ESC "[5;1f" ESC "[5;37;40m" "z" RESET, 2},
+       Blinking(20, 0),
+       ESC "[5;1f" ESC "[5;37;40m"
+           "z" RESET,
+       2},
       {"blinking negative colour is not bright either", Caller::ColourAnsi, "z", Blinking(-1, 0),
-       ESC "[5;1f" ESC "[5;37;40m" "z" RESET, 2},
+       ESC "[5;1f" ESC "[5;37;40m"
+           "z" RESET,
+       2},
       {"centred 10 characters start in column 35", Caller::ColourAnsi, "0123456789", Centred(7),
        ESC "[5;35f" WHITE "0123456789" RESET, 45},
       {"centred 80 characters start in column 1", Caller::ColourAnsi, std::string(80, 'x'),
