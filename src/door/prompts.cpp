@@ -1,5 +1,6 @@
 // The two continue prompts on the bottom text row, and the redraw of a saved
 // screen on both screens.
+#include <algorithm>
 #include <string>
 
 #include "door/door.h"
@@ -107,6 +108,16 @@ void Door::RedrawSavedScreen(const ScreenImage& image) {
       put(pending, run, k / kScreenCols < kPromptRow ? 1 : 0);
       pending.clear();
     }
+  }
+  if (record.localDisplay == -1) {
+    // The local copy above goes through the console device, where a row
+    // written to its 80th column moves the cursor on at once and the row's
+    // line end then scrolls the text window. The saved cells put the local
+    // text rows back exactly; the sysop's rows stay as they are now.
+    Console& console = machine_.console;
+    Screen cells = console.Cells();
+    std::copy_n(image.cells.begin(), kRedrawnCells, cells.cells.begin());
+    console.SetCells(cells);
   }
 }
 
