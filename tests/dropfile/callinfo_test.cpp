@@ -13,8 +13,6 @@ namespace tempora {
 namespace {
 
 using testing::LineCase;
-using testing::RecordDump;
-
 SessionRecord Decode(const std::string& bytes) {
   SessionRecord record;
   DecodeCallinfoBbs(bytes, record);
@@ -72,8 +70,7 @@ TEST(CallinfoBbs, FixtureReadsIntoEveryField) {
   r.callinfo.line36 = "x36";
   r.localDisplay = -1;
   SessionRecord actual = Decode(testing::DataFile("callinfo.bbs"));
-  EXPECT_EQ(RecordDump(actual), RecordDump(r));
-  EXPECT_TRUE(actual == r);
+  EXPECT_SAME_RECORD(actual, r);
 }
 
 TEST(CallinfoBbs, FixtureWritesBackByteForByte) {

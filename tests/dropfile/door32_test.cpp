@@ -9,9 +9,7 @@
 namespace tempora {
 namespace {
 
-using testing::RecordDump;
-
-const ReadMoment kMoment{"16:20", "03-15-95"};
+const ReadMoment& kMoment = testing::kFixtureMoment;
 
 SessionRecord Decode(const std::string& bytes) {
   SessionRecord record;
@@ -46,8 +44,7 @@ TEST(Door32Sys, FixtureReadsIntoEveryField) {
   r.timesOn = 1;
   r.lastCallDate = "01-01-80";
   SessionRecord actual = Decode(testing::DataFile("door32.sys"));
-  EXPECT_EQ(RecordDump(actual), RecordDump(r));
-  EXPECT_TRUE(actual == r);
+  EXPECT_SAME_RECORD(actual, r);
 }
 
 TEST(Door32Sys, LineTypesAndEmulation) {

@@ -17,7 +17,7 @@ using testing::CrLfLines;
 using testing::LineCase;
 using testing::RecordDump;
 
-const ReadMoment kMoment{"16:20", "03-15-95"};
+const ReadMoment& kMoment = testing::kFixtureMoment;
 
 SessionRecord Decode(const std::string& bytes) {
   SessionRecord record;
@@ -96,8 +96,7 @@ SessionRecord ExpectedFixtureRecord() {
 TEST(DoorSys, FixtureReadsIntoEveryField) {
   SessionRecord actual = Decode(testing::DataFile("door.sys"));
   SessionRecord expected = ExpectedFixtureRecord();
-  EXPECT_EQ(RecordDump(actual), RecordDump(expected));
-  EXPECT_TRUE(actual == expected);
+  EXPECT_SAME_RECORD(actual, expected);
 }
 
 TEST(DoorSys, FixtureWritesBackByteForByte) {
@@ -116,8 +115,7 @@ TEST(DoorSys, WrittenFileReadsBackToTheSameRecord) {
   SessionRecord expected = record;
   expected.minutesLeftAtEntry = 31;  // line 19 carries the time left now
   expected.minutesLeft = 0;          // not read: recomputed by the session
-  EXPECT_EQ(RecordDump(again), RecordDump(expected));
-  EXPECT_TRUE(again == expected);
+  EXPECT_SAME_RECORD(again, expected);
 }
 
 TEST(DoorSys, LineCountFollowsTheDirectoryLines) {

@@ -10,9 +10,7 @@ namespace tempora {
 namespace {
 
 using testing::LineCase;
-using testing::RecordDump;
-
-const ReadMoment kMoment{"16:20", "03-15-95"};
+const ReadMoment& kMoment = testing::kFixtureMoment;
 
 SessionRecord Decode(const std::string& bytes,
                      std::string_view path = "/srv/bbs/node3/DORINFO3.DEF") {
@@ -53,8 +51,7 @@ TEST(DorinfoDef, FixtureReadsIntoEveryField) {
   r.timesOn = 1;
   r.lastCallDate = "01-01-80";
   SessionRecord actual = Decode(testing::DataFile("DORINFO3.DEF"));
-  EXPECT_EQ(RecordDump(actual), RecordDump(r));
-  EXPECT_TRUE(actual == r);
+  EXPECT_SAME_RECORD(actual, r);
 }
 
 TEST(DorinfoDef, FixtureWritesBackByteForByte) {

@@ -10,8 +10,6 @@
 namespace tempora {
 namespace {
 
-using testing::RecordDump;
-
 SessionRecord Decode(const std::string& bytes, std::string now = "14:15", std::int16_t port = 2,
                      std::int16_t node = 4) {
   SessionRecord record;
@@ -40,8 +38,7 @@ TEST(GtuserBbs, FixtureReadsIntoEveryField) {
   r.minutesLeftAtEntry = 35;  // the smaller 45, less 10 minutes since logon
   r.localDisplay = -1;
   SessionRecord actual = Decode(testing::DataFile("gtuser.bbs"));
-  EXPECT_EQ(RecordDump(actual), RecordDump(r));
-  EXPECT_TRUE(actual == r);
+  EXPECT_SAME_RECORD(actual, r);
 }
 
 TEST(GtuserBbs, SecurityLevelFromTheFirstCharacter) {

@@ -81,8 +81,7 @@ TEST(PcboardSysDecode, EveryFieldOfTheCallerRecord) {
 
     SessionRecord expected = SharedExpectation(sys);
     c.onlyKind1(expected);
-    EXPECT_EQ(RecordDump(actual), RecordDump(expected));
-    EXPECT_TRUE(actual == expected);
+    EXPECT_SAME_RECORD(actual, expected);
   }
 }
 

@@ -167,3 +167,11 @@ inline std::string RecordDump(const SessionRecord& r) {
 }
 
 }  // namespace tempora::testing
+
+// The readable comparison first (it names the fields that differ), then the
+// whole-value one, which also covers the fields the dump leaves out.
+#define EXPECT_SAME_RECORD(actual, expected)                                                     \
+  do {                                                                                           \
+    EXPECT_EQ(::tempora::testing::RecordDump(actual), ::tempora::testing::RecordDump(expected)); \
+    EXPECT_TRUE((actual) == (expected));                                                         \
+  } while (0)

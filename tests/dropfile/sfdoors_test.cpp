@@ -9,9 +9,7 @@
 namespace tempora {
 namespace {
 
-using testing::RecordDump;
-
-const ReadMoment kMoment{"16:20", "03-15-95"};
+const ReadMoment& kMoment = testing::kFixtureMoment;
 
 SessionRecord Decode(const std::string& bytes) {
   SessionRecord record;
@@ -71,8 +69,7 @@ TEST(SfdoorsDat, FixtureReadsIntoEveryField) {
   r.city = "Port Vesta, OR";
   r.sfdoors.line33 = "x33";
   SessionRecord actual = Decode(testing::DataFile("sfdoors.dat"));
-  EXPECT_EQ(RecordDump(actual), RecordDump(r));
-  EXPECT_TRUE(actual == r);
+  EXPECT_SAME_RECORD(actual, r);
 }
 
 TEST(SfdoorsDat, FixtureWritesBackByteForByte) {

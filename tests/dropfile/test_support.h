@@ -13,10 +13,14 @@
 
 #include "dropfile/drop_file.h"
 #include "dropfile/session_record.h"
+#include "dropfile/time_keeping.h"
 #include "dropfile/text_lines.h"
 #include "machine/clock.h"
 
 namespace tempora::testing {
+
+// The moment the text fixtures are read at: 16:20 on 03-15-95.
+inline const ReadMoment kFixtureMoment{"16:20", "03-15-95"};
 
 class StoppedClock : public Clock {
  public:

@@ -9,9 +9,7 @@
 namespace tempora {
 namespace {
 
-using testing::RecordDump;
-
-const ReadMoment kMoment{"16:20", "03-15-95"};
+const ReadMoment& kMoment = testing::kFixtureMoment;
 
 SessionRecord Decode(const std::string& bytes) {
   SessionRecord record;
@@ -57,8 +55,7 @@ TEST(TribbsSys, FixtureReadsIntoEveryField) {
   r.timesOn = 1;
   r.lastCallDate = "01-01-80";
   SessionRecord actual = Decode(testing::DataFile("tribbs.sys"));
-  EXPECT_EQ(RecordDump(actual), RecordDump(r));
-  EXPECT_TRUE(actual == r);
+  EXPECT_SAME_RECORD(actual, r);
 }
 
 TEST(TribbsSys, FixtureWritesBackByteForByte) {

@@ -10,8 +10,6 @@
 namespace tempora {
 namespace {
 
-using testing::RecordDump;
-
 std::string FixtureWith(int number, const std::string& text) {
   return testing::FixtureWithLine("userinfo.dat", kUserinfoLines, number, text);
 }
@@ -45,8 +43,7 @@ TEST(UserinfoDat, FixtureReplacesWhatDoorSysGave) {
   r.userinfo.line17 = 100000;
   r.userinfo.line18 = 200000;
   r.lastScanDate = "03/12/95";
-  EXPECT_EQ(RecordDump(actual), RecordDump(r));
-  EXPECT_TRUE(actual == r);
+  EXPECT_SAME_RECORD(actual, r);
   // What USERINFO.DAT does not give stays as DOOR.SYS said.
   EXPECT_EQ(actual.comPort, 2);
   EXPECT_EQ(actual.securityLevel, 110);

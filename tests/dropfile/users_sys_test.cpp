@@ -10,7 +10,6 @@
 namespace tempora {
 namespace {
 
-using testing::RecordDump;
 using testing::pcboard::Bytes;
 using testing::pcboard::CallerUsersSys;
 using testing::pcboard::Str;
@@ -99,8 +98,7 @@ TEST(UsersSysDecode, BothRecordSizes) {
     SessionRecord expected =
         ExpectedCaller(Bytes(users.str().substr(0, c.kept)), static_cast<std::int16_t>(c.version));
     expected.alias = c.alias;
-    EXPECT_EQ(RecordDump(actual), RecordDump(expected));
-    EXPECT_TRUE(actual == expected);
+    EXPECT_SAME_RECORD(actual, expected);
   }
 }
 
