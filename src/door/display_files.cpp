@@ -2,10 +2,7 @@
 // one piece when it moves the cursor), and a raw file in 256-byte blocks.
 // The local copy goes through the console device, which interprets the
 // escape sequences, and the caller gets the same bytes.
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -31,19 +28,7 @@ constexpr std::size_t kSendBytes = 16384;
 // The whole file, however large: a display file is shown to its end, so
 // the size limit that guards the drop-file readers does not apply here.
 std::string ReadDisplayFile(const std::string& name, int location) {
-  UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) throw Fault(ErrorNumberFromErrno(errno), location, "cannot open " + name);
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Fault(ErrorNumberFromErrno(errno), location, "cannot read " + name);
-    }
-    if (n == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  return ReadWholeFile(name, location);
 }
 
 }  // namespace

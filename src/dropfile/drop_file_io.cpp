@@ -54,22 +54,7 @@ std::string HostPath(std::string_view path) {
 }
 
 std::string ReadFileBytes(std::string_view path, int location) {
-  std::string host = HostPath(path);
-  UniqueFd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) ThrowErrno(location, "cannot open drop file");
-  std::string bytes;
-  char buffer[4096];
-  while (bytes.size() < kMaxDropFileBytes) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(location, "cannot read drop file");
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  if (bytes.size() > kMaxDropFileBytes) bytes.resize(kMaxDropFileBytes);
-  return bytes;
+  return ReadWholeFile(HostPath(path), location, kMaxDropFileBytes);
 }
 
 void ReplaceFile(std::string_view path, std::string_view bytes, int location) {

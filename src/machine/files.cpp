@@ -151,4 +151,22 @@ off_t FileLength(int fd) {
   return st.st_size;
 }
 
+std::string ReadWholeFile(const std::string& path, int location, std::size_t limit) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) throw Fault(ErrorNumberFromErrno(errno), location, "cannot open " + path);
+  std::string bytes;
+  char buffer[65536];
+  while (bytes.size() < limit) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Fault(ErrorNumberFromErrno(errno), location, "cannot read " + path);
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (bytes.size() > limit) bytes.resize(limit);
+  return bytes;
+}
+
 }  // namespace tempora

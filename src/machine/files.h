@@ -75,4 +75,9 @@ void PwriteFull(int fd, std::span<const std::byte> buffer, off_t offset);
 void DataSync(int fd);
 off_t FileLength(int fd);
 
+// The file at `path` from its start, at most `limit` bytes (EINTR retried).
+// Failures throw Fault with the errno's error number at `location`.
+std::string ReadWholeFile(const std::string& path, int location,
+                          std::size_t limit = static_cast<std::size_t>(-1));
+
 }  // namespace tempora
