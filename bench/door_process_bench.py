@@ -9,10 +9,12 @@ in the same run, on pseudo-terminals as a BBS runs the door:
 - start to the menu prompt, against bench/door_print printing the same bytes
   (the quickest of several runs of each);
 - a 1 MB ANSI display file to the caller and to the sysop's console
-  (/CONSOLE= on a second pty), against door_print copying the same file to
-  a pty read by the same reader (the quickest of five of each);
-- peak memory (max RSS from wait4) of a remote session that deposits, plays
-  each game and shows the payoff screen, against door_print's.
+  (/CONSOLE= on a second pty), from the key to the pause prompt after it,
+  against door_print copying the same file to a pty read by the same reader,
+  timed from its start and from a key (the quicker of the two is the
+  anchor; the quickest of five of each);
+- peak memory (VmHWM) of a remote session that deposits, plays each game
+  and shows the payoff screen, against door_print's.
 
 Usage: door_process_bench.py BUILD_DIR [GOOGLE_BENCHMARK_JSON_DIR]
 With the JSON directory of bench/run.sh, the account-file and console
