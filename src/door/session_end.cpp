@@ -20,7 +20,7 @@ constexpr std::uint8_t kBannerAttribute = 207;  // blinking bright white on red
 // Kinds that are read only: nothing is written back for them.
 bool IsReadOnlyKind(DropFileKind kind) {
   return kind == DropFileKind::GtuserBbs || kind == DropFileKind::Door32Sys ||
-         static_cast<int>(kind) == 5;
+         kind == DropFileKind::BbsdevDrp || static_cast<int>(kind) == 5;
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ constexpr std::string_view kNoConfiguration = "No Configuration file has been sp
 constexpr std::string_view kConfigurationError[] = {
     "Configuration error!  You must specify the path to one of the following:",
     "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-    "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS",
+    "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS,",
+    "DOOR32.SYS or BBSDEV.DRP",
 };
 
 }  // namespace

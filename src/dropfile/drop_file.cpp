@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "dropfile/bbsdev.h"
 #include "dropfile/callinfo.h"
 #include "dropfile/door32.h"
 #include "dropfile/door_sys.h"
@@ -33,7 +34,7 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 // Tested in this order on the upper-cased path: the first entry whose test
 // matches selects the kind. DOOR32.SYS does not end in "DOOR.SYS", so its
 // place after the others is safe. A null writer: nothing is written back.
-constexpr std::array<KindEntry, 10> kKinds = {{
+constexpr std::array<KindEntry, 11> kKinds = {{
     {DropFileKind::PcboardSys, [](std::string_view p) { return EndsWith(p, "PCBOARD.SYS"); },
      ReadPcboardSys, WritePcboardSys},
     {DropFileKind::UsersSys, [](std::string_view p) { return EndsWith(p, "USERS.SYS"); },
@@ -55,6 +56,8 @@ constexpr std::array<KindEntry, 10> kKinds = {{
      ReadTribbsSys, WriteTribbsSys},
     {DropFileKind::Door32Sys, [](std::string_view p) { return EndsWith(p, "DOOR32.SYS"); },
      ReadDoor32Sys, nullptr},
+    {DropFileKind::BbsdevDrp, [](std::string_view p) { return EndsWith(p, "BBSDEV.DRP"); },
+     ReadBbsdevDrp, nullptr},
 }};
 
 const KindEntry* EntryFor(DropFileKind kind) {
