@@ -56,8 +56,7 @@ TEST(StartupTest, UnknownDropFileNameListsEveryDropFileIncludingDoor32AndBbsdev)
       Contains(screen,
                "\nConfiguration error!  You must specify the path to one of the following:\n"
                "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\n"
-               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS,\n"
-               "DOOR32.SYS or BBSDEV.DRP\n"))
+               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS, DOOR32.SYS or BBSDEV.DRP\n"))
       << screen;
   EXPECT_GT(s.clock.Time() - start, 2.9);
   EXPECT_TRUE(s.ErrorLog().empty());
