@@ -23,10 +23,12 @@ constexpr std::pair<long, long> kRefreshWindows[] = {{50, 55}, {110, 115}};
 constexpr std::size_t kMaxWrappedLines = 20;
 constexpr int kLastCol = 80;
 
-bool Printable(const std::string& key) {
+// Codes 32 to 127; a UTF-8 caller's PC letters (128 to 255) too, since they
+// come only from characters the caller really typed.
+bool Printable(const std::string& key, bool pcLetters) {
   if (key.size() != 1) return false;
   const auto c = static_cast<unsigned char>(key[0]);
-  return c >= 32 && c <= 127;
+  return (c >= 32 && c <= 127) || (pcLetters && c >= 128);
 }
 
 }  // namespace
@@ -191,10 +193,10 @@ void Door::InputLine(int maxLength, int echoFg, int echoBg, int returnAtMax,
       }
     } else if (remote == "\r" || local == "\r") {
       break;
-    } else if (Printable(remote) || Printable(local)) {
+    } else if (Printable(remote, utf8Caller) || Printable(local, false)) {
       LastKeyTime = static_cast<double>(SecondsOfDay());
       display.LiteralNext = 1;
-      const std::string& key = Printable(local) ? local : remote;
+      const std::string& key = Printable(local, false) ? local : remote;
       const std::size_t length = LastInput.size() + wrappedLength;
       const bool full =
           maxLength > 0 && length == static_cast<std::size_t>(maxLength) && returnAtMax == 0;
