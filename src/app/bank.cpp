@@ -135,7 +135,7 @@ void Bank::ReportAdjustment(ExchangeReport& report) {
   ReportedAdjustment = total;
 }
 
-void Bank::Journal(JournalEvent what, int amount, int wager) {
+void Bank::Journal(JournalEvent what, int amount, int wager, std::string_view game) {
   Clock& clock = door.machine().clock;
   JournalEntry entry;
   entry.date = clock.DateText();
@@ -145,6 +145,7 @@ void Bank::Journal(JournalEvent what, int amount, int wager) {
   entry.what = what;
   entry.amount = amount;
   entry.wager = wager;
+  entry.game = game;
   entry.balanceAfter = account.balance;
   // As the balance screen shows it.
   entry.timeRemainingAfter =

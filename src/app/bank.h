@@ -108,7 +108,8 @@ class Bank {
   // sysop's record beside the door, which never reads it: a journal that
   // cannot be written gets a note on standard error and the session goes on
   // with the transaction standing.
-  void Journal(JournalEvent what, int amount, int wager = 0);
+  // `game`: a game's journal name, for JournalEvent::Game.
+  void Journal(JournalEvent what, int amount, int wager = 0, std::string_view game = {});
 
   // The framework's "Press <ENTER> to Continue" prompt.
   void WaitForEnter() { door.WaitForEnter(); }
