@@ -21,8 +21,6 @@ constexpr char kBackspace = 8;
 
 }  // namespace
 
-std::string RowCursor(int row) { return "\x1b[" + std::to_string(row) + ";1H"; }
-
 Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found)
     : door(door),
       settings(settings),
@@ -106,7 +104,7 @@ void Bank::PauseForKey(int col) {
 }
 
 void Bank::ClearWorkArea() {
-  for (int row = 14; row <= 23; ++row) Show("\x1b[" + std::to_string(row) + ";1H\x1b[K");
+  for (int row = 14; row <= 23; ++row) Show(RowCursor(row) + "\x1b[K");
 }
 
 void Bank::ExitProgram() { door.EndSession('N'); }

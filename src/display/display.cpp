@@ -11,8 +11,6 @@
 namespace tempora {
 namespace {
 
-constexpr int kLastTextRow = 23;
-constexpr int kLastCol = 80;
 constexpr std::uint8_t kDefaultAttribute = 0x0F;  // bright white on black
 constexpr std::string_view kReset = "\x1b[0m";
 

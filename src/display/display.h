@@ -15,6 +15,11 @@
 
 namespace tempora {
 
+// The text window the caller's texts scroll in: rows 1 to 23 of 80 columns.
+// The sysop's status rows 24 and 25 lie below it.
+inline constexpr int kLastTextRow = 23;
+inline constexpr int kLastCol = kScreenCols;
+
 // The arguments of PutText beyond the text; zero means "not asked for".
 struct TextStyle {
   int fore = 7;

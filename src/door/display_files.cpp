@@ -19,7 +19,6 @@ namespace tempora {
 namespace {
 
 constexpr int kPageLines = 21;
-constexpr int kTextRows = 23;
 // How often the sysop's view catches up while a raw file runs, and how
 // many of its bytes go to the caller in one write.
 constexpr double kViewRedrawSeconds = 0.05;
@@ -122,7 +121,7 @@ void Door::ShowRawFile(std::string_view path) {
     if (unsentTo - unsentFrom >= kSendBytes) sendUnsent();
   }
   sendUnsent();
-  console.SetWindow(1, kTextRows);
+  console.SetWindow(1, kLastTextRow);
   console.Flush();
 }
 

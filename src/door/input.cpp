@@ -21,7 +21,6 @@ constexpr int kDefaultInactivity = 300;
 constexpr std::pair<long, long> kRefreshWindows[] = {{50, 55}, {110, 115}};
 // Wrapped lines one InputLine keeps; a wrap beyond them is refused.
 constexpr std::size_t kMaxWrappedLines = 20;
-constexpr int kLastCol = 80;
 
 bool Printable(const std::string& key) {
   if (key.size() != 1) return false;
