@@ -262,8 +262,8 @@ std::string Door::InputLine(const InputOptions& options) {
     if (!local.empty()) {
       LastKeyTime = static_cast<double>(SecondsOfDay());
       SetKeyCode(local);
-      if (ChatActive == 1 && local == "\x1b") {
-        LastInput = display.EscChar;
+      if (ChatActive == 1 && local == kEscKey) {
+        LastInput = kEscKey;
         return LastInput;
       }
       if (SysopKeys) SysopKeys(LastKeyCode);

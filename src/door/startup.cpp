@@ -63,8 +63,6 @@ void Door::DoorStartup() {
     }
 
     record.sysopTimeAdjust = 0;
-    display.CrLf = "\r\n";
-    display.EscChar = "\x1b";
     record.doorStartMinute = static_cast<std::int16_t>(SecondsOfDay() / 60);
     LastKeyTime = static_cast<double>(SecondsOfDay());
     display.CursorRow = 1;
