@@ -56,7 +56,19 @@ std::optional<unsigned char> UnicodeToCp437(char32_t codePoint) {
 void Utf8OutputEncoder::Encode(std::string_view cp437, std::string& out) {
   const auto& table = EncodingTable();
   out.reserve(out.size() + cp437.size() * 3);
-  for (char ch : cp437) {
+  for (std::size_t i = 0; i < cp437.size();) {
+    if (state_ == State::kText) {
+      // CP437 and ASCII agree from blank to tilde: a run of those bytes is
+      // its own UTF-8 and goes out in one append.
+      std::size_t end = i;
+      while (end < cp437.size() && cp437[end] >= 0x20 && cp437[end] < 0x7F) ++end;
+      if (end > i) {
+        out.append(cp437.substr(i, end - i));
+        i = end;
+        continue;
+      }
+    }
+    const char ch = cp437[i++];
     const auto c = static_cast<unsigned char>(ch);
     // Inside an escape sequence the bytes go out as they are; a byte that
     // cannot belong to one ends it and is shown as text again.
