@@ -12,11 +12,8 @@
 namespace tempora {
 
 // Installs the fatal-signal handlers and the exit hook once; ignores SIGPIPE
-// (a closed line is seen as EPIPE instead) and turns SIGHUP into a flag.
+// (a closed line is seen as EPIPE instead).
 void InstallTerminalGuards();
-
-// True once SIGHUP has arrived (the caller's terminal hung up).
-bool HangUpSignalled();
 
 // Remembers `saved` for `fd` until Forget(slot). Returns the slot, or -1 when
 // the registry is full (then only the destructor restores).
