@@ -35,6 +35,8 @@ class RawMode {
   // Puts the saved modes back. A line that has hung up answers EIO, which is
   // expected and ignored.
   void Restore();
+  // True while modes are applied and not yet put back.
+  bool Active() const { return fd_ >= 0; }
 
   // No echo, no line editing, no signals, 8-bit clean, no output processing;
   // reads return as soon as one byte is there.
