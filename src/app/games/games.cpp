@@ -51,7 +51,8 @@ void PlayRace(Bank& bank) {
   const int chosen = AskCar(bank, wager);
 
   const Race race = DrawRace(ReseededRandom(bank));
-  Settle(bank, JournalEvent::Race, wager, RaceAdjustment(wager, chosen, race.winner()));
+  if (!Settle(bank, JournalEvent::Race, wager, RaceAdjustment(wager, chosen, race.winner())))
+    return;
 
   // No pause between steps: the line's own speed paces the race.
   for (const RaceStep& step : race.steps) bank.ShowAt(RaceStepText(step), 0, 0, kBrightWhite);
@@ -65,7 +66,7 @@ void PlaySlots(Bank& bank) {
 
   const Reels reels = SpinReels(ReseededRandom(bank));
   const int best = SlotPayout(reels);
-  Settle(bank, JournalEvent::Slots, wager, SlotAdjustment(wager, best));
+  if (!Settle(bank, JournalEvent::Slots, wager, SlotAdjustment(wager, best))) return;
 
   bank.Show(RowCursor(kSlotArtRow));
   bank.door.ShowRawFile(kSlotArt);
@@ -86,7 +87,7 @@ void PlayNumbers(Bank& bank) {
 
   const std::string draw = DrawNumber(ReseededRandom(bank));
   const int multiplier = NumberMultiplier(guess, draw);
-  Settle(bank, JournalEvent::Numbers, wager, NumberAdjustment(wager, multiplier));
+  if (!Settle(bank, JournalEvent::Numbers, wager, NumberAdjustment(wager, multiplier))) return;
 
   bank.Show(DrawnNumberText(draw));
   bank.Show(NumberResultText(wager, multiplier));
