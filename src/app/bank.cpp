@@ -126,7 +126,8 @@ Delivery Bank::DeliverAdjustment(double adjustmentBefore, const std::function<vo
   try {
     // An overflow leaves everything as it was, the route not even begun.
     const std::int16_t total = RoundedAdjustment();
-    std::unique_ptr<TimeDelivery> delivery = route_->Begin(ReportedAdjustment, total - ReportedAdjustment);
+    std::unique_ptr<TimeDelivery> delivery =
+        route_->Begin(ReportedAdjustment, total - ReportedAdjustment);
     if (alongside) alongside();
     if (delivery->Deliver() == Delivery::NotDelivered) {
       SessionAdjustment = adjustmentBefore;

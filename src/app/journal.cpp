@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "machine/files.h"
 #include "machine/fault.h"
+#include "machine/files.h"
 
 namespace tempora {
 namespace {

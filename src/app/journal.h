@@ -4,7 +4,8 @@
 // The door only ever appends to it.
 //
 //   06-15-2026 10:22:33 node 1 deposit 10 balance 50 remaining 35 route exchange caller Ann Lee
-//   06-15-2026 10:24:02 node 1 race wager 5 result -5 balance 50 remaining 30 route sbbs caller Ann Lee
+//   06-15-2026 10:24:02 node 1 race wager 5 result -5 balance 50 remaining 30 route sbbs caller Ann
+//   Lee
 //
 // The caller's name comes last, so blanks in it need no quoting; control
 // characters in it are written as "?" so that a name can never start a line
@@ -29,8 +30,8 @@ struct JournalEntry {
   int amount = 0;
   // Games only: the minutes staked.
   int wager = 0;
-  int balanceAfter = 0;        // banked minutes after the event
-  int timeRemainingAfter = 0;  // the caller's adjusted minutes after it
+  int balanceAfter = 0;            // banked minutes after the event
+  int timeRemainingAfter = 0;      // the caller's adjusted minutes after it
   std::string route = "exchange";  // the time route that took the change
 
   bool operator==(const JournalEntry&) const = default;

@@ -28,17 +28,21 @@ TEST(Journal, OneLinePerEventWithEveryField) {
   padded.route = "sbbs";
   const Case cases[] = {
       {"deposit", Entry(JournalEvent::Deposit, 10),
-       "06-15-2026 10:22:33 node 3 deposit 10 balance 50 remaining 35 route exchange caller Ann Lee\n"},
+       "06-15-2026 10:22:33 node 3 deposit 10 balance 50 remaining 35 route exchange caller Ann "
+       "Lee\n"},
       {"withdrawal, padded name", padded,
        "06-15-2026 10:22:33 node 3 withdrawal 4 balance 50 remaining 35 route sbbs caller Bo\n"},
       {"race lost", Entry(JournalEvent::Race, -5, 5),
-       "06-15-2026 10:22:33 node 3 race wager 5 result -5 balance 50 remaining 35 route exchange caller Ann "
+       "06-15-2026 10:22:33 node 3 race wager 5 result -5 balance 50 remaining 35 route exchange "
+       "caller Ann "
        "Lee\n"},
       {"slots won", Entry(JournalEvent::Slots, 20, 10),
-       "06-15-2026 10:22:33 node 3 slots wager 10 result 20 balance 50 remaining 35 route exchange caller Ann "
+       "06-15-2026 10:22:33 node 3 slots wager 10 result 20 balance 50 remaining 35 route exchange "
+       "caller Ann "
        "Lee\n"},
       {"numbers", Entry(JournalEvent::Numbers, -1, 1),
-       "06-15-2026 10:22:33 node 3 numbers wager 1 result -1 balance 50 remaining 35 route exchange caller Ann "
+       "06-15-2026 10:22:33 node 3 numbers wager 1 result -1 balance 50 remaining 35 route "
+       "exchange caller Ann "
        "Lee\n"},
   };
   for (const Case& c : cases) {
