@@ -129,6 +129,7 @@ constexpr std::array<LineRule, kSfdoorsLines> kLines = {{
 }  // namespace
 
 void DecodeSfdoorsDat(std::string_view bytes, const ReadMoment& moment, SessionRecord& record) {
+  record.dropFileLineEnd = std::string(LineEndOf(bytes));
   record.dropFileKind = DropFileKind::SfdoorsDat;
   record.localDisplay = kTrue;
   record.lastCallDate = moment.dateText;
@@ -140,7 +141,8 @@ void DecodeSfdoorsDat(std::string_view bytes, const ReadMoment& moment, SessionR
 }
 
 std::string EncodeSfdoorsDat(const SessionRecord& record) {
-  return JoinLines(WriteLines(kLines, record, record.sfdoors.line33.empty() ? 32 : 33));
+  return JoinLines(WriteLines(kLines, record, record.sfdoors.line33.empty() ? 32 : 33),
+                   record.dropFileLineEnd);
 }
 
 void ReadSfdoorsDat(SessionRecord& record, const DropFileContext& context) {

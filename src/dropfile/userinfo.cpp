@@ -78,6 +78,7 @@ constexpr std::array<LineRule, kUserinfoLines> kLines = {{
 }  // namespace
 
 void DecodeUserinfoDat(std::string_view bytes, SessionRecord& record) {
+  record.dropFileLineEnd = std::string(LineEndOf(bytes));
   record.dropFileKind = DropFileKind::UserinfoDat;
   std::vector<std::string> lines = SplitLines(bytes, kUserinfoLines);
   const ReadMoment unused;
@@ -86,7 +87,7 @@ void DecodeUserinfoDat(std::string_view bytes, SessionRecord& record) {
 }
 
 std::string EncodeUserinfoDat(const SessionRecord& record) {
-  return JoinLines(WriteLines(kLines, record, kUserinfoLines));
+  return JoinLines(WriteLines(kLines, record, kUserinfoLines), record.dropFileLineEnd);
 }
 
 std::string CompanionDoorSysPath(std::string_view path) {
