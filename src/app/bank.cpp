@@ -54,7 +54,7 @@ void Bank::YieldTimeSlice(double seconds) {
   door.machine().clock.WaitForInput(seconds, line, keyboard);
 }
 
-void Bank::InputField(int maxLength, int row, int col) {
+std::string Bank::InputField(int maxLength, int row, int col) {
   Clock& clock = door.machine().clock;
   const double opened = clock.Now();
   std::string field;
@@ -72,8 +72,7 @@ void Bank::InputField(int maxLength, int row, int col) {
     if (elapsed > kFieldTimeout) ExitProgram();
     // Keys already waiting are taken one after another; the time slice is
     // given away only when a look found none.
-    door.PollKey();
-    const std::string key = door.LastInput;
+    const std::string key = door.PollKey();
     if (key.empty()) {
       elapsed = sinceOpened();
       // Wake a little after the deadline, so that the next measure is past it.
@@ -96,6 +95,7 @@ void Bank::InputField(int maxLength, int row, int col) {
     if (maxLength == 1) break;
   }
   door.LastInput = field;
+  return field;
 }
 
 void Bank::PauseForKey(int col) {
