@@ -17,7 +17,7 @@ namespace tempora {
 
 inline constexpr std::string_view kJournalFileName = "tempora.log";
 
-enum class JournalEvent { Deposit, Withdrawal, Race, Slots, Numbers };
+enum class JournalEvent { Deposit, Withdrawal, Game };
 
 struct JournalEntry {
   std::string date;  // "mm-dd-yyyy"
@@ -30,8 +30,10 @@ struct JournalEntry {
   int amount = 0;
   // Games only: the minutes staked.
   int wager = 0;
-  int balanceAfter = 0;            // banked minutes after the event
-  int timeRemainingAfter = 0;      // the caller's adjusted minutes after it
+  int balanceAfter = 0;        // banked minutes after the event
+  int timeRemainingAfter = 0;  // the caller's adjusted minutes after it
+  // Games only: the game's journal name ("race"), from the games' list.
+  std::string_view game;
   std::string route = "exchange";  // the time route that took the change
 
   bool operator==(const JournalEntry&) const = default;

@@ -1,6 +1,7 @@
 #include "app/games/play.h"
 
 #include "app/bank.h"
+#include "app/games/games.h"
 #include "app/games/wager.h"
 #include "app/transactions.h"
 
@@ -31,7 +32,7 @@ RandomSource& ReseededRandom(Bank& bank) {
   return random;
 }
 
-bool Settle(Bank& bank, JournalEvent game, int wager, int adjustment) {
+bool Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment) {
   const double before = bank.SessionAdjustment;
   bank.SessionAdjustment += adjustment;
   if (bank.DeliverAdjustment(before) == Delivery::NotDelivered) {
@@ -40,7 +41,7 @@ bool Settle(Bank& bank, JournalEvent game, int wager, int adjustment) {
     ShowRefusal(bank, UndeliveredRefusal());
     return false;
   }
-  bank.Journal(game, adjustment, wager);
+  bank.Journal(JournalEvent::Game, adjustment, wager, JournalName(play));
   return true;
 }
 

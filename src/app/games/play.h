@@ -25,9 +25,9 @@ RandomSource& ReseededRandom(Bank& bank);
 // Books the play's change of the caller's time and delivers it to the BBS
 // at once, before the caller sees any of the play: a caller who hangs up
 // while the race or the reels run has already won or lost. The delivered
-// play goes into the journal with its wager. False when the time route could
-// not deliver it: the play is called off (the caller is told) and nothing
-// of it is shown.
-bool Settle(Bank& bank, JournalEvent game, int wager, int adjustment);
+// play goes into the journal with its wager, under the name of the game
+// that `play` plays. False when the time route could not deliver it: the
+// play is called off (the caller is told) and nothing of it is shown.
+bool Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment);
 
 }  // namespace tempora
