@@ -24,6 +24,7 @@
 #include "door/shell_process.h"
 #include "machine/console.h"
 #include "machine/keyboard.h"
+#include "machine/random_device.h"
 #include "machine/real_clock.h"
 #include "machine/serial_line.h"
 #include "machine/stdio_line.h"
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
   if (terminal) console.SetView(&terminal->View());
   RealClock clock;
   RealLines lines(commandLine);
-  Machine machine{lines, console, terminal ? terminal->Keys() : noKeys, clock, nullptr, nullptr};
+  Keyboard& keys = terminal ? terminal->Keys() : noKeys;
+  Machine machine{lines, console, keys, clock, nullptr, nullptr, ReadRandomDevice};
   if (terminal) machine.runShell = ShellOnTerminal(*terminal, nullptr);
 
   RunTempora(std::move(machine), commandLine);

@@ -73,12 +73,7 @@ void Door::CheckSessionLimits() {
     Pause(3, false);
     EndSession('Y');
   }
-  if (record.minutesLeft < 2) {
-    display.NewLines(1);
-    display.PutText("Sorry, but your time has expired!",
-                    {.fore = 12, .back = 0, .beep = 1, .lineEnd = 1, .centre = 1});
-    EndSession('Y');
-  }
+  CheckTimeLimit();
 
   machine_.console.SetCursor(display.CursorRow, display.CursorCol);
   if (!PortRefreshApplies()) return;
@@ -88,6 +83,14 @@ void Door::CheckSessionLimits() {
       return;
     }
   }
+}
+
+void Door::CheckTimeLimit() {
+  if (record.minutesLeft >= 2) return;
+  display.NewLines(1);
+  display.PutText("Sorry, but your time has expired!",
+                  {.fore = 12, .back = 0, .beep = 1, .lineEnd = 1, .centre = 1});
+  EndSession('Y');
 }
 
 void Door::PortRefresh() {
@@ -100,13 +103,42 @@ void Door::PortRefresh() {
   record.localMode = 0;
 }
 
-bool Door::StatusClock() {
+bool Door::StatusClock(long& lastLook) {
   // The mark is the second of the last refresh rather than a flag cleared
   // in the seconds between: a waiting door makes no pass in those seconds.
+  // A mark that passed while the prompt was busy (the port refresh's pause)
+  // is caught up at the first look after it, not skipped for 30 seconds.
   const long second = SecondsOfDay();
-  if (second % kStatusEvery != 0 || second == statusMark_) return false;
+  long since = lastLook < 0 ? second - 1 : lastLook;
+  lastLook = second;
+  if (since > second) since -= kSecondsPerDay;  // midnight passed since
+  const long mark = second - second % kStatusEvery;
+  if (mark <= since || mark == statusMark_) return false;
   display.RefreshStatus();
-  statusMark_ = second;
+  statusMark_ = mark;
+  return true;
+}
+
+double Door::SecondsToStatusMark() {
+  const double now = machine_.clock.Now();
+  const long second = static_cast<long>(std::floor(now));
+  return static_cast<double>(second + kStatusEvery - second % kStatusEvery) - now + 0.001;
+}
+
+void Door::LocalKey(std::string_view key) {
+  LastKeyTime = static_cast<double>(SecondsOfDay());
+  SetKeyCode(key);
+  if (SysopKeys) SysopKeys(LastKeyCode);
+}
+
+bool Door::WatchField(long& lastLook) {
+  const bool refreshed = StatusClock(lastLook);
+  CheckTimeLimit();
+  // A LOCAL session's keys are the caller's and come through PollKey.
+  if (record.localMode != 0) return refreshed;
+  const std::string key = machine_.keyboard.ReadKey();
+  if (key.empty()) return refreshed;
+  LocalKey(key);
   return true;
 }
 
@@ -149,13 +181,14 @@ void Door::InputLine(int maxLength, int echoFg, int echoBg, int returnAtMax,
   LastInput.clear();
   LastKeyTime = static_cast<double>(SecondsOfDay());
   const int startCol = display.CursorCol;
+  long statusLook = -1;
   display.PutText(
       prompt, {.fore = promptFg, .back = promptBg, .row = promptRow, .col = promptCol, .codes = 1});
 
   for (;;) {
     CheckSessionLimits();
     // A refresh may have used up the caller's time: check again at once.
-    const bool refreshed = StatusClock();
+    const bool refreshed = StatusClock(statusLook);
 
     std::string remote;
     if (record.localMode == 0) {

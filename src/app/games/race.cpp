@@ -42,7 +42,10 @@ std::string RaceStepText(const RaceStep& step) {
 }
 
 std::string CarQuestionText(int wager) {
-  return gt::Row(21) + "Place your " + gt::Num(wager) + "-minute bet on which car(1-5)? ";
+  // In the wager question's colour: without a colour of its own the text
+  // would take the bank's black on black and stay unseen.
+  return gt::Row(21) + std::string(gt::BrightYellow) + "Place your " + gt::Num(wager) +
+         "-minute bet on which car(1-5)? ";
 }
 
 std::string RaceResultText(int wager, int chosenCar, int winner) {
