@@ -52,7 +52,7 @@ void Bank::YieldTimeSlice(double seconds) {
   door.machine().clock.WaitForInput(seconds, line, &door.machine().keyboard);
 }
 
-void Bank::InputField(int maxLength, int row, int col) {
+std::string Bank::InputField(int maxLength, int row, int col) {
   Clock& clock = door.machine().clock;
   double opened = clock.Now();
   std::string field;
@@ -83,8 +83,7 @@ void Bank::InputField(int maxLength, int row, int col) {
     if (elapsed > kFieldTimeout) ExitProgram();
     // Keys already waiting are taken one after another; the time slice is
     // given away only when a look found none.
-    door.PollKey();
-    const std::string key = door.LastInput;
+    const std::string key = door.PollKey();
     if (key.empty()) {
       // The status clock, the time limit and the sysop's keys; after any of
       // them acted, look for keys again before waiting.
@@ -119,6 +118,7 @@ void Bank::InputField(int maxLength, int row, int col) {
     if (maxLength == 1) break;
   }
   door.LastInput = field;
+  return field;
 }
 
 void Bank::PauseForKey(int col) {

@@ -81,12 +81,12 @@ class Bank {
   void ShowAt(std::string_view text, int row, int col, int fore);
   void NewLines(int count) { door.display.NewLines(count); }
 
-  // Reads one answer into door.LastInput: echoes at row, col, up to
-  // maxLength characters, finished by Enter (or by the first key when
-  // maxLength is 1). Ends the program 180 seconds after it opened. While it
-  // waits it keeps the status clock and the time limit and hears the
-  // sysop's keys, as the framework's prompts do.
-  void InputField(int maxLength, int row, int col);
+  // Reads one answer: echoes at row, col, up to maxLength characters,
+  // finished by Enter (or by the first key when maxLength is 1). The answer
+  // is the result and is left in door.LastInput. Ends the program 180
+  // seconds after it opened. While it waits it keeps the status clock and
+  // the time limit and hears the sysop's keys, as the framework's prompts do.
+  std::string InputField(int maxLength, int row, int col);
   // The pause between options: a prompt on row 23 and a one-key field at
   // `col`.
   void PauseForKey(int col);
