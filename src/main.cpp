@@ -25,6 +25,7 @@
 #include "door/shell_process.h"
 #include "machine/console.h"
 #include "machine/fault.h"
+#include "machine/hang_up_signals.h"
 #include "machine/keyboard.h"
 #include "machine/random_device.h"
 #include "machine/real_clock.h"
@@ -115,6 +116,8 @@ class RealLines final : public LineProvider {
 
 int main(int argc, char** argv) {
   using namespace tempora;
+  // First of all: a BBS may hang up on the door at any moment from here on.
+  InstallHangUpSignals();
   const std::string commandLine = JoinArguments(argc, argv);
   // Before any session: whoever started the door sees why it did not run.
   if (const ParsedTimeRoute route = ParseTimeRouteChoice(commandLine); !route.error.empty()) {
@@ -150,7 +153,7 @@ int main(int argc, char** argv) {
   RealClock clock;
   RealLines lines(commandLine);
   Keyboard& keys = terminal ? terminal->Keys() : noKeys;
-  Machine machine{lines, console, keys, clock, nullptr, nullptr, ReadRandomDevice};
+  Machine machine{lines, console, keys, clock, nullptr, nullptr, HangUpSignalled, ReadRandomDevice};
   if (terminal) machine.runShell = ShellOnTerminal(*terminal, nullptr);
 
   RunTempora(std::move(machine), commandLine);
