@@ -20,11 +20,11 @@ const source = path.resolve(here, '..', '..');
 const web = path.join(source, 'web');
 const storedPicture = path.join(here, 'data', 'balance.png');
 const chromiumPath = process.env.TEMPORA_CHROMIUM ?? '/usr/bin/chromium';
-// A cell differs when a colour channel moves by more than this; the picture
-// matches when at most this share of its pixels differ (font rasterising may
-// shift a few edges between machines, a wrong screen changes thousands).
+// A pixel differs when a colour channel moves by more than this; the picture
+// matches when at most this share of its pixels differ: a minute's change in
+// the time remaining moves about 0.03%, one missing line of text 0.3%.
 const kChannelTolerance = 48;
-const kPixelShare = 0.01;
+const kPixelShare = 0.002;
 
 function fail(message) {
   process.stderr.write(`FAIL: ${message}\n`);
@@ -59,14 +59,18 @@ class Demo {
   // The first line that matches, waiting for it.
   line(pattern, timeoutMs = 15000) {
     return new Promise((resolve, reject) => {
+      let timer = null;
       const look = () => {
         const found = this.lines.find((l) => pattern.test(l));
-        if (found) resolve(found);
+        if (found) {
+          clearTimeout(timer);
+          resolve(found);
+        }
         return Boolean(found);
       };
       if (look()) return;
       this.waiters.push(look);
-      setTimeout(() => reject(new Error(`the demo never printed ${pattern}`)), timeoutMs);
+      timer = setTimeout(() => reject(new Error(`the demo never printed ${pattern}`)), timeoutMs);
     });
   }
 
