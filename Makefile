@@ -31,7 +31,8 @@ test-san: deps web-deps
 test: test-plain test-san
 
 demo: all
-	cd data/demo && ../../$(BUILD)/tempora door.cfg LOCAL
+	mkdir -p data/demo/nwork
+	cd data/demo && ../../$(BUILD)/tempora door.cfg LOCAL /NWORK=nwork
 
 demo-web: all web-deps
 	node web/server.mjs --door $(BUILD)/tempora
