@@ -7,19 +7,23 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps test test-plain test-san demo bench soak fuzz install uninstall clean
+.PHONY: all deps test-deps test test-plain test-san demo bench soak fuzz install uninstall clean
 
 all: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORA_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Each target installs only the packages it needs (scripts/install-deps.sh).
 deps:
-	@./scripts/install-deps.sh
+	@./scripts/install-deps.sh build
 
-test-plain: all
+test-deps:
+	@./scripts/install-deps.sh build test
+
+test-plain: all test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-san: deps
+test-san: test-deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_SANITIZE=ON -DTEMPORA_WERROR=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
@@ -29,7 +33,8 @@ test: test-plain test-san
 demo: all
 	cd data/demo && ../../$(BUILD)/tempora door.cfg LOCAL
 
-bench: deps
+bench:
+	@./scripts/install-deps.sh build bench
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMPORA_TESTS=OFF -DTEMPORA_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	./bench/run.sh $(BENCH_BUILD)
@@ -37,7 +42,8 @@ bench: deps
 soak: all
 	./tests/soak/run.sh $(BUILD)
 
-fuzz: deps
+fuzz:
+	@./scripts/install-deps.sh build fuzz
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_TESTS=OFF -DTEMPORA_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	./fuzz/run.sh $(FUZZ_BUILD)

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
-#include "machine/files.h"
 #include "machine/fault.h"
+#include "machine/files.h"
 
 namespace tempora {
 namespace {
@@ -42,7 +44,75 @@ void AppendSafe(std::string& out, std::string_view text) {
   }
 }
 
+// Splits off the next blank-separated word of `rest`.
+std::string_view NextWord(std::string_view& rest) {
+  const std::size_t end = std::min(rest.find(' '), rest.size());
+  const std::string_view word = rest.substr(0, end);
+  rest.remove_prefix(std::min(end + 1, rest.size()));
+  return word;
+}
+
+std::optional<int> Number(std::string_view word) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size() || word.empty()) return std::nullopt;
+  return value;
+}
+
+// The word `label` followed by a number.
+std::optional<int> Labelled(std::string_view& rest, std::string_view label) {
+  if (NextWord(rest) != label) return std::nullopt;
+  return Number(NextWord(rest));
+}
+
 }  // namespace
+
+std::optional<JournalEntry> ParseJournalLine(std::string_view line) {
+  JournalEntry entry;
+  std::string_view rest = line;
+  entry.date = NextWord(rest);
+  entry.time = NextWord(rest);
+  if (entry.date.size() != 10 || entry.time.size() != 8) return std::nullopt;
+  const std::optional<int> node = Labelled(rest, "node");
+  if (!node) return std::nullopt;
+  entry.node = *node;
+  const std::string_view what = NextWord(rest);
+  const EventName* event = nullptr;
+  for (const EventName& e : kEvents) {
+    if (e.name == what) event = &e;
+  }
+  if (event == nullptr) return std::nullopt;
+  entry.what = event->event;
+  std::optional<int> amount;
+  if (event->game) {
+    const std::optional<int> wager = Labelled(rest, "wager");
+    if (!wager) return std::nullopt;
+    entry.wager = *wager;
+    amount = Labelled(rest, "result");
+  } else {
+    amount = Number(NextWord(rest));
+  }
+  const std::optional<int> balance = Labelled(rest, "balance");
+  const std::optional<int> remaining = Labelled(rest, "remaining");
+  if (!amount || !balance || !remaining || NextWord(rest) != "caller") return std::nullopt;
+  entry.amount = *amount;
+  entry.balanceAfter = *balance;
+  entry.timeRemainingAfter = *remaining;
+  entry.caller = rest;
+  return entry;
+}
+
+std::vector<JournalEntry> ParseJournal(std::string_view text) {
+  std::vector<JournalEntry> entries;
+  while (true) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) break;
+    if (std::optional<JournalEntry> entry = ParseJournalLine(text.substr(0, end)))
+      entries.push_back(std::move(*entry));
+    text.remove_prefix(end + 1);
+  }
+  return entries;
+}
 
 std::string FormatJournalLine(const JournalEntry& entry) {
   const EventName& event = Lookup(entry.what);
