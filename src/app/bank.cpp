@@ -51,7 +51,7 @@ void Bank::YieldTimeSlice(double seconds) {
   door.machine().clock.WaitForInput(seconds, line, keyboard);
 }
 
-void Bank::InputField(int maxLength, int row, int col) {
+std::string Bank::InputField(int maxLength, int row, int col) {
   Clock& clock = door.machine().clock;
   const double opened = clock.Now();
   std::string field;
@@ -69,8 +69,7 @@ void Bank::InputField(int maxLength, int row, int col) {
     if (elapsed > kFieldTimeout) ExitProgram();
     // Keys already waiting are taken one after another; the time slice is
     // given away only when a look found none.
-    door.PollKey();
-    const std::string key = door.LastInput;
+    const std::string key = door.PollKey();
     if (key.empty()) {
       elapsed = sinceOpened();
       // Wake a little after the deadline, so that the next measure is past it.
@@ -93,6 +92,7 @@ void Bank::InputField(int maxLength, int row, int col) {
     if (maxLength == 1) break;
   }
   door.LastInput = field;
+  return field;
 }
 
 void Bank::PauseForKey(int col) {

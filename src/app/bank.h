@@ -76,10 +76,11 @@ class Bank {
   void ShowAt(std::string_view text, int row, int col, int fore);
   void NewLines(int count) { door.display.NewLines(count); }
 
-  // Reads one answer into door.LastInput: echoes at row, col, up to
-  // maxLength characters, finished by Enter (or by the first key when
-  // maxLength is 1). Ends the program 180 seconds after it opened.
-  void InputField(int maxLength, int row, int col);
+  // Reads one answer: echoes at row, col, up to maxLength characters,
+  // finished by Enter (or by the first key when maxLength is 1). The answer
+  // is the result and is left in door.LastInput. Ends the program 180
+  // seconds after it opened.
+  std::string InputField(int maxLength, int row, int col);
   // The pause between options: a prompt on row 23 and a one-key field at
   // `col`.
   void PauseForKey(int col);

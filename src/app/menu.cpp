@@ -84,9 +84,9 @@ void RunMenu(Bank& bank) {
   DrawFullMenu(bank);
   for (;;) {
     ShowPrompt(bank);
-    bank.InputField(1, kPromptRow, kPromptCol);
+    const std::string typed = bank.InputField(1, kPromptRow, kPromptCol);
     EndIfOutOfTime(bank);
-    const char option = TypedOption(bank.door.LastInput);
+    const char option = TypedOption(typed);
     if (option == '?') {
       ShowPayoff(bank);
       DrawFullMenu(bank);

@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "display/number_text.h"
 #include "display/steps.h"
+#include "dropfile/drop_file.h"
 #include "dropfile/time_keeping.h"
 #include "machine/helpers.h"
 
@@ -99,10 +100,6 @@ std::string TimesOnText(int timesOn) {
   return NumText(timesOn) + " ";
 }
 
-bool IsPcboardKind(DropFileKind kind) {
-  return kind == DropFileKind::PcboardSys || kind == DropFileKind::UsersSys;
-}
-
 std::string_view YesNo(Flag f) { return f == -1 ? "Y" : "N"; }
 
 // The help row's sysop keys: a lead, then each arrow with what it does.
@@ -166,7 +163,7 @@ void Display::RefreshStatus() {
 
     step = 2100;
     Minutes(w, kStatusRow, record_.minutesUsed);
-    if (IsPcboardKind(record_.dropFileKind))
+    if (HasSysopFlag(record_.dropFileKind))
       w.At(kStatusRow, 74).Colour(kSysopFlagAttr).Text(record_.pcbSysopFlag).Colour(kRowAttr);
     w.At(kStatusRow, 75).Text(record_.logonTimeText);
 
@@ -196,7 +193,7 @@ void Display::DrawHelp() {
 
   RowWriter w(console_);
   NodeField(w, record_.nodeNumber);
-  w.Text(HelpKeys(IsPcboardKind(record_.dropFileKind)));
+  w.Text(HelpKeys(HasSysopFlag(record_.dropFileKind)));
   w.At(kLastRow, 1).Text(kHelpFunctionKeys);
   w.At(kLastRow, 12).Text(YesNo(record_.printerOn));
   w.At(kLastRow, 24).Text(YesNo(record_.pageBell));

@@ -72,8 +72,7 @@ void Door::ShowTextFile(std::string_view path) {
     display.CursorRow += 1;
     display.CursorCol = 1;
     if (++page > kPageLines) {
-      WaitForEnterOrExit();
-      if (LastInput == "E" || LastInput == "e") break;
+      if (WaitForEnterOrExit()) break;
       page = 1;
       display.ClearScreen(0);
     }

@@ -17,12 +17,6 @@ namespace {
 
 constexpr std::uint8_t kBannerAttribute = 207;  // blinking bright white on red
 
-// Kinds that are read only: nothing is written back for them.
-bool IsReadOnlyKind(DropFileKind kind) {
-  return kind == DropFileKind::GtuserBbs || kind == DropFileKind::Door32Sys ||
-         static_cast<int>(kind) == 5;
-}
-
 }  // namespace
 
 void Door::EndSession(char mode) {
@@ -58,7 +52,7 @@ void Door::WriteBack() {
     // the BBS would get back minutes the caller has since used.
     RecomputeTime(record, static_cast<int>(machine_.clock.Now()) / 60);
     WriteDropFile(record, DropContext());
-  } else if (!IsReadOnlyKind(kind)) {
+  } else if (!IsReadOnly(kind)) {
     // The session ended before a drop file was read.
     ErrorBanner("Error writing System File!!");
     Pause(4, false);

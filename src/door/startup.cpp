@@ -1,6 +1,8 @@
 // Start-up: from the command line and the configuration file to a running
 // session with the record filled, the status line drawn and the line open.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "door/command_line.h"
 #include "door/configuration.h"
@@ -22,11 +24,28 @@ constexpr std::uint8_t kBannerAttribute =
     207;  // MakeAttribute(31, 4): blinking bright white on red
 
 constexpr std::string_view kNoConfiguration = "No Configuration file has been specified!";
-constexpr std::string_view kConfigurationError[] = {
-    "Configuration error!  You must specify the path to one of the following:",
-    "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-    "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS",
-};
+constexpr std::string_view kConfigurationError =
+    "Configuration error!  You must specify the path to one of the following:";
+constexpr int kListedNamesPerLine = 5;
+
+// The screen of a drop-file path that names no kind: the heading, then the
+// listed kinds' names, the last two joined by "or", five to a line.
+std::string ConfigurationErrorText() {
+  std::vector<std::string_view> names;
+  for (const DropFileFormat& format : DropFileFormats()) {
+    if (!format.listedName.empty()) names.push_back(format.listedName);
+  }
+  std::string text = "\r\n" + std::string(kConfigurationError) + "\r\n";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += names[i];
+    if (i + 2 == names.size()) {
+      text += " or ";
+    } else if (i + 1 < names.size()) {
+      text += (i + 1) % kListedNamesPerLine == 0 ? ",\r\n" : ", ";
+    }
+  }
+  return text + "\r\n";
+}
 
 }  // namespace
 
@@ -145,12 +164,7 @@ void Door::ReadSessionDropFile() {
   if (kind == DropFileKind::None) {
     Console& console = machine_.console;
     console.Teletype('\a');
-    std::string text = "\r\n";
-    for (std::string_view line : kConfigurationError) {
-      text += line;
-      text += "\r\n";
-    }
-    console.Write(text);
+    console.Write(ConfigurationErrorText());
     Pause(3, false);
     throw SessionEnd{0};
   }

@@ -80,6 +80,8 @@ class AnsiInterpreter {
 
  private:
   void Feed(std::uint8_t byte);
+  void AddDigit(std::uint8_t digit);
+  void NextParameter();
   void Dispatch(std::uint8_t final);
 
   AnsiScreen& screen_;

@@ -27,8 +27,7 @@ constexpr int kBrightWhite = 15;
 int AskCar(Bank& bank, int wager) {
   for (;;) {
     bank.Show(CarQuestionText(wager));
-    bank.InputField(1, kCarRow, kCarCol);
-    const int car = ReadAmount(bank.door.LastInput);
+    const int car = ReadAmount(bank.InputField(1, kCarRow, kCarCol));
     if (car >= 1 && car <= kRaceCars) return car;
   }
 }
@@ -36,8 +35,8 @@ int AskCar(Bank& bank, int wager) {
 std::string AskGuess(Bank& bank, int wager) {
   for (;;) {
     bank.Show(GuessQuestionText(wager));
-    bank.InputField(static_cast<int>(kGuessLength), kGuessRow, kGuessCol);
-    if (bank.door.LastInput.size() == kGuessLength) return bank.door.LastInput;
+    std::string guess = bank.InputField(static_cast<int>(kGuessLength), kGuessRow, kGuessCol);
+    if (guess.size() == kGuessLength) return guess;
   }
 }
 

@@ -19,8 +19,7 @@ bool AnsiOnly(Bank& bank, AfterNotice after) {
 int WagerPrompt(Bank& bank) {
   for (;;) {
     bank.Show(WagerQuestionText(bank.settings.MaxWager));
-    bank.InputField(kWagerLength, kWagerRow, kWagerCol);
-    const int wager = ReadAmount(bank.door.LastInput);
+    const int wager = ReadAmount(bank.InputField(kWagerLength, kWagerRow, kWagerCol));
     if (WagerAccepted(wager, bank.settings.MaxWager)) return wager;
   }
 }
