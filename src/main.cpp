@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
   RealLines lines(commandLine);
   Machine machine{lines, console, terminal ? terminal->Keys() : noKeys, clock, nullptr, nullptr};
   if (terminal) machine.runShell = ShellOnTerminal(*terminal, nullptr);
+  machine.displayFileFallback = TEMPORA_DATA_DIR;
 
   RunTempora(std::move(machine), commandLine);
   console.SetView(nullptr);

@@ -40,6 +40,9 @@ struct Machine {
   // The process environment (PCBDRIVE, IRQ, PCBDAT, ...): the value, or empty
   // when unset. Null reads the real environment.
   std::function<std::string(std::string_view name)> environment;
+  // Where a display file missing from the door's directory is looked for
+  // next (the installed share directory); empty: nowhere.
+  std::string displayFileFallback = {};
 };
 
 // What InputLine reads and how. The prompt's defaults are those of every
@@ -149,6 +152,8 @@ class Door {
   void ErrorBanner(std::string_view message);
   // The notice of a display file that does not exist.
   void FileNotFound();
+  // The path to open for display file `path`, or "" when it is missing.
+  std::string FindDisplayFile(std::string_view path);
   // A timed wait of `units` (about a second each) with the console drawn
   // first; `keyEndsIt` lets a local key cut it short.
   void Pause(int units, bool keyEndsIt);

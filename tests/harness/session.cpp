@@ -57,6 +57,7 @@ Session::~Session() = default;
 
 Machine Session::MakeMachine() {
   Machine machine{*lines_, console, keyboard, clock, nullptr, nullptr};
+  machine.displayFileFallback = displayFileFallback;
   machine.environment = [this](std::string_view name) {
     auto it = environment.find(name);
     return it != environment.end() ? it->second : std::string();
