@@ -64,8 +64,8 @@ done
 
 if [ "$dry_run" = 1 ]; then
   echo "Would install:$missing"
-  # apt's own simulation lists the packages they pull in too; it needs no root.
-  apt-get -s -q install $missing 2>/dev/null | sed -n 's/^Inst \([^ ]*\) .*/  \1/p' || true
+  # apt's own simulation counts what they pull in too; it needs no root.
+  apt-get -s -q install $missing 2>/dev/null | grep 'newly installed' || true
   exit 0
 fi
 
