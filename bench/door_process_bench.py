@@ -11,6 +11,8 @@ in the same run, on pseudo-terminals as a BBS runs the door:
 - a 1 MB ANSI display file to the caller and to the sysop's console
   (/CONSOLE= on a second pty), against door_print copying the same file to
   a pty read by the same reader (the quickest of five of each);
+- the same size of display file drawn in the PC's box, block and letter
+  characters, shown to a UTF-8 caller (/UTF8) against a CP437 caller;
 - peak memory (max RSS from wait4) of a remote session that deposits, plays
   each game and shows the payoff screen, against door_print's.
 
@@ -308,6 +310,43 @@ def display_file(binary, printer):
         node.remove()
 
 
+def cp437_megabyte():
+    """About 1 MB of coloured lines of the PC's frame, block and letter
+    characters: every byte outside the colours takes 2 or 3 bytes in UTF-8."""
+    art = b"\xba\xdb\xb2\xb1\xb0\xdc\xdf \x82\x81\x9a\xe1 \xc9\xcd\xbb\xc8\xcd\xbc "
+    out = bytearray()
+    line = 0
+    while len(out) < 1 << 20:
+        text = (art * 5)[:72]
+        out += b"\x1b[%d;1;%dm%s\x1b[0m\r\n" % (40 + line % 8, 31 + line % 7, text)
+        line += 1
+    return bytes(out)
+
+
+def quickest_show(binary, payoff, options):
+    """The quickest of five showings of payoff.ans, from the "?" to the pause
+    after it, with the sysop's console on a pty of its own."""
+    node = Node(payoff=payoff)
+    try:
+        door = Running([binary, "door.cfg"] + options, node.dir, console=True)
+        door.read_until(PROMPT)
+        shows = []
+        for _ in range(5):
+            start = len(door.buf)
+            t0 = time.perf_counter()
+            door.send(b"?")
+            shows.append(door.read_until(PAUSE, timeout=120, start=start) - t0)
+            start = len(door.buf)
+            door.send(b" ")
+            door.read_until(PROMPT, start=start)
+        door.send(b"Q")
+        door.read_to_end()
+        door.finish()
+        return min(shows) * 1e3
+    finally:
+        node.remove()
+
+
 def high_water_kib(pid):
     """The peak resident set of pid's program (VmHWM: counted from its exec,
     unlike the rusage of a child forked from this script)."""
@@ -407,6 +446,15 @@ def main():
                  "copying the %d bytes %s: %.1f ms (%s: %.1f ms)"
                  % (size, how, anchors[how], *[(k, v) for k, v in anchors.items() if k != how][0]),
                  door_ms / anchors[how], "within 1.5x"))
+    art = cp437_megabyte()
+    cp437_ms = quickest_show(binary, art, [])
+    utf8_ms = quickest_show(binary, art, ["/UTF8"])
+    # The UTF-8 caller gets more bytes for the same screen: the aim is to
+    # cost no more than the longer output does.
+    utf8_size = len(art.decode("cp437").encode("utf-8"))
+    rows.append(("1 MB display file of PC characters to a UTF-8 caller", "%.1f ms" % utf8_ms,
+                 "the same to a CP437 caller: %.1f ms" % cp437_ms, utf8_ms / cp437_ms,
+                 "within %.2fx (%d bytes in UTF-8)" % (utf8_size / len(art), utf8_size)))
     door_kib, print_kib = peak_memory(binary, printer)
     rows.append(("peak memory of a remote session", "%.2f MB" % (door_kib / 1024),
                  "door_print: %.2f MB" % (print_kib / 1024), door_kib / print_kib, "<= 4 MB"))

@@ -78,6 +78,9 @@ class Door {
   int irqNumber = 0;
   int carrierTrapArmed = 0;
   int startedLocal = 0;  // "LOCAL" on the command line
+  // The caller's terminal speaks UTF-8 ("/UTF8"): the line is wrapped in a
+  // layer that converts, and InputLine takes the PC letters it yields.
+  bool utf8Caller = false;
   // Seconds without a key before a framework prompt ends the session; any
   // value below 60 counts as 300 at the next check.
   std::int16_t InactivityLimit = 0;
@@ -173,7 +176,8 @@ class Door {
   std::string commandLine_;
   NullLine noLine_;  // the line until a remote session selects its own
   Line* line_;
-  long statusMark_ = -1;  // second of the last 30-second status refresh
+  std::unique_ptr<Line> callerLayer_;  // over the selected line, for a UTF-8 caller
+  long statusMark_ = -1;               // second of the last 30-second status refresh
   std::int16_t gtuserPort_ = 0;
   std::int16_t gtuserNode_ = 0;
 };

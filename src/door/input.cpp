@@ -23,10 +23,12 @@ constexpr std::pair<long, long> kRefreshWindows[] = {{50, 55}, {110, 115}};
 constexpr std::size_t kMaxWrappedLines = 20;
 constexpr int kLastCol = 80;
 
-bool Printable(const std::string& key) {
+// Codes 32 to 127; a UTF-8 caller's PC letters (128 to 255) too, since they
+// come only from characters the caller really typed.
+bool Printable(const std::string& key, bool pcLetters) {
   if (key.size() != 1) return false;
   const auto c = static_cast<unsigned char>(key[0]);
-  return c >= 32 && c <= 127;
+  return (c >= 32 && c <= 127) || (pcLetters && c >= 128);
 }
 
 // The line InputLine is editing: the part on the cursor's row is
@@ -255,9 +257,9 @@ std::string Door::InputLine(const InputOptions& options) {
       editor.Backspace();
     } else if (remote == "\r" || local == "\r") {
       break;
-    } else if (Printable(remote) || Printable(local)) {
+    } else if (Printable(remote, utf8Caller) || Printable(local, false)) {
       LastKeyTime = static_cast<double>(SecondsOfDay());
-      if (editor.Type(Printable(local) ? local : remote)) break;
+      if (editor.Type(Printable(local, false) ? local : remote)) break;
     }
 
     if (!local.empty()) {

@@ -14,6 +14,7 @@
 #include "dropfile/text_lines.h"
 #include "dropfile/time_keeping.h"
 #include "machine/helpers.h"
+#include "machine/utf8_line.h"
 
 namespace tempora {
 namespace {
@@ -75,6 +76,7 @@ void Door::DoorStartup() {
     const DoorOptions options =
         ParseDoorOptions(commandLine_, [this](std::string_view name) { return Environment(name); });
     irqNumber = options.irqNumber;
+    utf8Caller = options.utf8;
     useFossil = options.useFossil ? 1 : 0;
     startedLocal = options.local ? 1 : 0;
 
@@ -105,6 +107,10 @@ void Door::DoorStartup() {
 
     if (record.localMode == 0) {
       line_ = &machine_.lines.Select(record);
+      if (utf8Caller) {
+        callerLayer_ = std::make_unique<Utf8Line>(*line_);
+        line_ = callerLayer_.get();
+      }
       display.SetLine(*line_);
       OpenLine();
       ArmCarrierTrap();

@@ -1,5 +1,6 @@
 #include "dropfile/drop_file.h"
 
+#include "dropfile/bbsdev.h"
 #include "dropfile/callinfo.h"
 #include "dropfile/door32.h"
 #include "dropfile/door_sys.h"
@@ -50,7 +51,10 @@ constexpr DropFileFormat kFormats[] = {
      false},
     {DropFileKind::TribbsSys, "TRIBBS.SYS", NameMatch::Ending, "TRIBBS.SYS", ReadTribbsSys,
      WriteTribbsSys, false},
-    {DropFileKind::Door32Sys, "DOOR32.SYS", NameMatch::Ending, "", ReadDoor32Sys, nullptr, false},
+    {DropFileKind::Door32Sys, "DOOR32.SYS", NameMatch::Ending, "DOOR32.SYS", ReadDoor32Sys, nullptr,
+     false},
+    {DropFileKind::BbsdevDrp, "BBSDEV.DRP", NameMatch::Ending, "BBSDEV.DRP", ReadBbsdevDrp, nullptr,
+     false},
 };
 
 const DropFileFormat* FormatOf(DropFileKind kind) {

@@ -25,6 +25,8 @@ TEST(KindForPath, NameEndingsInTheirOrder) {
       {"/bbs/Door.Sys", DropFileKind::DoorSys},
       {"/bbs/DOOR32.SYS", DropFileKind::Door32Sys},
       {"/bbs/door32.sys", DropFileKind::Door32Sys},
+      {"/bbs/node3/BBSDEV.DRP", DropFileKind::BbsdevDrp},
+      {"bbsdev.drp", DropFileKind::BbsdevDrp},
       {"/bbs/CALLINFO.BBS", DropFileKind::CallinfoBbs},
       {"/bbs/DORINFO1.DEF", DropFileKind::DorinfoDef},
       {"/bbs/dorinfo.def", DropFileKind::DorinfoDef},
