@@ -52,7 +52,7 @@ install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 uninstall:
-	xargs rm -f < $(BUILD)/install_manifest.txt
+	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DDIRS=$(BUILD)/install_dirs.txt -P tools/uninstall.cmake
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

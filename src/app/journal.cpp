@@ -94,7 +94,13 @@ std::optional<JournalEntry> ParseJournalLine(std::string_view line) {
   }
   const std::optional<int> balance = Labelled(rest, "balance");
   const std::optional<int> remaining = Labelled(rest, "remaining");
-  if (!amount || !balance || !remaining || NextWord(rest) != "caller") return std::nullopt;
+  std::string_view word = NextWord(rest);
+  // Newer doors name the time route before the caller.
+  if (word == "route") {
+    NextWord(rest);
+    word = NextWord(rest);
+  }
+  if (!amount || !balance || !remaining || word != "caller") return std::nullopt;
   entry.amount = *amount;
   entry.balanceAfter = *balance;
   entry.timeRemainingAfter = *remaining;

@@ -75,6 +75,13 @@ TEST(Journal, ReadingPassesOverForeignAndTornLines) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(ParseJournalLine(bad), std::nullopt);
   }
+  // A journal of a newer door names the time route before the caller.
+  const std::optional<JournalEntry> routed = ParseJournalLine(
+      "06-15-2026 10:22:33 node 3 deposit 10 balance 50 remaining 35 route exchange caller Ann "
+      "Lee");
+  ASSERT_TRUE(routed.has_value());
+  EXPECT_EQ(routed->caller, "Ann Lee");
+  EXPECT_EQ(routed->amount, 10);
   // A door may be writing the last line: without its line end it is not read.
   const std::vector<JournalEntry> read = ParseJournal("junk\n" + good + good.substr(0, 30));
   ASSERT_EQ(read.size(), 1u);

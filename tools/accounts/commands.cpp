@@ -19,6 +19,7 @@
 #include "accounts/values.h"
 #include "app/account_file.h"
 #include "app/journal.h"
+#include "machine/cp437.h"
 #include "machine/files.h"
 
 namespace tempora::accounts_tool {
@@ -65,13 +66,26 @@ std::string Padded(std::string_view text, std::size_t width, bool right) {
 // Texts for the sysop's terminal: a name comes from a drop file and a
 // damaged field may hold anything, so control characters (an ESC that would
 // drive the terminal) are shown as "?".
+// Other bytes are the door's CP437 letters, shown as the Unicode characters
+// they stand for.
 std::string Shown(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
+  std::string out;
+  for (char c : text) {
     auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
+    if (u < 0x20 || u == 0x7F)
+      out += '?';
+    else if (u < 0x80)
+      out += c;
+    else
+      AppendUtf8(out, kCp437ToUnicode[u]);
   }
   return out;
+}
+
+// A shown text padded to `width` columns: one column per byte of `text`,
+// however many bytes its UTF-8 form takes.
+std::string ShownPadded(std::string_view text, std::size_t width) {
+  return Shown(text) + std::string(width > text.size() ? width - text.size() : 0, ' ');
 }
 
 std::string ShownDate(const AccountRecord& record) { return Shown(record.lastDate); }
@@ -81,7 +95,7 @@ std::string ShownName(std::string_view key) {
 }
 
 void PrintRow(std::ostream& out, const AccountRecord& r) {
-  out << Padded(Shown(DisplayName(r)), kAccountNameWidth, false) << ' '
+  out << ShownPadded(DisplayName(r), kAccountNameWidth) << ' '
       << Padded(std::to_string(r.balance), 7, true) << "  " << ShownDate(r) << ' '
       << Padded(std::to_string(r.depositedToday), 9, true) << ' '
       << Padded(std::to_string(r.withdrawnToday), 9, true) << '\n';
@@ -212,12 +226,14 @@ std::string JsonString(std::string_view text) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (u < 0x20 || u >= 0x7F) {
-      // Names are 8-bit bytes of no declared character set: each byte
-      // becomes the code point of the same value.
+    } else if (u < 0x20 || u == 0x7F) {
       out += "\\u00";
       out += kHex[u >> 4];
       out += kHex[u & 15];
+    } else if (u >= 0x80) {
+      // The door's names are CP437 bytes: each letter becomes its Unicode
+      // character, in UTF-8.
+      AppendUtf8(out, kCp437ToUnicode[u]);
     } else {
       out += c;
     }
