@@ -21,8 +21,6 @@ constexpr char kBackspace = 8;
 
 }  // namespace
 
-std::string RowCursor(int row) { return "\x1b[" + std::to_string(row) + ";1H"; }
-
 Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found)
     : door(door),
       settings(settings),
@@ -106,7 +104,7 @@ void Bank::PauseForKey(int col) {
 }
 
 void Bank::ClearWorkArea() {
-  for (int row = 14; row <= 23; ++row) Show("\x1b[" + std::to_string(row) + ";1H\x1b[K");
+  for (int row = 14; row <= 23; ++row) Show(RowCursor(row) + "\x1b[K");
 }
 
 void Bank::ExitProgram() { door.EndSession('N'); }
@@ -135,7 +133,7 @@ void Bank::ReportAdjustment(ExchangeReport& report) {
   ReportedAdjustment = total;
 }
 
-void Bank::Journal(JournalEvent what, int amount, int wager) {
+void Bank::Journal(JournalEvent what, int amount, int wager, std::string_view game) {
   Clock& clock = door.machine().clock;
   JournalEntry entry;
   entry.date = clock.DateText();
@@ -145,6 +143,7 @@ void Bank::Journal(JournalEvent what, int amount, int wager) {
   entry.what = what;
   entry.amount = amount;
   entry.wager = wager;
+  entry.game = game;
   entry.balanceAfter = account.balance;
   // As the balance screen shows it.
   entry.timeRemainingAfter =

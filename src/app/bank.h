@@ -14,6 +14,7 @@
 
 #include "app/account_file.h"
 #include "app/account_record.h"
+#include "app/ansi_codes.h"
 #include "app/exchange_file.h"
 #include "app/games/random_source.h"
 #include "app/journal.h"
@@ -23,18 +24,6 @@
 #include "door/door.h"
 
 namespace tempora {
-
-namespace colour {
-inline constexpr std::string_view BrightRed = "\x1b[0;1;31m";
-inline constexpr std::string_view BrightGreen = "\x1b[0;1;32m";
-inline constexpr std::string_view BrightYellow = "\x1b[0;1;33m";
-inline constexpr std::string_view BrightMagenta = "\x1b[0;1;35m";
-inline constexpr std::string_view BrightCyan = "\x1b[0;1;36m";
-inline constexpr std::string_view BrightWhite = "\x1b[0;1;37m";
-}  // namespace colour
-
-// ESC "[" row ";1H": column 1 of `row`.
-std::string RowCursor(int row);
 
 class Bank {
  public:
@@ -108,7 +97,8 @@ class Bank {
   // sysop's record beside the door, which never reads it: a journal that
   // cannot be written gets a note on standard error and the session goes on
   // with the transaction standing.
-  void Journal(JournalEvent what, int amount, int wager = 0);
+  // `game`: a game's journal name, for JournalEvent::Game.
+  void Journal(JournalEvent what, int amount, int wager = 0, std::string_view game = {});
 
   // The framework's "Press <ENTER> to Continue" prompt.
   void WaitForEnter() { door.WaitForEnter(); }

@@ -4,36 +4,27 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 
+#include "app/games/games.h"
 #include "machine/fault.h"
 #include "machine/files.h"
 
 namespace tempora {
 namespace {
 
-struct EventName {
-  JournalEvent event;
-  std::string_view name;
-  bool game;
-};
-
-constexpr std::array<EventName, 5> kEvents = {{
-    {JournalEvent::Deposit, "deposit", false},
-    {JournalEvent::Withdrawal, "withdrawal", false},
-    {JournalEvent::Race, "race", true},
-    {JournalEvent::Slots, "slots", true},
-    {JournalEvent::Numbers, "numbers", true},
-}};
-
-const EventName& Lookup(JournalEvent event) {
-  for (const EventName& e : kEvents) {
-    if (e.event == event) return e;
+std::string_view EventName(const JournalEntry& entry) {
+  switch (entry.what) {
+    case JournalEvent::Deposit:
+      return "deposit";
+    case JournalEvent::Withdrawal:
+      return "withdrawal";
+    case JournalEvent::Game:
+      return entry.game;
   }
-  return kEvents[0];
+  return "deposit";
 }
 
 // Fields that come from outside (dates, names) must not break the line.
@@ -77,20 +68,23 @@ std::optional<JournalEntry> ParseJournalLine(std::string_view line) {
   if (!node) return std::nullopt;
   entry.node = *node;
   const std::string_view what = NextWord(rest);
-  const EventName* event = nullptr;
-  for (const EventName& e : kEvents) {
-    if (e.name == what) event = &e;
-  }
-  if (event == nullptr) return std::nullopt;
-  entry.what = event->event;
   std::optional<int> amount;
-  if (event->game) {
+  if (what == "deposit" || what == "withdrawal") {
+    entry.what = what == "deposit" ? JournalEvent::Deposit : JournalEvent::Withdrawal;
+    amount = Number(NextWord(rest));
+  } else {
+    // A game by its journal name, kept as the games' list spells it.
+    const auto games = Games();
+    const auto game = std::find_if(games.begin(), games.end(), [what](const RegisteredGame& g) {
+      return g.journalName == what;
+    });
+    if (game == games.end()) return std::nullopt;
+    entry.what = JournalEvent::Game;
+    entry.game = game->journalName;
     const std::optional<int> wager = Labelled(rest, "wager");
     if (!wager) return std::nullopt;
     entry.wager = *wager;
     amount = Labelled(rest, "result");
-  } else {
-    amount = Number(NextWord(rest));
   }
   const std::optional<int> balance = Labelled(rest, "balance");
   const std::optional<int> remaining = Labelled(rest, "remaining");
@@ -121,14 +115,13 @@ std::vector<JournalEntry> ParseJournal(std::string_view text) {
 }
 
 std::string FormatJournalLine(const JournalEntry& entry) {
-  const EventName& event = Lookup(entry.what);
   std::string line;
   AppendSafe(line, entry.date);
   line += ' ';
   AppendSafe(line, entry.time);
   line += " node " + std::to_string(entry.node) + ' ';
-  line += event.name;
-  if (event.game) {
+  AppendSafe(line, EventName(entry));
+  if (entry.what == JournalEvent::Game) {
     line += " wager " + std::to_string(entry.wager) + " result " + std::to_string(entry.amount);
   } else {
     line += ' ' + std::to_string(entry.amount);

@@ -1,6 +1,5 @@
 #include "app/menu.h"
 
-#include <array>
 #include <string>
 
 #include "app/bank.h"
@@ -12,20 +11,20 @@ namespace tempora {
 
 namespace {
 
+using Action = void (*)(Bank&);
+
 struct MenuOption {
   char letter;
-  void (*action)(Bank&);
+  Action action;
 };
 
-constexpr std::array kOptions{
-    MenuOption{'Q', [](Bank& bank) { bank.ExitProgram(); }},
-    MenuOption{'B', ShowBalance},
-    MenuOption{'M', ShowLimits},
-    MenuOption{'D', Deposit},
-    MenuOption{'W', Withdraw},
-    MenuOption{'R', PlayRace},
-    MenuOption{'S', PlaySlots},
-    MenuOption{'L', PlayNumbers},
+// The bank's own options; the games' letters come from Games().
+constexpr MenuOption kOptions[] = {
+    {'Q', [](Bank& bank) { bank.ExitProgram(); }},
+    {'B', ShowBalance},
+    {'M', ShowLimits},
+    {'D', Deposit},
+    {'W', Withdraw},
 };
 
 constexpr int kPromptRow = 14;
@@ -54,6 +53,17 @@ void EndIfOutOfTime(Bank& bank) {
               "You have exhausted on-line time for today!");
     bank.ExitProgram();
   }
+}
+
+// A bank option's action or a game's play; null for a letter that is none.
+Action ActionFor(char option) {
+  for (const MenuOption& entry : kOptions) {
+    if (entry.letter == option) return entry.action;
+  }
+  for (const RegisteredGame& game : Games()) {
+    if (game.menuLetter == option) return game.play;
+  }
+  return nullptr;
 }
 
 char TypedOption(const std::string& typed) {
@@ -92,12 +102,7 @@ void RunMenu(Bank& bank) {
       DrawFullMenu(bank);
       continue;
     }
-    for (const MenuOption& entry : kOptions) {
-      if (entry.letter == option) {
-        entry.action(bank);
-        break;
-      }
-    }
+    if (const Action action = ActionFor(option)) action(bank);
     if (!bank.Ansi()) bank.NewLines(2);
     bank.PauseForKey(kPauseCol);
     if (bank.Ansi()) {

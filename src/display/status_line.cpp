@@ -19,8 +19,6 @@ namespace {
 
 constexpr int kStatusRow = 24;
 constexpr int kLastRow = 25;
-constexpr int kLastCol = 80;
-constexpr int kLastTextRow = 23;
 constexpr std::uint8_t kRowAttr = 0x70;        // black on white
 constexpr std::uint8_t kNodeAttr = 0x4E;       // yellow on red
 constexpr std::uint8_t kSysopFlagAttr = 0xF0;  // blinking black on white

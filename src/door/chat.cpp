@@ -28,7 +28,7 @@ void ChatLines(Door& door) {
   std::string line = door.LastInput;
   for (;;) {
     door.machine().console.SetCursor(door.display.CursorRow, door.display.CursorCol);
-    if (line == door.display.EscChar) return;
+    if (line == kEscKey) return;
     line = door.InputLine({.returnAtMax = true, .echoFore = 10});
   }
 }

@@ -21,7 +21,6 @@ constexpr int kDefaultInactivity = 300;
 constexpr std::pair<long, long> kRefreshWindows[] = {{50, 55}, {110, 115}};
 // Wrapped lines one InputLine keeps; a wrap beyond them is refused.
 constexpr std::size_t kMaxWrappedLines = 20;
-constexpr int kLastCol = 80;
 
 // Codes 32 to 127; a UTF-8 caller's PC letters (128 to 255) too, since they
 // come only from characters the caller really typed.
@@ -265,8 +264,8 @@ std::string Door::InputLine(const InputOptions& options) {
     if (!local.empty()) {
       LastKeyTime = static_cast<double>(SecondsOfDay());
       SetKeyCode(local);
-      if (ChatActive == 1 && local == "\x1b") {
-        LastInput = display.EscChar;
+      if (ChatActive == 1 && local == kEscKey) {
+        LastInput = kEscKey;
         return LastInput;
       }
       if (SysopKeys) SysopKeys(LastKeyCode);

@@ -9,7 +9,7 @@
 namespace tempora {
 namespace {
 
-constexpr int kPromptRow = 23;
+constexpr int kPromptRow = kLastTextRow;
 constexpr int kRedrawnCells = kPromptRow * kScreenCols;  // rows 1 to 23
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "display/error_report.h"
 #include "door/command_line.h"
 #include "door/door.h"
 #include "door/goodbye.h"
@@ -13,12 +14,6 @@
 #include "machine/helpers.h"
 
 namespace tempora {
-namespace {
-
-constexpr std::uint8_t kBannerAttribute = 207;  // blinking bright white on red
-
-}  // namespace
-
 void Door::EndSession(char mode) {
   Trap(loc::kEndSession, [&] {
     if (HasWord(commandLine_, "LOCAL")) {
@@ -63,8 +58,7 @@ void Door::ErrorBanner(std::string_view message) {
   Console& console = machine_.console;
   console.Teletype('\a');
   console.ClearWindow(console.Attribute());
-  BigBanner(console, "ERROR!", "#", 8, 20, kBannerAttribute);
-  console.SetCursor(20, 20);
+  DrawErrorBanner(console);
   console.Write(std::string(message) + "\r\n");
 }
 

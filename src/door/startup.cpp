@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/error_report.h"
 #include "door/command_line.h"
 #include "door/configuration.h"
 #include "door/door.h"
@@ -20,9 +21,6 @@ namespace tempora {
 namespace {
 
 constexpr int kFossilSignature = 0x1954;
-constexpr int kDeviceUnavailable = 68;
-constexpr std::uint8_t kBannerAttribute =
-    207;  // MakeAttribute(31, 4): blinking bright white on red
 
 constexpr std::string_view kNoConfiguration = "No Configuration file has been specified!";
 constexpr std::string_view kConfigurationError =
@@ -66,8 +64,6 @@ void Door::DoorStartup() {
     }
 
     record.sysopTimeAdjust = 0;
-    display.CrLf = "\r\n";
-    display.EscChar = "\x1b";
     record.doorStartMinute = static_cast<std::int16_t>(SecondsOfDay() / 60);
     LastKeyTime = static_cast<double>(SecondsOfDay());
     display.CursorRow = 1;
@@ -195,8 +191,7 @@ void Door::NoConfigurationScreen() {
   Console& console = machine_.console;
   console.ClearWindow(console.Attribute());
   console.Teletype('\a');
-  BigBanner(console, "ERROR!", "#", 8, 20, kBannerAttribute);
-  console.SetCursor(20, 20);
+  DrawErrorBanner(console);
   console.Write(std::string(kNoConfiguration) + "\r\n");
   Pause(3, false);
   throw SessionEnd{0};
@@ -226,7 +221,7 @@ void Door::OpenLine() {
   }
   // A line that cannot be opened leaves nobody to talk to: end through the
   // error report rather than wait for a caller who cannot be heard.
-  throw Fault(kDeviceUnavailable, loc::kPort, "the caller's line cannot be opened");
+  throw Fault(err::DeviceUnavailable, loc::kPort, "the caller's line cannot be opened");
 }
 
 void Door::Pause(int units, bool keyEndsIt) {

@@ -15,14 +15,10 @@
 namespace tempora {
 namespace {
 
-bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 bool Selects(const DropFileFormat& format, std::string_view upperPath) {
   switch (format.match) {
     case NameMatch::Ending:
-      return EndsWith(upperPath, format.name);
+      return upperPath.ends_with(format.name);
     case NameMatch::InLastTwelve:
       return Right(upperPath, 12).find(format.name) != std::string_view::npos;
   }

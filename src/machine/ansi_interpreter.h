@@ -74,7 +74,6 @@ class AnsiInterpreter {
  public:
   explicit AnsiInterpreter(AnsiScreen& screen) : screen_(screen) {}
   void Write(std::string_view bytes);
-  void Reset() { state_ = 0; }
 
   enum State : std::uint8_t { kGround, kEscape, kCsi, kCsiIgnore, kCsiString, kStateCount };
 

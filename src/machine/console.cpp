@@ -32,7 +32,6 @@ struct Console::State final : AnsiScreen {
   int row = 1, col = 1;
   int savedRow = 1, savedCol = 1;
   bool cursorVisible = true;
-  bool displayVisible = true;
   bool wrap = true;
   Rendition rendition;
   ConsoleView* view = nullptr;
@@ -115,7 +114,7 @@ struct Console::State final : AnsiScreen {
     }
   }
   void Bell() override {
-    if (view != nullptr && displayVisible) view->Beep();
+    if (view != nullptr) view->Beep();
   }
   void Backspace() override {
     if (col > 1) --col;
@@ -213,7 +212,7 @@ void Console::Flush() {
   State& s = *state_;
   if (s.view == nullptr || !s.dirty) return;
   s.dirty = false;
-  s.view->Refresh(s.Image(), s.row, s.col, s.cursorVisible, s.displayVisible);
+  s.view->Refresh(s.Image(), s.row, s.col, s.cursorVisible, true);
 }
 
 void Console::Redraw() {
@@ -322,13 +321,5 @@ void Console::SetCells(const Screen& screen) {
   state_->Load(screen);
   Flush();
 }
-
-void Console::SetDisplayVisible(bool visible) {
-  state_->displayVisible = visible;
-  state_->dirty = true;
-  Flush();
-}
-
-bool Console::DisplayVisible() const { return state_->displayVisible; }
 
 }  // namespace tempora

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "app/account_test_support.h"
 #include "machine/fault.h"
@@ -13,8 +14,8 @@
 namespace tempora {
 namespace {
 
-JournalEntry Entry(JournalEvent what, int amount, int wager = 0) {
-  return JournalEntry{"06-15-2026", "10:22:33", 3, "Ann Lee", what, amount, wager, 50, 35};
+JournalEntry Entry(JournalEvent what, int amount, int wager = 0, std::string_view game = {}) {
+  return JournalEntry{"06-15-2026", "10:22:33", 3, "Ann Lee", what, amount, wager, 50, 35, game};
 }
 
 TEST(Journal, OneLinePerEventWithEveryField) {
@@ -30,13 +31,13 @@ TEST(Journal, OneLinePerEventWithEveryField) {
        "06-15-2026 10:22:33 node 3 deposit 10 balance 50 remaining 35 caller Ann Lee\n"},
       {"withdrawal, padded name", padded,
        "06-15-2026 10:22:33 node 3 withdrawal 4 balance 50 remaining 35 caller Bo\n"},
-      {"race lost", Entry(JournalEvent::Race, -5, 5),
+      {"race lost", Entry(JournalEvent::Game, -5, 5, "race"),
        "06-15-2026 10:22:33 node 3 race wager 5 result -5 balance 50 remaining 35 caller Ann "
        "Lee\n"},
-      {"slots won", Entry(JournalEvent::Slots, 20, 10),
+      {"slots won", Entry(JournalEvent::Game, 20, 10, "slots"),
        "06-15-2026 10:22:33 node 3 slots wager 10 result 20 balance 50 remaining 35 caller Ann "
        "Lee\n"},
-      {"numbers", Entry(JournalEvent::Numbers, -1, 1),
+      {"numbers", Entry(JournalEvent::Game, -1, 1, "numbers"),
        "06-15-2026 10:22:33 node 3 numbers wager 1 result -1 balance 50 remaining 35 caller Ann "
        "Lee\n"},
   };
@@ -47,11 +48,11 @@ TEST(Journal, OneLinePerEventWithEveryField) {
 }
 
 TEST(Journal, LinesReadBackAsTheEntriesTheyWereWrittenFrom) {
-  JournalEntry cp437 = Entry(JournalEvent::Slots, 20, 10);
+  JournalEntry cp437 = Entry(JournalEvent::Game, 20, 10, "slots");
   cp437.caller = "Andr\x82 M\x81ller";  // CP437 letters, as a drop file gives them
   const JournalEntry entries[] = {
       Entry(JournalEvent::Deposit, 10), Entry(JournalEvent::Withdrawal, 4),
-      Entry(JournalEvent::Race, -5, 5), cp437, Entry(JournalEvent::Numbers, -1, 1)};
+      Entry(JournalEvent::Game, -5, 5, "race"), cp437, Entry(JournalEvent::Game, -1, 1, "numbers")};
   std::string text;
   for (const JournalEntry& entry : entries) {
     SCOPED_TRACE(FormatJournalLine(entry));
@@ -66,7 +67,7 @@ TEST(Journal, LinesReadBackAsTheEntriesTheyWereWrittenFrom) {
 }
 
 TEST(Journal, ReadingPassesOverForeignAndTornLines) {
-  const std::string good = FormatJournalLine(Entry(JournalEvent::Race, 20, 5));
+  const std::string good = FormatJournalLine(Entry(JournalEvent::Game, 20, 5, "race"));
   for (const char* bad :
        {"", "garbage", "06-15-2026 10:22:33 node x deposit 1 balance 1 remaining 1 caller A",
         "06-15-2026 10:22:33 node 1 poker 1 balance 1 remaining 1 caller A",
@@ -104,12 +105,12 @@ TEST(Journal, AppendsAndNeverRewrites) {
   const std::string path = dir.File("tempora.log");
   { std::ofstream(path) << "earlier line\n"; }
   AppendJournal(path, Entry(JournalEvent::Deposit, 10));
-  AppendJournal(path, Entry(JournalEvent::Race, -5, 5));
+  AppendJournal(path, Entry(JournalEvent::Game, -5, 5, "race"));
   std::ifstream in(path);
   std::stringstream all;
   all << in.rdbuf();
   EXPECT_EQ(all.str(), "earlier line\n" + FormatJournalLine(Entry(JournalEvent::Deposit, 10)) +
-                           FormatJournalLine(Entry(JournalEvent::Race, -5, 5)));
+                           FormatJournalLine(Entry(JournalEvent::Game, -5, 5, "race")));
 }
 
 TEST(Journal, UnwritableJournalIsAFault) {

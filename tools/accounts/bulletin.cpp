@@ -74,24 +74,11 @@ std::vector<Row> TopBalances(const BulletinData& data) {
   return rows;
 }
 
-std::string_view GameName(JournalEvent event) {
-  switch (event) {
-    case JournalEvent::Race:
-      return "race";
-    case JournalEvent::Slots:
-      return "slots";
-    case JournalEvent::Numbers:
-      return "numbers";
-    default:
-      return "";
-  }
-}
-
 // The day's wins, largest first; of equal wins the earlier one.
 std::vector<Row> TopWins(const BulletinData& data) {
   std::vector<const JournalEntry*> wins;
   for (const JournalEntry& e : data.journal) {
-    if (e.date == data.day && e.amount > 0 && !GameName(e.what).empty()) wins.push_back(&e);
+    if (e.date == data.day && e.what == JournalEvent::Game && e.amount > 0) wins.push_back(&e);
   }
   std::stable_sort(wins.begin(), wins.end(), [](const JournalEntry* a, const JournalEntry* b) {
     if (a->amount != b->amount) return a->amount > b->amount;
@@ -100,7 +87,7 @@ std::vector<Row> TopWins(const BulletinData& data) {
   std::vector<Row> rows;
   for (const JournalEntry* e : wins) {
     if (rows.size() == kRows) break;
-    rows.push_back({e->caller, std::string(GameName(e->what)), e->amount});
+    rows.push_back({e->caller, std::string(e->game), e->amount});
   }
   return rows;
 }

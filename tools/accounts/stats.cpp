@@ -12,17 +12,16 @@ namespace tempora::accounts_tool {
 namespace {
 
 struct Game {
-  JournalEvent event;
-  std::string_view name;
+  std::string_view name;  // the journal's name of the game
   // Paid back per minute staked, stake included, over every equally likely
   // outcome (the sysop guide's odds; the number draw for a four-digit guess).
   double expectedReturn;
 };
 
 constexpr std::array<Game, 3> kGames = {{
-    {JournalEvent::Race, "race", 1.0},
-    {JournalEvent::Slots, "slots", 7328.0 / 7776.0},
-    {JournalEvent::Numbers, "numbers", 0.808},
+    {"race", 1.0},
+    {"slots", 7328.0 / 7776.0},
+    {"numbers", 0.808},
 }};
 
 struct Totals {
@@ -35,7 +34,7 @@ struct Totals {
       case JournalEvent::Withdrawal:
         withdrawn += e.amount;
         break;
-      default:
+      case JournalEvent::Game:
         ++plays;
         wagered += e.wager;
         paidBack += e.wager + e.amount;  // a loss pays nothing back
@@ -66,7 +65,7 @@ std::string StatsReport(const std::vector<JournalEntry>& journal, const std::str
   const std::string low = from.empty() ? "" : DateKey(from);
   const std::string high = to.empty() ? "99999999" : DateKey(to);
   std::map<std::string, std::pair<std::string, Totals>> days;  // by DateKey
-  std::map<JournalEvent, Totals> games;
+  std::map<std::string_view, Totals> games;
   Totals all;
   for (const JournalEntry& e : journal) {
     const std::string key = DateKey(e.date);
@@ -75,7 +74,7 @@ std::string StatsReport(const std::vector<JournalEntry>& journal, const std::str
     day.first = e.date;
     day.second.Add(e);
     all.Add(e);
-    games[e.what].Add(e);
+    if (e.what == JournalEvent::Game) games[e.game].Add(e);
   }
   std::string out;
   out += Format("%-10s %10s %10s %6s %8s %10s %9s\n", "Day", "Deposited", "Withdrawn", "Plays",
@@ -86,7 +85,7 @@ std::string StatsReport(const std::vector<JournalEntry>& journal, const std::str
   out += Format("%-10s %6s %8s %10s %9s %9s\n", "Game", "Plays", "Wagered", "Paid back", "Realised",
                 "Expected");
   for (const Game& game : kGames) {
-    const Totals& t = games[game.event];
+    const Totals& t = games[game.name];
     const std::string realised =
         t.wagered > 0 ? Format("%.3f", static_cast<double>(t.paidBack) / t.wagered) : "-";
     out += Format("%-10s %6ld %8ld %10ld %9s %9.3f\n", std::string(game.name).c_str(), t.plays,

@@ -1,6 +1,7 @@
 #include "app/games/play.h"
 
 #include "app/bank.h"
+#include "app/games/games.h"
 #include "app/games/wager.h"
 
 namespace tempora {
@@ -30,10 +31,10 @@ RandomSource& ReseededRandom(Bank& bank) {
   return random;
 }
 
-void Settle(Bank& bank, JournalEvent game, int wager, int adjustment) {
+void Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment) {
   bank.SessionAdjustment += adjustment;
   bank.ReportAdjustment();
-  bank.Journal(game, adjustment, wager);
+  bank.Journal(JournalEvent::Game, adjustment, wager, JournalName(play));
 }
 
 }  // namespace tempora
