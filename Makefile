@@ -31,7 +31,8 @@ test-san: test-deps
 test: test-plain test-san
 
 demo: all
-	cd data/demo && ../../$(BUILD)/tempora door.cfg LOCAL
+	mkdir -p data/demo/nwork
+	cd data/demo && ../../$(BUILD)/tempora door.cfg LOCAL /NWORK=nwork
 
 bench:
 	@./scripts/install-deps.sh build bench
