@@ -89,9 +89,10 @@ std::optional<JournalEntry> ParseJournalLine(std::string_view line) {
   const std::optional<int> balance = Labelled(rest, "balance");
   const std::optional<int> remaining = Labelled(rest, "remaining");
   std::string_view word = NextWord(rest);
-  // Newer doors name the time route before the caller.
+  // The time route stands before the caller; journals of older doors lack it.
+  entry.route = "exchange";
   if (word == "route") {
-    NextWord(rest);
+    entry.route = NextWord(rest);
     word = NextWord(rest);
   }
   if (!amount || !balance || !remaining || word != "caller") return std::nullopt;

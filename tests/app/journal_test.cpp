@@ -55,6 +55,7 @@ TEST(Journal, OneLinePerEventWithEveryField) {
 TEST(Journal, LinesReadBackAsTheEntriesTheyWereWrittenFrom) {
   JournalEntry cp437 = Entry(JournalEvent::Game, 20, 10, "slots");
   cp437.caller = "Andr\x82 M\x81ller";  // CP437 letters, as a drop file gives them
+  cp437.route = "none";
   const JournalEntry entries[] = {
       Entry(JournalEvent::Deposit, 10), Entry(JournalEvent::Withdrawal, 4),
       Entry(JournalEvent::Game, -5, 5, "race"), cp437, Entry(JournalEvent::Game, -1, 1, "numbers")};
@@ -81,13 +82,12 @@ TEST(Journal, ReadingPassesOverForeignAndTornLines) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(ParseJournalLine(bad), std::nullopt);
   }
-  // A journal of a newer door names the time route before the caller.
-  const std::optional<JournalEntry> routed = ParseJournalLine(
-      "06-15-2026 10:22:33 node 3 deposit 10 balance 50 remaining 35 route exchange caller Ann "
-      "Lee");
-  ASSERT_TRUE(routed.has_value());
-  EXPECT_EQ(routed->caller, "Ann Lee");
-  EXPECT_EQ(routed->amount, 10);
+  // A journal of an older door names no time route: it was the exchange file.
+  const std::optional<JournalEntry> unrouted = ParseJournalLine(
+      "06-15-2026 10:22:33 node 3 deposit 10 balance 50 remaining 35 caller Ann Lee");
+  ASSERT_TRUE(unrouted.has_value());
+  EXPECT_EQ(unrouted->caller, "Ann Lee");
+  EXPECT_EQ(unrouted->route, "exchange");
   // A door may be writing the last line: without its line end it is not read.
   const std::vector<JournalEntry> read = ParseJournal("junk\n" + good + good.substr(0, 30));
   ASSERT_EQ(read.size(), 1u);
