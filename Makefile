@@ -7,7 +7,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps test-deps test test-plain test-san demo bench soak fuzz install uninstall clean
+.PHONY: all deps test-deps web-deps test test-plain test-san demo demo-web bench soak fuzz install uninstall clean
 
 all: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORA_WERROR=ON
@@ -20,10 +20,15 @@ deps:
 test-deps:
 	@./scripts/install-deps.sh build test
 
-test-plain: all test-deps
+# The web demo's npm packages, pinned by web/package-lock.json (node and npm
+# come with the test packages).
+web-deps: test-deps
+	@./scripts/install-web-deps.sh
+
+test-plain: all test-deps web-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-san: test-deps
+test-san: test-deps web-deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_SANITIZE=ON -DTEMPORA_WERROR=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
@@ -33,6 +38,9 @@ test: test-plain test-san
 demo: all
 	mkdir -p data/demo/nwork
 	cd data/demo && ../../$(BUILD)/tempora door.cfg LOCAL /NWORK=nwork
+
+demo-web: all web-deps
+	node web/server.mjs --door $(BUILD)/tempora
 
 bench:
 	@./scripts/install-deps.sh build bench

@@ -15,8 +15,12 @@ set -eu
 build_pkgs="cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev"
 # What the tests run beside the test programs.
 test_pkgs="socat python3 python3-pyte"
-# The browser test inside `make test` (a headless browser and its bridge).
-browser_pkgs=""
+# The web demo (make demo-web) and its browser test inside `make test`:
+# Chromium, the terminal's font, and node with npm unless a node is
+# installed already.
+browser_pkgs="chromium fonts-dejavu-core"
+command -v node >/dev/null 2>&1 || browser_pkgs="$browser_pkgs nodejs"
+command -v npm >/dev/null 2>&1 || browser_pkgs="$browser_pkgs npm"
 bench_pkgs="libbenchmark-dev"
 # clang's default version and its runtime (libFuzzer, sanitizers).
 fuzz_pkgs="clang libclang-rt-dev"

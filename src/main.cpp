@@ -25,7 +25,9 @@
 #include "door/shell_process.h"
 #include "machine/console.h"
 #include "machine/fault.h"
+#include "machine/hang_up_signals.h"
 #include "machine/keyboard.h"
+#include "machine/random_device.h"
 #include "machine/real_clock.h"
 #include "machine/serial_line.h"
 #include "machine/socket_handle.h"
@@ -114,6 +116,8 @@ class RealLines final : public LineProvider {
 
 int main(int argc, char** argv) {
   using namespace tempora;
+  // First of all: a BBS may hang up on the door at any moment from here on.
+  InstallHangUpSignals();
   const std::string commandLine = JoinArguments(argc, argv);
   // Before any session: whoever started the door sees why it did not run.
   if (const ParsedTimeRoute route = ParseTimeRouteChoice(commandLine); !route.error.empty()) {
@@ -148,7 +152,8 @@ int main(int argc, char** argv) {
   if (terminal) console.SetView(&terminal->View());
   RealClock clock;
   RealLines lines(commandLine);
-  Machine machine{lines, console, terminal ? terminal->Keys() : noKeys, clock, nullptr, nullptr};
+  Keyboard& keys = terminal ? terminal->Keys() : noKeys;
+  Machine machine{lines, console, keys, clock, nullptr, nullptr, HangUpSignalled, ReadRandomDevice};
   if (terminal) machine.runShell = ShellOnTerminal(*terminal, nullptr);
   machine.displayFileFallback = TEMPORA_DATA_DIR;
 

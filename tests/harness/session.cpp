@@ -56,7 +56,14 @@ Session::Session(std::string commandLine)
 Session::~Session() = default;
 
 Machine Session::MakeMachine() {
-  Machine machine{*lines_, console, keyboard, clock, nullptr, nullptr};
+  Machine machine{*lines_,
+                  console,
+                  keyboard,
+                  clock,
+                  nullptr,
+                  nullptr,
+                  [this] { return hungUpAt && clock.Time() >= *hungUpAt; },
+                  nullptr};
   machine.displayFileFallback = displayFileFallback;
   machine.environment = [this](std::string_view name) {
     auto it = environment.find(name);
