@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/exchange_route.h"
+#include "app/sbbs_route.h"
 #include "door/command_line.h"
 #include "door/door.h"
 #include "dropfile/text_lines.h"
@@ -25,8 +26,9 @@ struct RouteName {
   TimeRouteKind kind;
 };
 
-constexpr std::array<RouteName, 2> kRouteNames = {{
+constexpr std::array<RouteName, 3> kRouteNames = {{
     {"EXCHANGE", TimeRouteKind::Exchange},
+    {"SBBS", TimeRouteKind::Sbbs},
     {"NONE", TimeRouteKind::None},
 }};
 
@@ -60,14 +62,16 @@ ParsedTimeRoute ParseTimeRouteChoice(std::string_view commandLine) {
       return parsed;
     }
   }
-  parsed.error = "/TIME=" + *time + ": not a time route (EXCHANGE or NONE)";
+  parsed.error = "/TIME=" + *time + ": not a time route (EXCHANGE, SBBS or NONE)";
   return parsed;
 }
 
-std::unique_ptr<TimeRoute> MakeTimeRoute(const TimeRouteChoice& choice, const Door& door) {
+std::unique_ptr<TimeRoute> MakeTimeRoute(const TimeRouteChoice& choice, Door& door) {
   switch (choice.kind) {
     case TimeRouteKind::None:
       return std::make_unique<NoRoute>();
+    case TimeRouteKind::Sbbs:
+      return std::make_unique<SbbsRoute>(door);
     case TimeRouteKind::Exchange:
       break;
   }
