@@ -21,71 +21,16 @@
 #include "bank_test_support.h"
 #include "dropfile/test_support.h"
 #include "harness/session.h"
+#include "route_session.h"
 
 namespace tempora {
 namespace {
 
 namespace fs = std::filesystem;
 using banktest::ExchangeTotal;
-
-double Digit(int digit) { return SequenceRandom::ForIndex(digit, 10); }
-
-// A started DOOR.SYS session with the bank at its menu, on the command line
-// `commandLine`; the BBS main directory (line 33) is <dir>/bbs, which has no
-// nwork directory unless a test makes one.
-class RouteSession {
- public:
-  explicit RouteSession(
-      const std::string& commandLine,
-      const std::function<void(test::Session&, std::vector<std::string>&)>& prepare = nullptr)
-      : s(commandLine) {
-    fs::create_directories(s.dir() / "bbs");
-    std::vector<std::string> doorSys = test::DoorSysLines();
-    doorSys[32] = (s.dir() / "bbs").string();
-    doorSys[33] = (s.dir() / "bbs").string();
-    if (prepare) prepare(s, doorSys);
-    s.WriteFile("DOOR.SYS", test::CrLfLines(doorSys));
-    s.WriteFile("door.cfg", test::ConfigText("DOOR.SYS"));
-    const fs::path data = fs::path(TEMPORA_SOURCE_DIR) / "data";
-    fs::copy_file(data / "main.ans", s.dir() / "main.ans");
-    started = !s.Run([&](Door& door) {
-      door.record.doorName = "Tempora";
-      door.record.doorVersion = " V1.3";
-      door.DoorStartup();
-      AccountFile file = AccountFile::Open("tempora.dat");
-      AccountFile::Found found = file.FindOrCreate(door.record.userName, s.clock.DateText());
-      bank = std::make_unique<Bank>(door, ParseBankSettings(door.configTail), std::move(file),
-                                    std::move(found));
-      DrawFullMenu(*bank);
-      bank->TakeTimeLeftSnapshot();  // as the menu prompt takes it
-    });
-  }
-
-  // Runs one option with the caller's keys `typed` and the games' chance;
-  // false when the session ended in it. What the caller received in it is
-  // in `sent`.
-  bool Option(void (*option)(Bank&), std::string_view typed, std::vector<double> chance = {}) {
-    s.line.TakeSent();
-    s.line.Type(typed);
-    random = std::make_unique<SequenceRandom>(std::move(chance));
-    bank->randomOverride = random.get();
-    bank->TakeTimeLeftSnapshot();
-    const bool ended = s.Run([&](Door&) { option(*bank); });
-    sent = s.line.TakeSent();
-    return !ended;
-  }
-
-  // The caller quits (the drop file is written back).
-  void Quit() {
-    s.Run([&](Door&) { bank->ExitProgram(); });
-  }
-
-  test::Session s;
-  std::unique_ptr<Bank> bank;
-  std::unique_ptr<SequenceRandom> random;
-  bool started = false;
-  std::string sent;
-};
+using routetest::Digit;
+using routetest::Node;
+using routetest::RouteSession;
 
 // The four changes every route is put through, with the session total after
 // each: deposit 10, withdraw 4, a number draw won with 2 on four matches
@@ -112,7 +57,7 @@ std::vector<Step> FourChanges() {
 struct RouteCase {
   const char* name;
   std::string (*commandLine)(const fs::path& elsewhere);
-  void (*prepare)(test::Session&, std::vector<std::string>& doorSys);
+  void (*prepare)(test::Session&, Node& node);
   // The session total the BBS's side holds now; nothing when there is none.
   std::optional<int> (*delivered)(const test::Session&, const fs::path& elsewhere);
   std::string journalRoute;
@@ -127,9 +72,7 @@ std::optional<int> ExchangeAt(const fs::path& path) {
   return ExchangeTotal(*bytes);
 }
 
-void BbsNwork(test::Session& s, std::vector<std::string>&) {
-  fs::create_directories(s.dir() / "bbs/nwork");
-}
+void BbsNwork(test::Session& s, Node&) { fs::create_directories(s.dir() / "bbs/nwork"); }
 
 std::vector<RouteCase> Routes() {
   return {
@@ -147,18 +90,16 @@ std::vector<RouteCase> Routes() {
        "exchange"},
       {"exchange in a /NWORK= directory relative to the door's",
        [](const fs::path&) { return std::string("door.cfg /NWORK=here/nwork"); },
-       [](test::Session& s, std::vector<std::string>&) {
-         fs::create_directories(s.dir() / "here/nwork");
-       },
+       [](test::Session& s, Node&) { fs::create_directories(s.dir() / "here/nwork"); },
        [](const test::Session& s, const fs::path&) {
          return ExchangeAt(s.dir() / "here/nwork/doors.tmp");
        },
        "exchange"},
       {"exchange in an absolute /NWORK= directory, DOOR.SYS line 33 empty",
        [](const fs::path& elsewhere) { return "door.cfg /nwork=" + elsewhere.string() + "/"; },
-       [](test::Session&, std::vector<std::string>& doorSys) {
-         doorSys[32].clear();
-         doorSys[33].clear();
+       [](test::Session&, Node& node) {
+         node.doorSys[32].clear();
+         node.doorSys[33].clear();
        },
        [](const test::Session&, const fs::path& elsewhere) {
          return ExchangeAt(elsewhere / "doors.tmp");
@@ -184,7 +125,8 @@ TEST(TimeRouteSession, EveryChangeReachesTheBbsSideAtOnce) {
     for (const Step& step : FourChanges()) {
       SCOPED_TRACE(step.name);
       ASSERT_TRUE(run.Option(step.option, step.typed, step.chance)) << run.s.ScreenText();
-      EXPECT_EQ(run.bank->ReportedAdjustment, step.totalAfter) << banktest::Visible(run.sent) << run.s.ScreenText();
+      EXPECT_EQ(run.bank->ReportedAdjustment, step.totalAfter)
+          << banktest::Visible(run.sent) << run.s.ScreenText();
       const std::optional<int> delivered = route.delivered(run.s, elsewhere.path());
       if (route.journalRoute == "none") {
         EXPECT_FALSE(delivered);
