@@ -3,6 +3,9 @@
 //
 //   /TIME=EXCHANGE      the exchange file doors.tmp (the default)
 //   /TIME=SBBS          what the most used Linux BBS reads back (sbbs_route.h)
+//   /TIME=EXEC:program  the sysop's program run after every change
+//                       (exec_route.h); a relative path is the door
+//                       directory's, and no blank can stand in it
 //   /TIME=NONE          nothing leaves the door; the bank still keeps accounts
 //   /NWORK=dir          the exchange file is dir/doors.tmp, whatever the drop
 //                       file says (a relative dir is the door directory's)
@@ -19,11 +22,12 @@ namespace tempora {
 
 class Door;
 
-enum class TimeRouteKind { Exchange, Sbbs, None };
+enum class TimeRouteKind { Exchange, Sbbs, Exec, None };
 
 struct TimeRouteChoice {
   TimeRouteKind kind = TimeRouteKind::Exchange;
   std::optional<std::string> nworkDir;  // /NWORK=
+  std::string program;                  // /TIME=EXEC:
 
   bool operator==(const TimeRouteChoice&) const = default;
 };
