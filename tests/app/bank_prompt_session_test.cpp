@@ -234,61 +234,96 @@ CallerView CallerScreen(std::string_view bytes) {
   return {terminal.Cells(), terminal.CursorRow(), terminal.CursorCol()};
 }
 
-TEST(BankPromptSession, AChatFromABankFieldGivesTheCallerTheScreenBackAndTheFieldGoesOn) {
+// The sysop's excursion from a field: its key, what the sysop and the caller
+// do in it (ending with the caller's ENTER at its own continue prompt), where
+// its bytes begin and a text of its last part.
+struct Excursion {
+  const char* name;
+  unsigned char scan;
+  void (*script)(Session& s);
+  std::size_t (*begins)(const std::string& sent);
+  const char* lastText;
+  const char* minutesLeftAfter;  // DOOR.SYS line 19 at the end
+};
+
+const Excursion kExcursions[] = {
+    {"chat", key::F10,
+     [](Session& s) {
+       TypeAt(s, 70, "hello\r");
+       PressAt(s, 250, "\x1b");
+       TypeAt(s, 255, "\r");
+     },
+     // The chat's clear of the screen.
+     [](const std::string& sent) {
+       return sent.rfind(ESC "[1;37;40m" ESC "[2J", sent.find("Sysop CHAT active at 12:01"));
+     },
+     // 45 at entry, 4 minutes in the door, the chat's 3 (12:01 to 12:04) given back.
+     "Sysop CHAT ended at 12:04", "44"},
+    {"shell", key::F5, [](Session& s) { TypeAt(s, 255, "\r"); },
+     // The line end before the notice: its cursor sequence and colour come
+     // after it.
+     [](const std::string& sent) {
+       const std::size_t notice = sent.find("Sysop has exited to DOS ...");
+       if (notice == std::string::npos) return notice;
+       const std::size_t colour = sent.rfind(ESC "[", notice - 1);
+       return sent.rfind("\r\n", sent.rfind(ESC "[", colour - 1));
+     },
+     // The minutes in the shell count as used.
+     "I'm back. Thanks for waiting!", "41"},
+};
+
+TEST(BankPromptSession, ChatAndShellFromABankFieldGiveTheCallerTheScreenBackAndTheFieldGoesOn) {
   struct Case {
     const char* name;
-    std::string before;  // typed before the chat; the field's text is the last of it
-    std::string typedBefore;
-    std::string after;  // typed after the chat, into the same field
-    std::string shown;  // what shows that the field went on
+    std::string before;       // typed before the excursion
+    std::string typedBefore;  // the field's text then
+    std::string after;        // typed after the excursion, into the same field
+    std::string shown;        // what shows that the field went on
   };
   const Case cases[] = {
       {"at the menu", "", "", "B", "Your current Balance is 0 minutes."},
       {"in a deposit's amount", "D1", "1", "2\r", "Your current Balance is 12 minutes."},
       {"in the race's wager", "R", "", "0\r", std::string(banktest::kPause)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Session s;
-    Prepare(s);
-    TypeAt(s, 1, c.before);
-    // The chat runs longer than a field's 180 seconds: the sysop's minutes
-    // are not the caller's.
-    PressAt(s, 60, Ext(key::F10));
-    TypeAt(s, 70, "hello\r");
-    PressAt(s, 250, "\x1b");
-    TypeAt(s, 255, "\r");  // the chat's own continue prompt
-    TypeAt(s, 260, c.after);
-    TypeAt(s, 270, " Q");
-    EXPECT_EQ(s.RunProgram(), 0);
-    const std::string& sent = s.Sent();
+  for (const Excursion& x : kExcursions) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(x.name) + " " + c.name);
+      Session s;
+      Prepare(s);
+      TypeAt(s, 1, c.before);
+      // The excursion runs longer than a field's 180 seconds: the sysop's
+      // minutes are not the caller's.
+      PressAt(s, 60, Ext(x.scan));
+      x.script(s);
+      TypeAt(s, 260, c.after);
+      TypeAt(s, 270, " Q");
+      EXPECT_EQ(s.RunProgram(), 0);
+      const std::string& sent = s.Sent();
 
-    // The caller's screen when the chat began: everything before its clear.
-    const std::size_t chat = sent.find("Sysop CHAT active at 12:01");
-    ASSERT_NE(chat, std::string::npos) << Visible(sent);
-    const std::size_t clear = sent.rfind(ESC "[1;37;40m" ESC "[2J", chat);
-    ASSERT_NE(clear, std::string::npos);
-    const CallerView before = CallerScreen(sent.substr(0, clear));
-    // ...and when the field goes on: everything before the echo of the first
-    // key typed into it after the chat (its cursor sequence, then the text).
-    const std::size_t ended = sent.find("Sysop CHAT ended at 12:04", chat);
-    ASSERT_NE(ended, std::string::npos);
-    const std::string echo = kBrightWhite + c.typedBefore + c.after.substr(0, 1);
-    const std::size_t echoed = sent.find(echo, ended);
-    ASSERT_NE(echoed, std::string::npos) << Visible(sent.substr(ended));
-    const std::size_t echoStart = sent.rfind(ESC "[", echoed - 1);
-    const CallerView after = CallerScreen(sent.substr(0, echoStart));
+      // The caller's screen when the excursion began...
+      const std::size_t begins = x.begins(sent);
+      ASSERT_NE(begins, std::string::npos) << Visible(sent);
+      const CallerView before = CallerScreen(sent.substr(0, begins));
+      // ...and when the field goes on: everything before the echo of the
+      // first key typed into it afterwards (its cursor sequence, then the
+      // text).
+      const std::size_t last = sent.find(x.lastText, begins);
+      ASSERT_NE(last, std::string::npos);
+      const std::string echo = kBrightWhite + c.typedBefore + c.after.substr(0, 1);
+      const std::size_t echoed = sent.find(echo, last);
+      ASSERT_NE(echoed, std::string::npos) << Visible(sent.substr(last));
+      const std::size_t echoStart = sent.rfind(ESC "[", echoed - 1);
+      const CallerView after = CallerScreen(sent.substr(0, echoStart));
 
-    EXPECT_EQ(after.screen.text_dump(1, 23), before.screen.text_dump(1, 23));
-    EXPECT_EQ(after.screen.attr_dump(1, 23), before.screen.attr_dump(1, 23));
-    EXPECT_EQ(std::pair(after.row, after.col), std::pair(before.row, before.col));
-    EXPECT_NE(sent.find(c.shown, echoed), std::string::npos) << Visible(sent.substr(echoed));
-    // The chat's whole minutes (12:01 to 12:04) are given back: 45 at entry,
-    // 4 minutes in the door, 3 of them credited.
-    const std::optional<std::string> doorSys = s.ReadFile("DOOR.SYS");
-    ASSERT_TRUE(doorSys);
-    EXPECT_EQ(LineOf(*doorSys, 19), "44");
-    EXPECT_TRUE(s.ErrorLog().empty());
+      EXPECT_EQ(after.screen.text_dump(1, 23), before.screen.text_dump(1, 23));
+      EXPECT_EQ(after.screen.attr_dump(1, 23), before.screen.attr_dump(1, 23));
+      EXPECT_EQ(std::pair(after.row, after.col), std::pair(before.row, before.col));
+      EXPECT_NE(sent.find(c.shown, echoed), std::string::npos) << Visible(sent.substr(echoed));
+      const std::optional<std::string> doorSys = s.ReadFile("DOOR.SYS");
+      ASSERT_TRUE(doorSys);
+      EXPECT_EQ(LineOf(*doorSys, 19), x.minutesLeftAfter);
+      EXPECT_TRUE(s.ErrorLog().empty());
+    }
   }
 }
 
