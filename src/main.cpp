@@ -28,6 +28,7 @@
 #include "machine/fault.h"
 #include "machine/hang_up_signals.h"
 #include "machine/keyboard.h"
+#include "machine/random_device.h"
 #include "machine/real_clock.h"
 #include "machine/serial_line.h"
 #include "machine/socket_handle.h"
@@ -174,11 +175,13 @@ int RunDoor(int argc, char** argv) {
   if (terminal) console.SetView(&terminal->View());
   RealClock clock;
   RealLines lines(commandLine);
+  Keyboard& keys = terminal ? terminal->Keys() : noKeys;
   // Failures go to the log, and to standard error when it does not lead to
   // the caller.
   Machine machine{
-      lines,   console,         terminal ? terminal->Keys() : noKeys,          clock, nullptr,
-      nullptr, HangUpSignalled, [](std::string_view line) { SysopNote(line); }};
+      lines,           console,          keys,
+      clock,           nullptr,          nullptr,
+      HangUpSignalled, ReadRandomDevice, [](std::string_view line) { SysopNote(line); }};
   if (terminal) machine.runShell = ShellOnTerminal(*terminal, nullptr);
 
   RunTempora(std::move(machine), commandLine);

@@ -63,6 +63,7 @@ Machine Session::MakeMachine() {
                   nullptr,
                   nullptr,
                   [this] { return hungUpAt && clock.Time() >= *hungUpAt; },
+                  nullptr,
                   [this](std::string_view note) { failureNotes.emplace_back(note); }};
   machine.environment = [this](std::string_view name) {
     auto it = environment.find(name);
