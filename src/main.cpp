@@ -183,6 +183,7 @@ int RunDoor(int argc, char** argv) {
       clock,           nullptr,          nullptr,
       HangUpSignalled, ReadRandomDevice, [](std::string_view line) { SysopNote(line); }};
   if (terminal) machine.runShell = ShellOnTerminal(*terminal, nullptr);
+  machine.displayFileFallback = TEMPORA_DATA_DIR;
 
   RunTempora(std::move(machine), commandLine);
   console.SetView(nullptr);

@@ -54,6 +54,9 @@ struct Machine {
   // to the sysop in one line (standard error, when it does not lead to the
   // caller). May be null.
   std::function<void(std::string_view line)> failureNote;
+  // Where a display file missing from the door's directory is looked for
+  // next (the installed share directory); empty: nowhere.
+  std::string displayFileFallback = {};
 };
 
 // What InputLine reads and how. The prompt's defaults are those of every
@@ -194,6 +197,8 @@ class Door {
   void ErrorBanner(std::string_view message);
   // The notice of a display file that does not exist.
   void FileNotFound();
+  // The path to open for display file `path`, or "" when it is missing.
+  std::string FindDisplayFile(std::string_view path);
   // A timed wait of `units` (about a second each) with the console drawn
   // first; `keyEndsIt` lets a local key cut it short.
   void Pause(int units, bool keyEndsIt);

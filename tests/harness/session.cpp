@@ -65,6 +65,7 @@ Machine Session::MakeMachine() {
                   [this] { return hungUpAt && clock.Time() >= *hungUpAt; },
                   nullptr,
                   [this](std::string_view note) { failureNotes.emplace_back(note); }};
+  machine.displayFileFallback = displayFileFallback;
   machine.environment = [this](std::string_view name) {
     auto it = environment.find(name);
     return it != environment.end() ? it->second : std::string();
