@@ -19,7 +19,14 @@ test_pkgs="socat python3 python3-pyte"
 # The web demo (make demo-web) and its browser test inside `make test`:
 # Chromium, the terminal's font, and node with npm unless a node is
 # installed already.
-browser_pkgs="chromium fonts-dejavu-core"
+# Debian calls the browser chromium; Ubuntu only has chromium-browser (which
+# installs it as a snap).
+browser="chromium"
+if command -v apt-cache >/dev/null 2>&1 && ! apt-cache show chromium >/dev/null 2>&1 &&
+  apt-cache show chromium-browser >/dev/null 2>&1; then
+  browser="chromium-browser"
+fi
+browser_pkgs="$browser fonts-dejavu-core"
 command -v node >/dev/null 2>&1 || browser_pkgs="$browser_pkgs nodejs"
 command -v npm >/dev/null 2>&1 || browser_pkgs="$browser_pkgs npm"
 bench_pkgs="libbenchmark-dev"
