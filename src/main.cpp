@@ -24,6 +24,7 @@
 #include "door/shell_process.h"
 #include "machine/console.h"
 #include "machine/keyboard.h"
+#include "machine/process_limits.h"
 #include "machine/real_clock.h"
 #include "machine/serial_line.h"
 #include "machine/stdio_line.h"
@@ -83,6 +84,7 @@ class RealLines final : public LineProvider {
 int main(int argc, char** argv) {
   using namespace tempora;
   const std::string commandLine = JoinArguments(argc, argv);
+  IgnoreFileSizeSignal();
 
   // The sysop's terminal: the door's own in a LOCAL session (its keyboard is
   // then the caller's), the one named by /CONSOLE= in a remote session.

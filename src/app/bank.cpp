@@ -23,12 +23,48 @@ constexpr char kBackspace = 8;
 
 std::string RowCursor(int row) { return "\x1b[" + std::to_string(row) + ";1H"; }
 
+LockPatience DoorLockPatience(Door& door, double limitSeconds) {
+  LockPatience patience;
+  patience.limitSeconds = limitSeconds;
+  patience.whileWaiting = [&door] {
+    if (door.record.localMode == 0 && door.line().CarrierDropped()) door.HandleCarrierLoss();
+  };
+  patience.onGiveUp = [&door, limitSeconds] {
+    SysopNote("a lock of the bank's files was held by another process for " +
+              std::to_string(static_cast<int>(limitSeconds)) +
+              " seconds (a stopped or hung door or tool?); the session ends with error 70");
+    door.display.PutText("The bank is busy on another node. Please try again later.",
+                         {.fore = 12, .lineEnd = 1});
+  };
+  return patience;
+}
+
 Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found)
     : door(door),
       settings(settings),
       accountFile(std::move(account)),
       account(std::move(found.record)),
-      accountRecordNumber(found.recordNumber) {}
+      accountRecordNumber(found.recordNumber),
+      lockPatience(DoorLockPatience(door)) {}
+
+void Bank::FollowAccountFile() {
+  if (accountFile.StillAtPath()) return;
+  const std::string path = accountFile.path();
+  {
+    // The old file's locks and descriptor go first.
+    AccountFile old = std::move(accountFile);
+  }
+  AccountFile now = AccountFile::Open(path, lockPatience);
+  AccountFile::Found found = now.FindOrCreate(door.record.userName, Today());
+  accountFile = std::move(now);
+  accountRecordNumber = found.recordNumber;
+  account = found.record;
+}
+
+void Bank::ReloadAccount() {
+  FollowAccountFile();
+  account = accountFile.Read(accountRecordNumber);
+}
 
 void Bank::Show(std::string_view text) { door.display.PutText(text, kBare); }
 
@@ -120,7 +156,7 @@ void Bank::ReportAdjustment() {
 }
 
 ExchangeReport Bank::OpenExchangeReport() {
-  return ExchangeReport(ExchangeFilePath(door.record.mainDirPath));
+  return ExchangeReport(ExchangeFilePath(door.record.mainDirPath), lockPatience);
 }
 
 std::int16_t Bank::RoundedAdjustment() const {
@@ -150,7 +186,11 @@ void Bank::Journal(JournalEvent what, int amount, int wager) {
   entry.timeRemainingAfter =
       static_cast<int>(std::lround(door.record.minutesLeft + SessionAdjustment));
   try {
-    AppendJournal(std::string(kJournalFileName), entry);
+    // A journal that stays locked is noted like one that cannot be written;
+    // the caller is not told the bank is busy.
+    LockPatience patience = lockPatience;
+    patience.onGiveUp = nullptr;
+    AppendJournal(std::string(kJournalFileName), entry, patience);
   } catch (const std::exception& e) {
     SysopNote(std::string("journal not written: ") + e.what());
   }

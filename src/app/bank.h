@@ -36,6 +36,17 @@ inline constexpr std::string_view BrightWhite = "\x1b[0;1;37m";
 // ESC "[" row ";1H": column 1 of `row`.
 std::string RowCursor(int row);
 
+// Seconds a door waits for a lock of one of the bank's files before it gives
+// up: far longer than any node holds one, short enough that a caller is not
+// left at a silent screen for long.
+inline constexpr double kLockWaitLimit = 30;
+
+// How the door's bank waits for the locks of its files: it looks at the
+// caller's line meanwhile (a hang-up ends the session as usual) and gives up
+// after kLockWaitLimit seconds with a note for the sysop, one line for the
+// caller, and the error end (error 70).
+LockPatience DoorLockPatience(Door& door, double limitSeconds = kLockWaitLimit);
+
 class Bank {
  public:
   Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found);
@@ -43,10 +54,19 @@ class Bank {
   Door& door;
   BankSettings settings;
 
-  // The caller's account, kept in memory for the whole run.
+  // The caller's account: the record as last read or written. Every change
+  // reads it again under its lock (another node may have changed it).
   AccountFile accountFile;
   AccountRecord account;
   int accountRecordNumber = 0;
+  LockPatience lockPatience;
+
+  // Makes sure accountFile is the file at its path now: one removed or
+  // replaced since it was opened is given up, and the file there now opened
+  // (created when missing, as at start-up) and the caller's record found in
+  // it. Then reads the caller's record as stored into `account`.
+  void ReloadAccount();
+  void FollowAccountFile();
 
   // The menu's copy of ansiAvailable, taken when the full menu is drawn.
   Flag ansi = 0;

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "machine/files.h"
 #include "machine/fault.h"
+#include "machine/files.h"
 
 namespace tempora {
 namespace {
@@ -46,9 +46,10 @@ std::string ExchangeFilePath(std::string_view mainDirPath) {
   return path + "/nwork/doors.tmp";
 }
 
-ExchangeReport::ExchangeReport(const std::string& path)
+ExchangeReport::ExchangeReport(const std::string& path, const LockPatience& patience)
     : path_(path), fd_(OpenFile(path, O_RDWR | O_CREAT)) {
-  lock_.emplace(fd_.get(), LockKind::Exclusive, 0, static_cast<off_t>(kExchangeRecordSize));
+  lock_.emplace(fd_.get(), LockKind::Exclusive, 0, static_cast<off_t>(kExchangeRecordSize),
+                patience);
   // A new or short file reads as zeros for the bytes it lacks; all 42 bytes
   // are written back.
   lengthBefore_ = FileLength(fd_.get());
@@ -67,6 +68,9 @@ ExchangeRecord ExchangeReport::Write(int minutesDelta) {
   record.raw = EncodeExchangeRecord(record);
   try {
     PwriteFull(fd_.get(), record.raw, 0);
+    // On the disk before the caller is shown the change, like the account
+    // record: a power cut after the screen must not take the minutes back.
+    DataSync(fd_.get());
   } catch (const Fault&) {
     // A write that stopped part-way (a full disk) would leave a total that
     // is neither the old one nor the new one: put the old bytes back, as far
@@ -87,8 +91,9 @@ ExchangeRecord ExchangeReport::Write(int minutesDelta) {
   return record;
 }
 
-ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta) {
-  ExchangeReport report(path);
+ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta,
+                                const LockPatience& patience) {
+  ExchangeReport report(path, patience);
   return report.Write(minutesDelta);
 }
 

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "machine/files.h"
 #include "machine/fault.h"
+#include "machine/files.h"
 
 namespace tempora {
 namespace {
@@ -34,11 +34,14 @@ const EventName& Lookup(JournalEvent event) {
   return kEvents[0];
 }
 
-// Fields that come from outside (dates, names) must not break the line.
+// Fields that come from outside (dates, names) must not break the line nor
+// reach a terminal as a control: C1 bytes are controls to an 8-bit terminal
+// (9Bh is a CSI). Bytes from A0h up are left, as the letters of CP437 and
+// Latin-1 names.
 void AppendSafe(std::string& out, std::string_view text) {
   for (char c : text) {
     auto u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F) ? '?' : c;
+    out += (u < 0x20 || (u >= 0x7F && u < 0xA0)) ? '?' : c;
   }
 }
 
@@ -68,11 +71,12 @@ std::string FormatJournalLine(const JournalEntry& entry) {
   return line;
 }
 
-void AppendJournal(const std::string& path, const JournalEntry& entry) {
+void AppendJournal(const std::string& path, const JournalEntry& entry,
+                   const LockPatience& patience) {
   const std::string line = FormatJournalLine(entry);
-  UniqueFd fd = OpenFile(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
+  UniqueFd fd = OpenFile(path, O_WRONLY | O_APPEND | O_CREAT);
   {
-    RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0);
+    RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0, patience);
     // O_APPEND puts every write at the current end; the lock keeps another
     // node's line from landing between the pieces of a short write.
     std::size_t done = 0;

@@ -7,10 +7,15 @@
 //   06-15-2026 10:24:02 node 1 race wager 5 result -5 balance 50 remaining 30 caller Ann Lee
 //
 // The caller's name comes last, so blanks in it need no quoting; control
-// characters in it are written as "?" so that a name can never start a line
-// of its own. Nothing else of the session (no password) is written.
+// characters in it (C0, DEL and the 8-bit C1 range 80h-9Fh) are written as
+// "?", so that a name can never start a line of its own nor drive the
+// terminal of a sysop who reads the journal with tail. Nothing else of the
+// session (no password) is written. The file is created with mode 0666 less
+// the umask, so that every user the nodes run as can append.
 #include <string>
 #include <string_view>
+
+#include "machine/files.h"
 
 namespace tempora {
 
@@ -42,6 +47,7 @@ std::string FormatJournalLine(const JournalEntry& entry);
 // missing) in one write under an exclusive lock of the file, so lines of
 // several nodes never interleave. Throws tempora::Fault (location 0) when
 // the file cannot be opened or written.
-void AppendJournal(const std::string& path, const JournalEntry& entry);
+void AppendJournal(const std::string& path, const JournalEntry& entry,
+                   const LockPatience& patience = {});
 
 }  // namespace tempora

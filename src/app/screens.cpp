@@ -32,6 +32,8 @@ void ShowLines(Bank& bank, std::initializer_list<ScreenLine> lines) {
 }  // namespace
 
 void ShowBalance(Bank& bank) {
+  // As stored now: another node of the same caller may have changed it.
+  bank.ReloadAccount();
   RollOverDay(bank.account, bank.Today());
   const int minutesLeft = bank.door.record.minutesLeft;
   ShowLines(bank, {

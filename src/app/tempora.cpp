@@ -24,7 +24,7 @@ BankSettings ReadBankSettings(const Door& door) {
 
 [[noreturn]] void RunBank(Door& door) {
   const BankSettings settings = ReadBankSettings(door);
-  AccountFile file = AccountFile::Open(std::string(kAccountFileName));
+  AccountFile file = AccountFile::Open(std::string(kAccountFileName), DoorLockPatience(door));
   AccountFile::Found found =
       file.FindOrCreate(door.record.userName, door.machine().clock.DateText());
   Bank bank(door, settings, std::move(file), std::move(found));

@@ -139,36 +139,77 @@ void ShowRefusal(Bank& bank, const Refusal& refusal) {
             (refusal.parksCursor ? RowCursor(22) : std::string()));
 }
 
+// One transaction: which checks it passes, how it changes the record, and
+// which way the caller's time moves.
+struct TransactionKind {
+  std::optional<Refusal> (*check)(Bank& bank, int amount, const AccountRecord& stored);
+  void (*apply)(AccountRecord& account, int amount);
+  int timeSign;  // the change of SessionAdjustment per minute moved
+  JournalEvent event;
+};
+
+const TransactionKind kDeposit{[](Bank& bank, int amount, const AccountRecord& stored) {
+                                 return CheckDeposit(amount, bank.TimeRemaining(), stored,
+                                                     bank.settings);
+                               },
+                               ApplyDeposit, -1, JournalEvent::Deposit};
+
+const TransactionKind kWithdrawal{[](Bank& bank, int amount, const AccountRecord& stored) {
+                                    return CheckWithdrawal(amount, stored, bank.settings);
+                                  },
+                                  ApplyWithdrawal, +1, JournalEvent::Withdrawal};
+
 // The accepted change goes to the account file first, then to the exchange
-// file. When either write fails the account is written back as it was before
-// the error ends the program, so no minutes are made or lost: a record write
+// file. The record is read again under its lock and the change applied to
+// what is stored: the same caller on another node (or a name that shares
+// its first 40 characters) may have changed it since this door read it, and
+// the limits hold against the stored counters. When the stored record no
+// longer allows the amount, the caller gets the refusal it earns now.
+//
+// When either write fails the account is written back as it was before the
+// error ends the program, so no minutes are made or lost: a record write
 // that stopped part-way (a full disk) is mended by the same undo. The
-// exchange record is locked before the account record is written, and the
-// record reaches the disk only after the report: a door killed while another
-// node holds the exchange record has written neither file, and between the
-// two writes there is no wait and no disk flush to die in. Only a change
-// that stands goes into the journal.
-void Commit(Bank& bank, const AccountRecord& before, double adjustmentBefore, JournalEvent what,
-            int amount) {
-  try {
+// exchange record is locked before the account record, and the record
+// reaches the disk only after the report: a door killed while another node
+// holds the exchange record has written neither file. Only a change that
+// stands goes into the journal.
+void Commit(Bank& bank, const TransactionKind& kind, int amount) {
+  {
     ExchangeReport report = bank.OpenExchangeReport();
-    bank.accountFile.WriteUnflushed(bank.accountRecordNumber, bank.account);
-    bank.ReportAdjustment(report);
-  } catch (const Fault&) {
-    bank.account = before;
-    bank.SessionAdjustment = adjustmentBefore;
-    // The report's error is the one the caller's session ends with, even if
-    // the undo cannot be written either.
-    try {
-      bank.accountFile.Write(bank.accountRecordNumber, bank.account);
-    } catch (const Fault&) {
+    bank.FollowAccountFile();
+    AccountFile::LockedRecord held = bank.accountFile.Lock(bank.accountRecordNumber);
+    const AccountRecord before = held.Read();
+    AccountRecord after = before;
+    RollOverDay(after, bank.Today());
+    if (auto refusal = kind.check(bank, amount, after)) {
+      bank.account = after;
+      ShowRefusal(bank, *refusal);
+      return;
     }
-    throw;
+    kind.apply(after, amount);
+    const double adjustmentBefore = bank.SessionAdjustment;
+    bank.SessionAdjustment += kind.timeSign * amount;
+    try {
+      held.Write(after);
+      bank.ReportAdjustment(report);
+    } catch (const Fault&) {
+      bank.account = before;
+      bank.SessionAdjustment = adjustmentBefore;
+      // The report's error is the one the caller's session ends with, even
+      // if the undo cannot be written either.
+      try {
+        held.Write(before);
+        bank.accountFile.Flush();
+      } catch (const Fault&) {
+      }
+      throw;
+    }
+    bank.account = after;
+    // Both files hold the change now; a failed flush ends the session
+    // without an undo, which would have to take the report back as well.
+    bank.accountFile.Flush();
   }
-  // Both files hold the change now; a failed flush ends the session without
-  // an undo, which would have to take the report back as well.
-  bank.accountFile.Flush();
-  bank.Journal(what, amount);
+  bank.Journal(kind.event, amount);
   bank.ClearWorkArea();
   ShowBalance(bank);
 }
@@ -211,7 +252,7 @@ void ApplyWithdrawal(AccountRecord& account, int amount) {
 }
 
 void Deposit(Bank& bank) {
-  const AccountRecord before = bank.account;  // as the file holds it
+  bank.ReloadAccount();
   RollOverDay(bank.account, bank.Today());
   const int limit = DepositLimitNow(bank.account, bank.settings, bank.door.record.minutesLeft);
   const int amount = AskAmount(bank, kDepositTexts, limit);
@@ -219,14 +260,11 @@ void Deposit(Bank& bank) {
     ShowRefusal(bank, *refusal);
     return;
   }
-  const double adjustmentBefore = bank.SessionAdjustment;
-  ApplyDeposit(bank.account, amount);
-  bank.SessionAdjustment -= amount;
-  Commit(bank, before, adjustmentBefore, JournalEvent::Deposit, amount);
+  Commit(bank, kDeposit, amount);
 }
 
 void Withdraw(Bank& bank) {
-  const AccountRecord before = bank.account;  // as the file holds it
+  bank.ReloadAccount();
   RollOverDay(bank.account, bank.Today());
   const int limit = WithdrawalLimitNow(bank.account, bank.settings);
   const int amount = AskAmount(bank, kWithdrawalTexts, limit);
@@ -234,10 +272,7 @@ void Withdraw(Bank& bank) {
     ShowRefusal(bank, *refusal);
     return;
   }
-  const double adjustmentBefore = bank.SessionAdjustment;
-  ApplyWithdrawal(bank.account, amount);
-  bank.SessionAdjustment += amount;
-  Commit(bank, before, adjustmentBefore, JournalEvent::Withdrawal, amount);
+  Commit(bank, kWithdrawal, amount);
 }
 
 }  // namespace tempora

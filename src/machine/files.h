@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,12 +38,29 @@ class UniqueFd {
 
 enum class LockKind { Shared, Exclusive };
 
+// How a door waits for a lock that another process holds: a process that is
+// stopped or hung must not hold the caller (or the node) for ever.
+struct LockPatience {
+  // Seconds of waiting before the wait gives up with Fault 70 (permission
+  // denied, as a sharing violation reads); 0 waits for ever.
+  double limitSeconds = 0;
+  // Called between two tries (about ten times a second); it may throw to
+  // abandon the wait, for a caller who hung up meanwhile.
+  std::function<void()> whileWaiting;
+  // Called once when the wait gives up, before the fault is thrown.
+  std::function<void()> onGiveUp;
+
+  bool waitsForEver() const { return limitSeconds <= 0 && !whileWaiting; }
+};
+
 // Holds a lock of `length` bytes from `start` (length 0: to the end of the
 // file and beyond, the whole file) until destroyed. Waits for conflicting
 // locks; EINTR is retried.
 class RangeLock {
  public:
   RangeLock(int fd, LockKind kind, off_t start, off_t length);
+  // The same, waiting as `patience` says.
+  RangeLock(int fd, LockKind kind, off_t start, off_t length, const LockPatience& patience);
   RangeLock(RangeLock&& other) noexcept
       : fd_(std::exchange(other.fd_, -1)), start_(other.start_), length_(other.length_) {}
   RangeLock& operator=(RangeLock&& other) noexcept;

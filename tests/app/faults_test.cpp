@@ -176,18 +176,20 @@ void DieAtFirstFlush() {
   }
 }
 
-// Waits (up to 5 s) until some process is blocked on a lock of `file`, as
-// /proc/locks lists it: "N: -> OFDLCK ADVISORY WRITE -1 08:01:INODE 0 41".
-bool AwaitBlockedLock(const fs::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return false;
-  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+// Waits (up to 5 s) until process `pid` sleeps between two tries of a lock,
+// as /proc/PID/syscall shows it: the in-process session makes no other
+// timed wait (its clock is the manual one), so a poll there is the lock
+// wait's pause.
+bool AwaitLockWait(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
   for (int i = 0; i < 500; ++i) {
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-      if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) {
-        return true;
-      }
+    std::ifstream syscall(path);
+    long number = -1;
+    if (syscall >> number) {
+#ifdef SYS_poll
+      if (number == SYS_poll) return true;
+#endif
+      if (number == SYS_ppoll) return true;
     }
     ::usleep(10000);
   }
@@ -255,7 +257,7 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
       ::_exit(code == 0 ? 0 : 100 + code);
     }
     if (setup.death == Death::WhileExchangeLocked) {
-      EXPECT_TRUE(AwaitBlockedLock(nwork / "doors.tmp")) << "the door never waited for the lock";
+      EXPECT_TRUE(AwaitLockWait(child)) << "the door never waited for the lock";
       ::kill(child, SIGKILL);
     }
     int status = -1;

@@ -42,7 +42,8 @@ void ManualClock::Advance(double seconds) { time_ += std::max(seconds, 0.0); }
 double ManualClock::Now() { return std::fmod(time_, kDay); }
 
 std::string ManualClock::DateText() {
-  const auto days = std::chrono::days{static_cast<int>(std::floor(time_ / kDay))};
+  const double wall = time_ + wallOffset_;
+  const auto days = std::chrono::days{static_cast<int>(std::floor(wall / kDay))};
   const std::chrono::year_month_day ymd{startDate_ + days};
   char text[32];
   std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(ymd.month()),
@@ -51,7 +52,7 @@ std::string ManualClock::DateText() {
 }
 
 std::string ManualClock::TimeText() {
-  const int s = static_cast<int>(Now());
+  const int s = static_cast<int>(std::fmod(std::fmod(time_ + wallOffset_, kDay) + kDay, kDay));
   char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
   return text;

@@ -7,6 +7,10 @@
 // Now() is that time folded into the day, and the date moves on at midnight.
 // The scripted line and keyboard schedule their arrivals on the same
 // timeline (Time()).
+//
+// StepWallClock moves only what DateText and TimeText show, as a
+// daylight-saving change or a step of the system clock does; Now(), the
+// measuring clock, runs on undisturbed.
 #include <chrono>
 #include <string>
 
@@ -24,6 +28,8 @@ class ManualClock final : public Clock {
   void SetTime(double secondsOfDay);           // keeps the date
   void SetTime(int hour, int minute, int second) { SetTime(hour * 3600.0 + minute * 60 + second); }
   void Advance(double seconds);
+  // Moves the wall clock by `seconds` (negative: back) and nothing else.
+  void StepWallClock(double seconds) { wallOffset_ += seconds; }
 
   // The timeline: seconds since midnight of the start date (grows past 86400).
   double Time() const { return time_; }
@@ -47,6 +53,7 @@ class ManualClock final : public Clock {
 
   std::chrono::sys_days startDate_;
   double time_ = 0;
+  double wallOffset_ = 0;
   int waits_ = 0;
   int waitLimit_ = 1000000;
   double waited_ = 0;
