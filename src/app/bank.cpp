@@ -1,5 +1,6 @@
 #include "app/bank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -23,18 +24,24 @@ constexpr char kBackspace = 8;
 
 std::string RowCursor(int row) { return "\x1b[" + std::to_string(row) + ";1H"; }
 
-LockPatience DoorLockPatience(Door& door, double limitSeconds) {
+LockPatience DoorLockPatience(Door& door, double limitSeconds, bool tellCaller) {
   LockPatience patience;
-  patience.limitSeconds = limitSeconds;
-  patience.whileWaiting = [&door] {
+  patience.betweenTries = [&door, limitSeconds, tellCaller, started = 0.0](int tries) mutable {
+    Clock& clock = door.machine().clock;
+    if (tries == 1) started = clock.Now();
     if (door.record.localMode == 0 && door.line().CarrierDropped()) door.HandleCarrierLoss();
-  };
-  patience.onGiveUp = [&door, limitSeconds] {
-    SysopNote("a lock of the bank's files was held by another process for " +
-              std::to_string(static_cast<int>(limitSeconds)) +
-              " seconds (a stopped or hung door or tool?); the session ends with error 70");
-    door.display.PutText("The bank is busy on another node. Please try again later.",
-                         {.fore = 12, .lineEnd = 1});
+    double waited = clock.Now() - started;
+    if (waited < 0) waited += kSecondsPerDay;  // the wait went past midnight
+    if (waited >= limitSeconds) {
+      SysopNote("a lock of the bank's files was held by another process for " +
+                std::to_string(static_cast<int>(limitSeconds)) +
+                " seconds (a stopped or hung door or tool?); the session ends with error 70");
+      if (tellCaller) door.display.PutText(kBankBusyText, {.fore = 12, .lineEnd = 1});
+      throw Fault(err::PermissionDenied, 0, "a lock held by another process did not come free");
+    }
+    // From a millisecond (a record write takes less) up to a tenth of a
+    // second between tries.
+    clock.Sleep(std::min(0.001 * (1 << std::min(tries - 1, 7)), 0.1), nullptr);
   };
   return patience;
 }
@@ -187,10 +194,9 @@ void Bank::Journal(JournalEvent what, int amount, int wager) {
       static_cast<int>(std::lround(door.record.minutesLeft + SessionAdjustment));
   try {
     // A journal that stays locked is noted like one that cannot be written;
-    // the caller is not told the bank is busy.
-    LockPatience patience = lockPatience;
-    patience.onGiveUp = nullptr;
-    AppendJournal(std::string(kJournalFileName), entry, patience);
+    // the change stands, so the caller is not told the bank is busy.
+    AppendJournal(std::string(kJournalFileName), entry,
+                  DoorLockPatience(door, kLockWaitLimit, false));
   } catch (const std::exception& e) {
     SysopNote(std::string("journal not written: ") + e.what());
   }

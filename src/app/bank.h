@@ -40,12 +40,17 @@ std::string RowCursor(int row);
 // up: far longer than any node holds one, short enough that a caller is not
 // left at a silent screen for long.
 inline constexpr double kLockWaitLimit = 30;
+// The one line a caller gets when the bank gives up waiting.
+inline constexpr std::string_view kBankBusyText =
+    "The bank is busy on another node. Please try again later.";
 
 // How the door's bank waits for the locks of its files: it looks at the
 // caller's line meanwhile (a hang-up ends the session as usual) and gives up
-// after kLockWaitLimit seconds with a note for the sysop, one line for the
-// caller, and the error end (error 70).
-LockPatience DoorLockPatience(Door& door, double limitSeconds = kLockWaitLimit);
+// after `limitSeconds` on the session's clock with a note for the sysop, one
+// line for the caller (when `tellCaller`), and Fault 70, which takes the
+// error end.
+LockPatience DoorLockPatience(Door& door, double limitSeconds = kLockWaitLimit,
+                              bool tellCaller = true);
 
 class Bank {
  public:

@@ -1,14 +1,11 @@
 #include "machine/files.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "machine/fault.h"
@@ -42,12 +39,6 @@ struct flock MakeLock(short type, off_t start, off_t length) {
 }
 
 short LockType(LockKind kind) { return kind == LockKind::Shared ? F_RDLCK : F_WRLCK; }
-
-double MonotonicSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
 
 // One non-blocking attempt; false when another holder conflicts.
 bool TrySetLock(int fd, struct flock& lock) {
@@ -90,26 +81,16 @@ RangeLock::RangeLock(int fd, LockKind kind, off_t start, off_t length)
 
 RangeLock::RangeLock(int fd, LockKind kind, off_t start, off_t length, const LockPatience& patience)
     : fd_(-1), start_(start), length_(length) {
-  if (patience.waitsForEver()) {
+  if (!patience.betweenTries) {
     *this = RangeLock(fd, kind, start, length);
     return;
   }
   // Tries again and again rather than blocking in the kernel, so that the
-  // caller's hang-up and the time limit are looked at while it waits. The
-  // pauses grow from a millisecond (a record write takes less) to a tenth
-  // of a second.
-  const double giveUpAt = MonotonicSeconds() + patience.limitSeconds;
-  int pauseMs = 1;
-  for (;;) {
+  // patience can look at the caller's line and the time between tries.
+  for (int tries = 1;; ++tries) {
     struct flock lock = MakeLock(LockType(kind), start, length);
     if (TrySetLock(fd, lock)) break;
-    if (patience.whileWaiting) patience.whileWaiting();
-    if (patience.limitSeconds > 0 && MonotonicSeconds() >= giveUpAt) {
-      if (patience.onGiveUp) patience.onGiveUp();
-      throw Fault(err::PermissionDenied, 0, "a lock held by another process did not come free");
-    }
-    ::poll(nullptr, 0, pauseMs);
-    pauseMs = std::min(pauseMs * 2, 100);
+    patience.betweenTries(tries);
   }
   fd_ = fd;
 }

@@ -41,16 +41,11 @@ enum class LockKind { Shared, Exclusive };
 // How a door waits for a lock that another process holds: a process that is
 // stopped or hung must not hold the caller (or the node) for ever.
 struct LockPatience {
-  // Seconds of waiting before the wait gives up with Fault 70 (permission
-  // denied, as a sharing violation reads); 0 waits for ever.
-  double limitSeconds = 0;
-  // Called between two tries (about ten times a second); it may throw to
-  // abandon the wait, for a caller who hung up meanwhile.
-  std::function<void()> whileWaiting;
-  // Called once when the wait gives up, before the fault is thrown.
-  std::function<void()> onGiveUp;
-
-  bool waitsForEver() const { return limitSeconds <= 0 && !whileWaiting; }
+  // Called each time a try finds the lock held, with the number of tries so
+  // far (1 the first time): it pauses before the next try, and it may throw
+  // to give up (the caller hung up, the wait has lasted too long). Empty:
+  // the wait blocks in the kernel until the lock is free.
+  std::function<void(int tries)> betweenTries;
 };
 
 // Holds a lock of `length` bytes from `start` (length 0: to the end of the

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bank.h"
 #include "app/games/race.h"
 #include "bank_test_support.h"
 #include "machine/files.h"
@@ -133,9 +134,8 @@ struct Outcome {
   std::vector<std::string> strayFiles;  // anything but the files a session leaves
 };
 
-// A door killed in the middle of a transaction: at its first fdatasync, or
-// (SIGKILL) while another node holds the exchange record's lock.
-enum class Death { None, AtFirstFlush, WhileExchangeLocked };
+// A door killed in the middle of a transaction: at its first fdatasync.
+enum class Death { None, AtFirstFlush };
 
 struct Conditions {
   Exchange exchange = Exchange::Writable;
@@ -143,6 +143,7 @@ struct Conditions {
   std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE of the door, in a child process
   bool newCaller = false;               // no record yet: the door appends one
   Death death = Death::None;            // how the door dies, in a child
+  bool exchangeHeldElsewhere = false;   // another node holds the exchange record
 };
 
 // The files every session starts with.
@@ -174,26 +175,6 @@ void DieAtFirstFlush() {
       ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
     ::_exit(99);
   }
-}
-
-// Waits (up to 5 s) until process `pid` sleeps between two tries of a lock,
-// as /proc/PID/syscall shows it: the in-process session makes no other
-// timed wait (its clock is the manual one), so a poll there is the lock
-// wait's pause.
-bool AwaitLockWait(pid_t pid) {
-  const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
-  for (int i = 0; i < 500; ++i) {
-    std::ifstream syscall(path);
-    long number = -1;
-    if (syscall >> number) {
-#ifdef SYS_poll
-      if (number == SYS_poll) return true;
-#endif
-      if (number == SYS_ppoll) return true;
-    }
-    ::usleep(10000);
-  }
-  return false;
 }
 
 // The drop file with the session's own directory (its line 33) taken out,
@@ -236,13 +217,6 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
   if (setup.fileSizeLimit || setup.death != Death::None) {
     // The limit, the ignored signal and the filter belong to the child
     // alone; the parent reads what it left.
-    std::optional<UniqueFd> otherNode;
-    std::optional<RangeLock> exchangeLock;
-    if (setup.death == Death::WhileExchangeLocked) {
-      otherNode.emplace(OpenFile((nwork / "doors.tmp").string(), O_RDWR));
-      exchangeLock.emplace(otherNode->get(), LockKind::Exclusive, 0,
-                           static_cast<off_t>(kExchangeRecordSize));
-    }
     const pid_t child = ::fork();
     if (child == 0) {
       if (setup.fileSizeLimit) {
@@ -256,20 +230,23 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
       const int code = s.RunProgram();
       ::_exit(code == 0 ? 0 : 100 + code);
     }
-    if (setup.death == Death::WhileExchangeLocked) {
-      EXPECT_TRUE(AwaitLockWait(child)) << "the door never waited for the lock";
-      ::kill(child, SIGKILL);
-    }
     int status = -1;
     ::waitpid(child, &status, 0);
     if (setup.death == Death::AtFirstFlush) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << "status " << status;
-    } else if (setup.death == Death::WhileExchangeLocked) {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
     } else {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
   } else {
+    // Another node's lock of the exchange record, held for the whole run:
+    // the open file is the test's own, so it conflicts with the door's.
+    std::optional<UniqueFd> otherNode;
+    std::optional<RangeLock> exchangeLock;
+    if (setup.exchangeHeldElsewhere) {
+      otherNode.emplace(OpenFile((nwork / "doors.tmp").string(), O_RDWR));
+      exchangeLock.emplace(otherNode->get(), LockKind::Exclusive, 0,
+                           static_cast<off_t>(kExchangeRecordSize));
+    }
     HonourPermissions permissions;
     EXPECT_EQ(s.RunProgram(), 0);
     out.sent = s.Sent();
@@ -514,9 +491,10 @@ TEST(KilledDoor, AtTheRecordFlushTheExchangeFileAgrees) {
   }
 }
 
-// Another node holds the exchange record while this door reports: a door
-// killed while it waits has changed neither file.
-TEST(KilledDoor, WaitingForTheExchangeRecordHasChangedNothing) {
+// Another node holds the exchange record for longer than the door waits: the
+// door gives up after its 30 seconds having changed neither file, tells the
+// caller in one line, and takes the error end (error 70, permission denied).
+TEST(HeldLock, WaitingForTheExchangeRecordGivesUpHavingChangedNothing) {
   SessionsInMemory inMemory;
   for (const std::size_t index : {0u, 1u, 2u}) {
     const Step& step = Steps()[index];
@@ -524,10 +502,15 @@ TEST(KilledDoor, WaitingForTheExchangeRecordHasChangedNothing) {
     Before before;
     const Outcome done = RunStep(step, Conditions{}, &before);
     Conditions setup;
-    setup.death = Death::WhileExchangeLocked;
+    setup.exchangeHeldElsewhere = true;
     const Outcome run = RunStep(step, setup);
     EXPECT_FALSE(CheckAccounts(run, before, done)) << "the record changed before the report";
     EXPECT_FALSE(CheckExchange(run, before, done));
+    ASSERT_EQ(run.errorLog.size(), 1u);
+    EXPECT_EQ(run.errorLog[0].substr(0, 50), ErrorLinePrefix(err::PermissionDenied));
+    EXPECT_EQ(banktest::Count(run.sent, kBankBusyText), 1u);
+    EXPECT_EQ(run.sent.find(step.askedBefore), run.sent.rfind(step.askedBefore));
+    CheckDropFile(run, before, done.doorSys, true);
   }
 }
 

@@ -37,7 +37,18 @@ void ManualClock::SetTime(double secondsOfDay) {
   time_ = std::floor(time_ / kDay) * kDay + secondsOfDay;
 }
 
-void ManualClock::Advance(double seconds) { time_ += std::max(seconds, 0.0); }
+void ManualClock::Advance(double seconds) {
+  time_ += std::max(seconds, 0.0);
+  RunDueActions();
+}
+
+void ManualClock::RunDueActions() {
+  while (!actions_.empty() && actions_.begin()->first <= time_) {
+    std::function<void()> action = std::move(actions_.begin()->second);
+    actions_.erase(actions_.begin());
+    action();
+  }
+}
 
 double ManualClock::Now() { return std::fmod(time_, kDay); }
 
@@ -64,10 +75,12 @@ void ManualClock::CountWait() {
 }
 
 void ManualClock::JumpTo(double target) {
+  if (!actions_.empty()) target = std::min(target, std::max(actions_.begin()->first, time_));
   if (target > time_) {
     waited_ += target - time_;
     time_ = target;
   }
+  RunDueActions();
 }
 
 void ManualClock::WaitForInput(double seconds, Line* line, Keyboard* keyboard) {
