@@ -48,7 +48,7 @@ void WriteDoorSysNode(const std::filesystem::path& sourceDir, const std::filesys
 }
 
 DoorOnPty::DoorOnPty(const std::filesystem::path& dir, const std::string& binary,
-                     const std::string& arg) {
+                     const std::string& arg, const std::vector<std::string>& environment) {
   pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
   if (pid_ == 0) {
     // The door's own environment inputs are the test's to give, not the
@@ -56,6 +56,7 @@ DoorOnPty::DoorOnPty(const std::filesystem::path& dir, const std::string& binary
     for (const char* name : {"PCBDAT", "PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "IRQ"}) {
       ::unsetenv(name);
     }
+    for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     ::execl(binary.c_str(), binary.c_str(), arg.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);

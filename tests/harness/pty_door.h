@@ -44,7 +44,9 @@ void WriteDoorSysNode(const std::filesystem::path& sourceDir, const std::filesys
 
 class DoorOnPty {
  public:
-  DoorOnPty(const std::filesystem::path& dir, const std::string& binary, const std::string& arg);
+  // `environment`: "NAME=value" entries added to the child's environment.
+  DoorOnPty(const std::filesystem::path& dir, const std::string& binary, const std::string& arg,
+            const std::vector<std::string>& environment = {});
   ~DoorOnPty();
   DoorOnPty(const DoorOnPty&) = delete;
   DoorOnPty& operator=(const DoorOnPty&) = delete;
