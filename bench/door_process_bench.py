@@ -11,6 +11,8 @@ in the same run, on pseudo-terminals as a BBS runs the door:
 - a 1 MB ANSI display file to the caller and to the sysop's console
   (/CONSOLE= on a second pty), against door_print copying the same file to
   a pty read by the same reader (the quickest of five of each);
+- the same size of display file drawn in the PC's box, block and letter
+  characters, shown to a UTF-8 caller (/UTF8) against a CP437 caller;
 - peak memory (max RSS from wait4) of a remote session that deposits, plays
   each game and shows the payoff screen, against door_print's.
 
@@ -115,8 +117,14 @@ class Running:
             self.console_bytes += len(data)
 
     def read_until(self, marker, timeout=30, start=0):
+        """Reads until marker has arrived at or after start; the time then.
+        Each read's bytes are searched once (with the marker's length before
+        them): searching the whole output again after every read would cost
+        the reader time that grows with the square of a long display file,
+        and the copy it is compared with is not searched at all."""
         end = time.monotonic() + timeout
         while self.buf.find(marker, start) < 0:
+            start = max(start, len(self.buf) - len(marker) + 1)
             left = end - time.monotonic()
             if left <= 0:
                 raise RuntimeError(f"no {marker!r}; last {bytes(self.buf[-200:])!r}")
@@ -128,6 +136,21 @@ class Running:
                     data = b""
                 if not data:
                     raise RuntimeError(f"line closed before {marker!r}")
+                self.buf += data
+        return time.perf_counter()
+
+    def read_count(self, count, timeout=30, start=0):
+        """Reads until count bytes have arrived after start; the time then."""
+        end = time.monotonic() + timeout
+        while len(self.buf) - start < count:
+            left = end - time.monotonic()
+            if left <= 0:
+                raise RuntimeError(f"{len(self.buf) - start} of {count} bytes")
+            r, _, _ = select.select([self.master], [], [], left)
+            if r:
+                data = os.read(self.master, 1 << 20)
+                if not data:
+                    raise RuntimeError("line closed")
                 self.buf += data
         return time.perf_counter()
 
@@ -264,13 +287,62 @@ def display_file(binary, printer):
         door.send(b"Q")
         door.read_to_end()
         door.finish()
-        copies = []
+        # Two anchors: the copier timed from its start to the end of its
+        # output (its exec and exit included), and timed from a key to the
+        # last byte, as the door is. The stricter (quicker) one is kept.
+        path = os.path.join(node.dir, "payoff.ans")
+        from_start, from_key = [], []
         for _ in range(5):
-            anchor = Running([printer, os.path.join(node.dir, "payoff.ans")], node.dir)
+            anchor = Running([printer, path], node.dir)
             end = anchor.read_to_end()
             anchor.finish()
-            copies.append(end - anchor.started)
-        return min(shows) * 1e3, min(copies) * 1e3, len(payoff), console_bytes
+            from_start.append(end - anchor.started)
+            anchor = Running([printer, "-k", path], node.dir)
+            time.sleep(0.05)  # in its read of the key
+            t0 = time.perf_counter()
+            anchor.send(b" ")
+            from_key.append(anchor.read_count(len(payoff)) - t0)
+            anchor.read_to_end()
+            anchor.finish()
+        anchors = {"from its start": min(from_start) * 1e3, "from a key": min(from_key) * 1e3}
+        return min(shows) * 1e3, anchors, len(payoff), console_bytes
+    finally:
+        node.remove()
+
+
+def cp437_megabyte():
+    """About 1 MB of coloured lines of the PC's frame, block and letter
+    characters: every byte outside the colours takes 2 or 3 bytes in UTF-8."""
+    art = b"\xba\xdb\xb2\xb1\xb0\xdc\xdf \x82\x81\x9a\xe1 \xc9\xcd\xbb\xc8\xcd\xbc "
+    out = bytearray()
+    line = 0
+    while len(out) < 1 << 20:
+        text = (art * 5)[:72]
+        out += b"\x1b[%d;1;%dm%s\x1b[0m\r\n" % (40 + line % 8, 31 + line % 7, text)
+        line += 1
+    return bytes(out)
+
+
+def quickest_show(binary, payoff, options):
+    """The quickest of five showings of payoff.ans, from the "?" to the pause
+    after it, with the sysop's console on a pty of its own."""
+    node = Node(payoff=payoff)
+    try:
+        door = Running([binary, "door.cfg"] + options, node.dir, console=True)
+        door.read_until(PROMPT)
+        shows = []
+        for _ in range(5):
+            start = len(door.buf)
+            t0 = time.perf_counter()
+            door.send(b"?")
+            shows.append(door.read_until(PAUSE, timeout=120, start=start) - t0)
+            start = len(door.buf)
+            door.send(b" ")
+            door.read_until(PROMPT, start=start)
+        door.send(b"Q")
+        door.read_to_end()
+        door.finish()
+        return min(shows) * 1e3
     finally:
         node.remove()
 
@@ -368,10 +440,21 @@ def main():
     door_ms, print_ms = start_to_menu(binary, printer)
     rows.append(("start to the menu prompt (quickest of %d)" % STARTS, "%.2f ms" % door_ms,
                  "printing the same bytes: %.2f ms" % print_ms, door_ms / print_ms, "within 1.5x"))
-    door_ms, copy_ms, size, console_bytes = display_file(binary, printer)
+    door_ms, anchors, size, console_bytes = display_file(binary, printer)
+    how = min(anchors, key=anchors.get)
     rows.append(("1 MB ANSI display file to caller and console", "%.1f ms" % door_ms,
-                 "copying the %d bytes: %.1f ms" % (size, copy_ms), door_ms / copy_ms,
-                 "within 3x"))
+                 "copying the %d bytes %s: %.1f ms (%s: %.1f ms)"
+                 % (size, how, anchors[how], *[(k, v) for k, v in anchors.items() if k != how][0]),
+                 door_ms / anchors[how], "within 1.5x"))
+    art = cp437_megabyte()
+    cp437_ms = quickest_show(binary, art, [])
+    utf8_ms = quickest_show(binary, art, ["/UTF8"])
+    # The UTF-8 caller gets more bytes for the same screen: the aim is to
+    # cost no more than the longer output does.
+    utf8_size = len(art.decode("cp437").encode("utf-8"))
+    rows.append(("1 MB display file of PC characters to a UTF-8 caller", "%.1f ms" % utf8_ms,
+                 "the same to a CP437 caller: %.1f ms" % cp437_ms, utf8_ms / cp437_ms,
+                 "within %.2fx (%d bytes in UTF-8)" % (utf8_size / len(art), utf8_size)))
     door_kib, print_kib = peak_memory(binary, printer)
     rows.append(("peak memory of a remote session", "%.2f MB" % (door_kib / 1024),
                  "door_print: %.2f MB" % (print_kib / 1024), door_kib / print_kib, "<= 4 MB"))

@@ -1,6 +1,7 @@
-// The emulated console's throughput on a large ANSI file (about 1 MB of
-// colour changes, cursor moves, text, box characters, line ends and erases,
-// made up here) against copying the same bytes with memcpy.
+// The emulated console's throughput on large ANSI files made up here (about
+// 1 MB of colour changes, cursor moves, text, box characters, line ends and
+// erases; and 1 MB of coloured lines that scroll the window) against copying
+// the same bytes with memcpy.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -58,8 +59,36 @@ const std::string& BigAnsiFile() {
   return file;
 }
 
+// About 1 MB of coloured 72-column lines, each ending in CR LF: a file that
+// scrolls the window at every line, as a long display file does.
+const std::string& ScrollingAnsiFile() {
+  static const std::string file = [] {
+    std::string out;
+    for (int line = 0; out.size() < (1u << 20); ++line) {
+      std::string text = std::to_string(1000000 + line) + " ";
+      while (text.size() < 72) text += "=-";
+      text.resize(72);
+      out += "\x1b[" + std::to_string(40 + line % 8) + ";1;" + std::to_string(31 + line % 7) + "m";
+      out += text + "\x1b[0m\r\n";
+    }
+    return out;
+  }();
+  return file;
+}
+
 void BM_ConsoleWrite(benchmark::State& state) {
   const std::string& file = BigAnsiFile();
+  tempora::Console console;
+  console.SetWindow(1, 23);
+  for (auto _ : state) {
+    console.Write(file);
+    benchmark::DoNotOptimize(console.Cells());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+}
+
+void BM_ConsoleWriteScrolling(benchmark::State& state) {
+  const std::string& file = ScrollingAnsiFile();
   tempora::Console console;
   console.SetWindow(1, 23);
   for (auto _ : state) {
@@ -83,5 +112,6 @@ void BM_MemcpySameBytes(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ConsoleWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleWriteScrolling)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

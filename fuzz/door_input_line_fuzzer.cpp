@@ -45,8 +45,8 @@ double Pause(std::uint8_t code) { return code < 200 ? code * 0.5 : 100.0 + (code
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   const int maxLength = data[0] % 90;  // 0: no limit
-  const int returnAtMax = data[1] & 1;
-  const int echo = (data[1] >> 1) & 1;
+  const bool returnAtMax = (data[1] & 1) != 0;
+  const bool echo = ((data[1] >> 1) & 1) != 0;
   const bool hangUp = (data[1] >> 2) & 1;
   const int startCol = 1 + (data[1] >> 3) * 80 / 32;
   const int startRow = 1 + data[2] % 23;
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string writtenBefore = *s.ReadFile("DOOR.SYS");
   const auto input = [&](Door& d) {
-    d.InputLine(maxLength, 10, 0, returnAtMax, "", 11, 0, 0, 0, echo);
+    d.InputLine({.maxLength = maxLength, .returnAtMax = returnAtMax, .echo = echo, .echoFore = 10});
   };
   while (!s.ended() && s.line.Pending() > 0) {
     if (s.Run(input)) break;

@@ -6,8 +6,6 @@
 // socket), /DEVICE= (a serial device) or a DOOR32.SYS telnet handle names
 // another line. The local console is shown on the process's own terminal in
 // a LOCAL session, on /CONSOLE= in a remote one, and nowhere otherwise.
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,12 +19,15 @@
 
 #include "app/tempora.h"
 #include "door/command_line.h"
+#include "door/locations.h"
 #include "door/shell_process.h"
 #include "machine/console.h"
+#include "machine/fault.h"
 #include "machine/keyboard.h"
 #include "machine/process_limits.h"
 #include "machine/real_clock.h"
 #include "machine/serial_line.h"
+#include "machine/socket_handle.h"
 #include "machine/stdio_line.h"
 #include "machine/sysop_note.h"
 #include "machine/telnet_line.h"
@@ -42,10 +43,33 @@ int DescriptorNumber(std::string_view text) {
   return error == std::errc() && end == text.data() + text.size() && fd >= 0 ? fd : -1;
 }
 
-bool IsSocket(long fd) {
-  struct stat st {};
-  return fd >= 0 && fd <= INT32_MAX && ::fstat(static_cast<int>(fd), &st) == 0 &&
-         S_ISSOCK(st.st_mode);
+constexpr int kDeviceUnavailable = 68;
+
+// A drop file's socket handle that cannot carry the caller: the sysop reads
+// why in the error log rather than watching the door end without a word.
+[[noreturn]] void RefuseHandle(std::string_view file, long handle) {
+  throw Fault(kDeviceUnavailable, loc::kPort,
+              std::string(file) + " socket handle " + std::to_string(handle) +
+                  " is not a connected stream socket");
+}
+
+// A DOOR32.SYS telnet handle: a connected socket is the caller's line. BBSes
+// that hand the caller over as standard input/output write -1 there, or the
+// number of a standard descriptor that is no socket; both mean stdio.
+bool Door32HandleIsStdio(long handle) {
+  switch (ClassifyHandle(handle)) {
+    case HandleKind::ConnectedStream:
+      return false;
+    case HandleKind::NotSocket:
+      if (handle <= STDERR_FILENO) return true;
+      break;
+    case HandleKind::NotOpen:
+      if (handle < 0) return true;
+      break;
+    case HandleKind::OtherSocket:
+      break;
+  }
+  RefuseHandle("DOOR32.SYS", handle);
 }
 
 // Picks the caller's line once the drop file is read: the command line's
@@ -64,8 +88,14 @@ class RealLines final : public LineProvider {
       line_ = std::make_unique<SerialLine>(*device_);
     } else if (record.dropFileKind == DropFileKind::Door32Sys &&
                record.door32.commType == static_cast<std::int16_t>(Door32CommType::Telnet) &&
-               IsSocket(record.door32.commHandle)) {
+               !Door32HandleIsStdio(record.door32.commHandle)) {
       line_ = std::make_unique<TelnetLine>(static_cast<int>(record.door32.commHandle));
+    } else if (record.dropFileKind == DropFileKind::BbsdevDrp &&
+               record.bbsdev.commType == "socket") {
+      // BBSDEV.DRP's socket carries the caller's bytes as they are: no telnet.
+      const int fd = DescriptorNumber(record.bbsdev.commParams);
+      if (ClassifyHandle(fd) != HandleKind::ConnectedStream) RefuseHandle("BBSDEV.DRP", fd);
+      line_ = std::make_unique<StdioLine>(fd, fd);
     } else {
       line_ = std::make_unique<StdioLine>();
     }

@@ -22,8 +22,6 @@ constexpr char kBackspace = 8;
 
 }  // namespace
 
-std::string RowCursor(int row) { return "\x1b[" + std::to_string(row) + ";1H"; }
-
 LockPatience DoorLockPatience(Door& door, double limitSeconds, bool tellCaller) {
   LockPatience patience;
   patience.betweenTries = [&door, limitSeconds, tellCaller, started = 0.0](int tries) mutable {
@@ -94,7 +92,7 @@ void Bank::YieldTimeSlice(double seconds) {
   door.machine().clock.WaitForInput(seconds, line, keyboard);
 }
 
-void Bank::InputField(int maxLength, int row, int col) {
+std::string Bank::InputField(int maxLength, int row, int col) {
   Clock& clock = door.machine().clock;
   const double opened = clock.Now();
   std::string field;
@@ -112,8 +110,7 @@ void Bank::InputField(int maxLength, int row, int col) {
     if (elapsed > kFieldTimeout) ExitProgram();
     // Keys already waiting are taken one after another; the time slice is
     // given away only when a look found none.
-    door.PollKey();
-    const std::string key = door.LastInput;
+    const std::string key = door.PollKey();
     if (key.empty()) {
       elapsed = sinceOpened();
       // Wake a little after the deadline, so that the next measure is past it.
@@ -136,6 +133,7 @@ void Bank::InputField(int maxLength, int row, int col) {
     if (maxLength == 1) break;
   }
   door.LastInput = field;
+  return field;
 }
 
 void Bank::PauseForKey(int col) {
@@ -149,7 +147,7 @@ void Bank::PauseForKey(int col) {
 }
 
 void Bank::ClearWorkArea() {
-  for (int row = 14; row <= 23; ++row) Show("\x1b[" + std::to_string(row) + ";1H\x1b[K");
+  for (int row = 14; row <= 23; ++row) Show(RowCursor(row) + "\x1b[K");
 }
 
 void Bank::ExitProgram() { door.EndSession('N'); }
@@ -178,7 +176,7 @@ void Bank::ReportAdjustment(ExchangeReport& report) {
   ReportedAdjustment = total;
 }
 
-void Bank::Journal(JournalEvent what, int amount, int wager) {
+void Bank::Journal(JournalEvent what, int amount, int wager, std::string_view game) {
   Clock& clock = door.machine().clock;
   JournalEntry entry;
   entry.date = clock.DateText();
@@ -188,6 +186,7 @@ void Bank::Journal(JournalEvent what, int amount, int wager) {
   entry.what = what;
   entry.amount = amount;
   entry.wager = wager;
+  entry.game = game;
   entry.balanceAfter = account.balance;
   // As the balance screen shows it.
   entry.timeRemainingAfter =

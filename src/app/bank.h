@@ -14,6 +14,7 @@
 
 #include "app/account_file.h"
 #include "app/account_record.h"
+#include "app/ansi_codes.h"
 #include "app/exchange_file.h"
 #include "app/games/random_source.h"
 #include "app/journal.h"
@@ -23,18 +24,6 @@
 #include "door/door.h"
 
 namespace tempora {
-
-namespace colour {
-inline constexpr std::string_view BrightRed = "\x1b[0;1;31m";
-inline constexpr std::string_view BrightGreen = "\x1b[0;1;32m";
-inline constexpr std::string_view BrightYellow = "\x1b[0;1;33m";
-inline constexpr std::string_view BrightMagenta = "\x1b[0;1;35m";
-inline constexpr std::string_view BrightCyan = "\x1b[0;1;36m";
-inline constexpr std::string_view BrightWhite = "\x1b[0;1;37m";
-}  // namespace colour
-
-// ESC "[" row ";1H": column 1 of `row`.
-std::string RowCursor(int row);
 
 // Seconds a door waits for a lock of one of the bank's files before it gives
 // up: far longer than any node holds one, short enough that a caller is not
@@ -101,10 +90,11 @@ class Bank {
   void ShowAt(std::string_view text, int row, int col, int fore);
   void NewLines(int count) { door.display.NewLines(count); }
 
-  // Reads one answer into door.LastInput: echoes at row, col, up to
-  // maxLength characters, finished by Enter (or by the first key when
-  // maxLength is 1). Ends the program 180 seconds after it opened.
-  void InputField(int maxLength, int row, int col);
+  // Reads one answer: echoes at row, col, up to maxLength characters,
+  // finished by Enter (or by the first key when maxLength is 1). The answer
+  // is the result and is left in door.LastInput. Ends the program 180
+  // seconds after it opened.
+  std::string InputField(int maxLength, int row, int col);
   // The pause between options: a prompt on row 23 and a one-key field at
   // `col`.
   void PauseForKey(int col);
@@ -132,7 +122,8 @@ class Bank {
   // sysop's record beside the door, which never reads it: a journal that
   // cannot be written gets a note on standard error and the session goes on
   // with the transaction standing.
-  void Journal(JournalEvent what, int amount, int wager = 0);
+  // `game`: a game's journal name, for JournalEvent::Game.
+  void Journal(JournalEvent what, int amount, int wager = 0, std::string_view game = {});
 
   // The framework's "Press <ENTER> to Continue" prompt.
   void WaitForEnter() { door.WaitForEnter(); }

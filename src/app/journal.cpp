@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -13,25 +12,16 @@
 namespace tempora {
 namespace {
 
-struct EventName {
-  JournalEvent event;
-  std::string_view name;
-  bool game;
-};
-
-constexpr std::array<EventName, 5> kEvents = {{
-    {JournalEvent::Deposit, "deposit", false},
-    {JournalEvent::Withdrawal, "withdrawal", false},
-    {JournalEvent::Race, "race", true},
-    {JournalEvent::Slots, "slots", true},
-    {JournalEvent::Numbers, "numbers", true},
-}};
-
-const EventName& Lookup(JournalEvent event) {
-  for (const EventName& e : kEvents) {
-    if (e.event == event) return e;
+std::string_view EventName(const JournalEntry& entry) {
+  switch (entry.what) {
+    case JournalEvent::Deposit:
+      return "deposit";
+    case JournalEvent::Withdrawal:
+      return "withdrawal";
+    case JournalEvent::Game:
+      return entry.game;
   }
-  return kEvents[0];
+  return "deposit";
 }
 
 // Fields that come from outside (dates, names) must not break the line nor
@@ -48,14 +38,13 @@ void AppendSafe(std::string& out, std::string_view text) {
 }  // namespace
 
 std::string FormatJournalLine(const JournalEntry& entry) {
-  const EventName& event = Lookup(entry.what);
   std::string line;
   AppendSafe(line, entry.date);
   line += ' ';
   AppendSafe(line, entry.time);
   line += " node " + std::to_string(entry.node) + ' ';
-  line += event.name;
-  if (event.game) {
+  AppendSafe(line, EventName(entry));
+  if (entry.what == JournalEvent::Game) {
     line += " wager " + std::to_string(entry.wager) + " result " + std::to_string(entry.amount);
   } else {
     line += ' ' + std::to_string(entry.amount);

@@ -21,7 +21,7 @@ namespace tempora {
 
 inline constexpr std::string_view kJournalFileName = "tempora.log";
 
-enum class JournalEvent { Deposit, Withdrawal, Race, Slots, Numbers };
+enum class JournalEvent { Deposit, Withdrawal, Game };
 
 struct JournalEntry {
   std::string date;  // "mm-dd-yyyy"
@@ -36,6 +36,8 @@ struct JournalEntry {
   int wager = 0;
   int balanceAfter = 0;        // banked minutes after the event
   int timeRemainingAfter = 0;  // the caller's adjusted minutes after it
+  // Games only: the game's journal name ("race"), from the games' list.
+  std::string_view game;
 
   bool operator==(const JournalEntry&) const = default;
 };

@@ -1,6 +1,5 @@
 #include "app/menu.h"
 
-#include <array>
 #include <string>
 
 #include "app/bank.h"
@@ -12,20 +11,20 @@ namespace tempora {
 
 namespace {
 
+using Action = void (*)(Bank&);
+
 struct MenuOption {
   char letter;
-  void (*action)(Bank&);
+  Action action;
 };
 
-constexpr std::array kOptions{
-    MenuOption{'Q', [](Bank& bank) { bank.ExitProgram(); }},
-    MenuOption{'B', ShowBalance},
-    MenuOption{'M', ShowLimits},
-    MenuOption{'D', Deposit},
-    MenuOption{'W', Withdraw},
-    MenuOption{'R', PlayRace},
-    MenuOption{'S', PlaySlots},
-    MenuOption{'L', PlayNumbers},
+// The bank's own options; the games' letters come from Games().
+constexpr MenuOption kOptions[] = {
+    {'Q', [](Bank& bank) { bank.ExitProgram(); }},
+    {'B', ShowBalance},
+    {'M', ShowLimits},
+    {'D', Deposit},
+    {'W', Withdraw},
 };
 
 constexpr int kPromptRow = 14;
@@ -56,6 +55,17 @@ void EndIfOutOfTime(Bank& bank) {
   }
 }
 
+// A bank option's action or a game's play; null for a letter that is none.
+Action ActionFor(char option) {
+  for (const MenuOption& entry : kOptions) {
+    if (entry.letter == option) return entry.action;
+  }
+  for (const RegisteredGame& game : Games()) {
+    if (game.menuLetter == option) return game.play;
+  }
+  return nullptr;
+}
+
 char TypedOption(const std::string& typed) {
   if (typed.empty()) return 0;
   const char c = typed.front();
@@ -84,20 +94,15 @@ void RunMenu(Bank& bank) {
   DrawFullMenu(bank);
   for (;;) {
     ShowPrompt(bank);
-    bank.InputField(1, kPromptRow, kPromptCol);
+    const std::string typed = bank.InputField(1, kPromptRow, kPromptCol);
     EndIfOutOfTime(bank);
-    const char option = TypedOption(bank.door.LastInput);
+    const char option = TypedOption(typed);
     if (option == '?') {
       ShowPayoff(bank);
       DrawFullMenu(bank);
       continue;
     }
-    for (const MenuOption& entry : kOptions) {
-      if (entry.letter == option) {
-        entry.action(bank);
-        break;
-      }
-    }
+    if (const Action action = ActionFor(option)) action(bank);
     if (!bank.Ansi()) bank.NewLines(2);
     bank.PauseForKey(kPauseCol);
     if (bank.Ansi()) {

@@ -126,8 +126,7 @@ int AskAmount(Bank& bank, const TransactionTexts& texts, int limit) {
     bank.NewLines(1);
     bank.Show(texts.prompt);
   }
-  bank.InputField(3, 18, texts.fieldCol);
-  return ReadAmount(bank.door.LastInput);
+  return ReadAmount(bank.InputField(3, 18, texts.fieldCol));
 }
 
 void ShowRefusal(Bank& bank, const Refusal& refusal) {

@@ -8,9 +8,6 @@
 namespace tempora {
 namespace {
 
-constexpr int kLastTextRow = 23;
-constexpr int kLastCol = 80;
-
 TextStyle EmptyAt(int row, int col) {
   TextStyle style;
   style.fore = 0;

@@ -9,15 +9,36 @@ namespace {
 
 // Foreground fragments after ESC, by PC colour number; any other number shows
 // as bright white.
-constexpr std::array<std::string_view, 16> kForeFragments = {
-    "[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;", "[0;33;", "[0;37;",
-    "[1;30;", "[1;34;", "[1;32;", "[1;36;", "[1;31;", "[1;35;", "[1;33;", "[1;37;",
-};
+constexpr auto kForeFragments = std::to_array<std::string_view>({
+    "[0;30;",
+    "[0;34;",
+    "[0;32;",
+    "[0;36;",
+    "[0;31;",
+    "[0;35;",
+    "[0;33;",
+    "[0;37;",
+    "[1;30;",
+    "[1;34;",
+    "[1;32;",
+    "[1;36;",
+    "[1;31;",
+    "[1;35;",
+    "[1;33;",
+    "[1;37;",
+});
 
 // Background fragments, by PC background number; any other number is black.
-constexpr std::array<std::string_view, 8> kBackFragments = {
-    "40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m",
-};
+constexpr auto kBackFragments = std::to_array<std::string_view>({
+    "40m",
+    "44m",
+    "42m",
+    "46m",
+    "41m",
+    "45m",
+    "43m",
+    "47m",
+});
 
 constexpr int kBrightWhite = 15;
 constexpr int kBlack = 0;

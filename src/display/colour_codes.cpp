@@ -15,7 +15,7 @@ struct Marker {
   int colour;  // the bright form; the "*" prefix takes 8 off
 };
 
-constexpr std::array<Marker, 7> kMarkers = {{
+constexpr auto kMarkers = std::to_array<Marker>({
     {'@', 11},
     {'^', 12},
     {'|', 13},
@@ -23,7 +23,7 @@ constexpr std::array<Marker, 7> kMarkers = {{
     {'}', 15},
     {'~', 9},
     {'`', 10},
-}};
+});
 
 constexpr int kNormalIntensity = 8;
 constexpr std::string_view kReset = "\x1b[0m";

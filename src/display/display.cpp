@@ -11,8 +11,6 @@
 namespace tempora {
 namespace {
 
-constexpr int kLastTextRow = 23;
-constexpr int kLastCol = 80;
 constexpr std::uint8_t kDefaultAttribute = 0x0F;  // bright white on black
 constexpr std::string_view kReset = "\x1b[0m";
 
@@ -112,7 +110,7 @@ void Display::NewLines(int count) {
     if (Remote()) CheckCarrier();
     step = 2065;
     for (int i = 0; i < count; ++i) {
-      SendRemote(CrLf);
+      SendRemote(kCrLf);
       if (LocalShown()) {
         console_.Teletype('\r');
         console_.Teletype('\n');
@@ -120,7 +118,7 @@ void Display::NewLines(int count) {
       if (++CursorRow > kLastTextRow) {
         // Below the bottom text row the caller gets one more line end, but
         // not right after an input that was a lone CR.
-        if (lastInput_ != "\r") SendRemote(CrLf);
+        if (lastInput_ != "\r") SendRemote(kCrLf);
         CursorRow = kLastTextRow;
       }
     }

@@ -15,6 +15,16 @@
 
 namespace tempora {
 
+// The text window the caller's texts scroll in: rows 1 to 23 of 80 columns.
+// The sysop's status rows 24 and 25 lie below it.
+inline constexpr int kLastTextRow = 23;
+inline constexpr int kLastCol = kScreenCols;
+
+// The line end the caller's line gets.
+inline constexpr char kCrLf[] = "\r\n";
+// ESC as a typed key: ends a chat.
+inline constexpr char kEscKey[] = "\x1b";
+
 // The arguments of PutText beyond the text; zero means "not asked for".
 struct TextStyle {
   int fore = 7;
@@ -43,8 +53,6 @@ class Display {
   int CursorRow = 1;
   int CursorCol = 1;
   int LiteralNext = 0;
-  std::string EscChar = "\x1b";
-  std::string CrLf = "\r\n";
   int HelpShown = 0;
 
   // Called before any output once the line's carrier is seen lost (set by the

@@ -11,7 +11,7 @@ struct ErrorText {
   std::string_view message;
 };
 
-constexpr std::array<ErrorText, 31> kErrorTexts = {{
+constexpr auto kErrorTexts = std::to_array<ErrorText>({
     {1, "NEXT without FOR"},    {2, "Syntax Error"},           {3, "RETURN without GOSUB"},
     {4, "Out of DATA"},         {5, "Illegal Function Call"},  {6, "Overflow"},
     {7, "Out of Memory"},       {9, "Subscript out of range"}, {10, "Duplicate Definition"},
@@ -23,7 +23,7 @@ constexpr std::array<ErrorText, 31> kErrorTexts = {{
     {62, "Input Past End"},     {63, "Bad record number"},     {64, "Bad file name"},
     {68, "Device unavailable"}, {70, "Permission denied"},     {75, "Path/File access error"},
     {76, "Path not found"},
-}};
+});
 
 }  // namespace
 

@@ -63,14 +63,18 @@ void Display::WriteErrorLog(int errorNumber, int location) {
   }
 }
 
+void DrawErrorBanner(Console& console) {
+  BigBanner(console, "ERROR!", "#", kBannerRow, kBannerCol, kBannerAttr);
+  console.SetCursor(kMessageRow, kMessageCol);
+}
+
 void Display::ReportError(int errorNumber, int location) {
   const std::string_view message = ErrorMessage(errorNumber);
 
   // The notice is shown whatever the local display setting is.
   console_.ClearWindow(console_.Attribute());
   console_.Teletype('\a');
-  BigBanner(console_, "ERROR!", "#", kBannerRow, kBannerCol, kBannerAttr);
-  console_.SetCursor(kMessageRow, kMessageCol);
+  DrawErrorBanner(console_);
   console_.SetAttribute(MakeAttribute(16 + 12, 0));  // blinking bright red
   TeletypeText(console_, message);
   console_.SetAttribute(MakeAttribute(15, 0));

@@ -12,6 +12,12 @@ std::string_view ErrorMessage(int errorNumber);
 std::string ErrorLogLine(int errorNumber, int location, std::string_view date,
                          std::string_view time);
 
+class Console;
+
+// The big blinking "ERROR!" of the error screens, drawn on the local
+// console, with the cursor left where the message under it starts.
+void DrawErrorBanner(Console& console);
+
 inline constexpr std::string_view kErrorLogName = "ARCHWY.ERR";
 
 }  // namespace tempora

@@ -1,7 +1,10 @@
 #include "display/number_text.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+
+#include "dropfile/number_text.h"
 
 namespace tempora {
 namespace {
@@ -15,15 +18,14 @@ std::string GroupThousands(long value) {
 }  // namespace
 
 std::string TrimmedNumText(double value) {
-  char buffer[48];
+  // Whole values are written as the drop files write their numbers (a
+  // negative zero is a zero).
   if (value == std::trunc(value) && std::fabs(value) < 1e15) {
-    std::snprintf(buffer, sizeof buffer, "%.0f", value);
-  } else {
-    std::snprintf(buffer, sizeof buffer, "%.7G", value);
+    return NumberText(static_cast<std::int64_t>(value));
   }
-  std::string text = buffer;
-  if (text == "-0") text = "0";
-  return text;
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.7G", value);
+  return buffer;
 }
 
 std::string NumText(double value) {

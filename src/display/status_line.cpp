@@ -10,6 +10,7 @@
 #include "display/display.h"
 #include "display/number_text.h"
 #include "display/steps.h"
+#include "dropfile/drop_file.h"
 #include "dropfile/time_keeping.h"
 #include "machine/helpers.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 constexpr int kStatusRow = 24;
 constexpr int kLastRow = 25;
-constexpr int kLastCol = 80;
-constexpr int kLastTextRow = 23;
 constexpr std::uint8_t kRowAttr = 0x70;        // black on white
 constexpr std::uint8_t kNodeAttr = 0x4E;       // yellow on red
 constexpr std::uint8_t kSysopFlagAttr = 0xF0;  // blinking black on white
@@ -99,10 +98,6 @@ std::string TimesOnText(int timesOn) {
   return NumText(timesOn) + " ";
 }
 
-bool IsPcboardKind(DropFileKind kind) {
-  return kind == DropFileKind::PcboardSys || kind == DropFileKind::UsersSys;
-}
-
 std::string_view YesNo(Flag f) { return f == -1 ? "Y" : "N"; }
 
 // The help row's sysop keys: a lead, then each arrow with what it does.
@@ -166,7 +161,7 @@ void Display::RefreshStatus() {
 
     step = 2100;
     Minutes(w, kStatusRow, record_.minutesUsed);
-    if (IsPcboardKind(record_.dropFileKind))
+    if (HasSysopFlag(record_.dropFileKind))
       w.At(kStatusRow, 74).Colour(kSysopFlagAttr).Text(record_.pcbSysopFlag).Colour(kRowAttr);
     w.At(kStatusRow, 75).Text(record_.logonTimeText);
 
@@ -196,7 +191,7 @@ void Display::DrawHelp() {
 
   RowWriter w(console_);
   NodeField(w, record_.nodeNumber);
-  w.Text(HelpKeys(IsPcboardKind(record_.dropFileKind)));
+  w.Text(HelpKeys(HasSysopFlag(record_.dropFileKind)));
   w.At(kLastRow, 1).Text(kHelpFunctionKeys);
   w.At(kLastRow, 12).Text(YesNo(record_.printerOn));
   w.At(kLastRow, 24).Text(YesNo(record_.pageBell));

@@ -25,10 +25,11 @@ ClockMinute ReadClockMinute(Door& door) {
 }
 
 void ChatLines(Door& door) {
+  std::string line = door.LastInput;
   for (;;) {
     door.machine().console.SetCursor(door.display.CursorRow, door.display.CursorCol);
-    if (door.LastInput == door.display.EscChar) return;
-    door.InputLine(0, 10, 0, 1, "", 11, 0, 0, 0, 1);
+    if (line == kEscKey) return;
+    line = door.InputLine({.returnAtMax = true, .echoFore = 10});
   }
 }
 

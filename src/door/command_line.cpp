@@ -67,6 +67,7 @@ DoorOptions ParseDoorOptions(std::string_view commandLine,
   // The first word ends at the first blank; without one the whole line is the path.
   options.configPath = std::string(TrimBlanks(line.substr(0, line.find(' '))));
   options.local = HasWord(line, "LOCAL");
+  options.utf8 = HasWord(line, "/UTF8");
   return options;
 }
 

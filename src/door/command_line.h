@@ -15,6 +15,7 @@ struct DoorOptions {
   bool local = false;  // "LOCAL" as a word of its own
   std::int16_t irqNumber = 0;
   bool useFossil = false;  // "/FD"
+  bool utf8 = false;       // "/UTF8": the caller's terminal speaks UTF-8
 
   friend bool operator==(const DoorOptions&, const DoorOptions&) = default;
 };

@@ -14,16 +14,12 @@ struct Token {
   std::string_view variable;
 };
 
-constexpr std::array<Token, 4> kTokens = {{
+constexpr auto kTokens = std::to_array<Token>({
     {"%PCBDRIVE%", "PCBDRIVE"},
     {"%PCBDIR%", "PCBDIR"},
     {"%PCBNODE%", "PCBNODE"},
     {"%WCNODEID%", "WCNODEID"},
-}};
-
-bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
+});
 
 }  // namespace
 
@@ -70,7 +66,7 @@ ConfigurationLines ParseConfiguration(
   config.bbsName = std::string(TrimBlanks(lines[1]));
   config.sysopFirstName = std::string(TrimBlanks(lines[2]));
   config.sysopLastName = std::string(TrimBlanks(lines[3]));
-  if (EndsWith(UpperAscii(config.dropFilePath), "GTUSER.BBS")) {
+  if (UpperAscii(config.dropFilePath).ends_with("GTUSER.BBS")) {
     std::string line;
     if (TakeLine(bytes, line)) config.gtuserPort = ParseInt16(line, location);
     if (TakeLine(bytes, line)) config.gtuserNode = ParseInt16(line, location);

@@ -9,8 +9,8 @@ namespace tempora {
 namespace {
 
 constexpr std::size_t kBlockBytes = 256;
-constexpr std::array<std::string_view, 5> kCursorMarkers = {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D",
-                                                            "\x1b[S"};
+constexpr auto kCursorMarkers =
+    std::to_array<std::string_view>({"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"});
 
 }  // namespace
 

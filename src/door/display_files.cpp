@@ -19,17 +19,10 @@ namespace tempora {
 namespace {
 
 constexpr int kPageLines = 21;
-constexpr int kTextRows = 23;
 // How often the sysop's view catches up while a raw file runs, and how
 // many of its bytes go to the caller in one write.
 constexpr double kViewRedrawSeconds = 0.05;
 constexpr std::size_t kSendBytes = 16384;
-
-// The whole file, however large: a display file is shown to its end, so
-// the size limit that guards the drop-file readers does not apply here.
-std::string ReadDisplayFile(const std::string& name, int location) {
-  return ReadWholeFile(name, location);
-}
 
 }  // namespace
 
@@ -46,7 +39,7 @@ void Door::ShowTextFile(std::string_view path) {
     return;
   }
   display.ClearScreen(0);
-  const std::string bytes = ReadDisplayFile(name, loc::kShowTextFile);
+  const std::string bytes = ReadWholeFile(name, loc::kShowTextFile);
   const std::vector<std::string> lines = SplitDisplayLines(bytes);
   Console& console = machine_.console;
   const bool local = record.localDisplay == -1;
@@ -68,12 +61,11 @@ void Door::ShowTextFile(std::string_view path) {
       console.SetAttribute(MakeAttribute(15, 0));
       console.Write(line + "\r\n");
     }
-    display.SendRemote(line + '\0' + display.CrLf);
+    display.SendRemote(line + '\0' + kCrLf);
     display.CursorRow += 1;
     display.CursorCol = 1;
     if (++page > kPageLines) {
-      WaitForEnterOrExit();
-      if (LastInput == "E" || LastInput == "e") break;
+      if (WaitForEnterOrExit()) break;
       page = 1;
       display.ClearScreen(0);
     }
@@ -89,7 +81,7 @@ void Door::ShowRawFile(std::string_view path) {
   }
   Console& console = machine_.console;
   console.SetWindow(1, kScreenRows);
-  const std::string bytes = ReadDisplayFile(name, loc::kShowRawFile);
+  const std::string bytes = ReadWholeFile(name, loc::kShowRawFile);
   // The sysop's view is redrawn a few times a second while the file runs,
   // not after every block: a redraw of the scrolled screen costs far more
   // than the block it shows.
@@ -123,7 +115,7 @@ void Door::ShowRawFile(std::string_view path) {
     if (unsentTo - unsentFrom >= kSendBytes) sendUnsent();
   }
   sendUnsent();
-  console.SetWindow(1, kTextRows);
+  console.SetWindow(1, kLastTextRow);
   console.Flush();
 }
 

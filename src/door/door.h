@@ -42,6 +42,21 @@ struct Machine {
   std::function<std::string(std::string_view name)> environment;
 };
 
+// What InputLine reads and how. The prompt's defaults are those of every
+// framework prompt: no text, where the cursor is.
+struct InputOptions {
+  int maxLength = 0;         // 0: no limit
+  bool returnAtMax = false;  // the input ends by itself at maxLength
+  bool echo = true;          // the typed keys are shown, in echoFore on echoBack
+  int echoFore = 7;
+  int echoBack = 0;
+  std::string_view prompt = {};  // shown with its colour codes before the input
+  int promptFore = 11;
+  int promptBack = 0;
+  int promptRow = 0;  // 0: the cursor's row (and column)
+  int promptCol = 0;
+};
+
 class Door {
  public:
   // `commandLine` is the program's arguments joined by single blanks.
@@ -60,6 +75,9 @@ class Door {
   int irqNumber = 0;
   int carrierTrapArmed = 0;
   int startedLocal = 0;  // "LOCAL" on the command line
+  // The caller's terminal speaks UTF-8 ("/UTF8"): the line is wrapped in a
+  // layer that converts, and InputLine takes the PC letters it yields.
+  bool utf8Caller = false;
   // Seconds without a key before a framework prompt ends the session; any
   // value below 60 counts as 300 at the next check.
   std::int16_t InactivityLimit = 0;
@@ -81,14 +99,19 @@ class Door {
 
   long SecondsOfDay();
   void SetKeyCode(std::string_view key);
-  void PollKey();
-  void InputLine(int maxLength, int echoFg, int echoBg, int returnAtMax, std::string_view prompt,
-                 int promptFg, int promptBg, int promptRow, int promptCol, int echo);
+  // One key without waiting (empty when none): the caller's, or in a LOCAL
+  // session the local keyboard's. Also left in LastInput.
+  std::string PollKey();
+  // Reads a line up to Enter, with the watchdogs and the sysop's keys
+  // running. The line typed so far is LastInput; the whole line is the
+  // result (and left in LastInput).
+  std::string InputLine(const InputOptions& options);
   void CheckSessionLimits();
   [[noreturn]] void HandleCarrierLoss();
 
   void WaitForEnter();
-  void WaitForEnterOrExit();
+  // True when the caller chose Exit (E).
+  bool WaitForEnterOrExit();
   void RedrawSavedScreen(const ScreenImage& image);
 
   [[noreturn]] void EndSession(char mode);
@@ -114,6 +137,9 @@ class Door {
   // line and checks the driver's answer (a FOSSIL session ends when it is
   // not 1954h).
   void OpenLine();
+  // The caller's next byte as a key (empty when none), after the carrier
+  // check; its key code is set.
+  std::string ReadRemoteKey();
   void ArmCarrierTrap();
   void DisarmCarrierTrap();
   void LocalSetup();
@@ -146,7 +172,8 @@ class Door {
   std::string commandLine_;
   NullLine noLine_;  // the line until a remote session selects its own
   Line* line_;
-  long statusMark_ = -1;  // second of the last 30-second status refresh
+  std::unique_ptr<Line> callerLayer_;  // over the selected line, for a UTF-8 caller
+  long statusMark_ = -1;               // second of the last 30-second status refresh
   std::int16_t gtuserPort_ = 0;
   std::int16_t gtuserNode_ = 0;
 };

@@ -20,33 +20,128 @@ constexpr int kStatusEvery = 30;
 constexpr std::pair<long, long> kRefreshWindows[] = {{50, 55}, {110, 115}};
 // Wrapped lines one InputLine keeps; a wrap beyond them is refused.
 constexpr std::size_t kMaxWrappedLines = 20;
-constexpr int kLastCol = 80;
 
-bool Printable(const std::string& key) {
+// Codes 32 to 127; a UTF-8 caller's PC letters (128 to 255) too, since they
+// come only from characters the caller really typed.
+bool Printable(const std::string& key, bool pcLetters) {
   if (key.size() != 1) return false;
   const auto c = static_cast<unsigned char>(key[0]);
-  return c >= 32 && c <= 127;
+  return (c >= 32 && c <= 127) || (pcLetters && c >= 128);
 }
+
+// The line InputLine is editing: the part on the cursor's row is
+// door.LastInput (the framework's input state, which the display and an
+// interrupted prompt read), the rows above it that word wrap has finished
+// are `wrapped_`.
+class LineEditor {
+ public:
+  LineEditor(Door& door, const InputOptions& options)
+      : door_(door), display_(door.display), options_(options), startCol_(display_.CursorCol) {}
+
+  // Takes back the last character; at the start of a wrapped row, goes back
+  // to the end of the row above.
+  void Backspace() {
+    std::string& typed = door_.LastInput;
+    if (typed.empty()) return;
+    if (door_.record.localDisplay == -1) {
+      LocalBackspace(door_.machine().console, display_.CursorRow, display_.CursorCol);
+    }
+    display_.SendRemote("\b \b");
+    typed.pop_back();
+    door_.machine().console.SetCursor(display_.CursorRow, display_.CursorCol);
+    if (!typed.empty() || wrapped_.empty()) return;
+    typed = wrapped_.back();
+    wrapped_.pop_back();
+    display_.CursorCol = wrapped_.empty() ? startCol_ + static_cast<int>(typed.size())
+                                          : static_cast<int>(typed.size()) + 1;
+    display_.CursorRow -= 1;
+    display_.PutText("", {.row = display_.CursorRow, .col = display_.CursorCol});
+    wrappedLength_ = 0;
+    for (const std::string& w : wrapped_) wrappedLength_ += w.size();
+  }
+
+  // Types one printable key, or rings the bell when the field is full or a
+  // wrap beyond the last kept one would be needed. True when the line is
+  // complete at its maximum length.
+  bool Type(const std::string& key) {
+    display_.LiteralNext = 1;
+    const std::string& typed = door_.LastInput;
+    const std::size_t length = typed.size() + wrappedLength_;
+    const bool full = options_.maxLength > 0 &&
+                      length == static_cast<std::size_t>(options_.maxLength) &&
+                      !options_.returnAtMax;
+    const int colAfter =
+        options_.echo ? std::min(display_.CursorCol + 1, kLastCol) : display_.CursorCol;
+    const bool wrapRefused = wrapped_.size() >= kMaxWrappedLines && colAfter >= kLastCol &&
+                             (typed + key).find(' ') != std::string::npos;
+    if (full || wrapRefused) {
+      display_.PutText("", {.fore = 15, .beep = 1});
+      return false;
+    }
+    if (options_.echo)
+      display_.PutText(key, {.fore = options_.echoFore, .back = options_.echoBack});
+    display_.LiteralNext = 0;
+    door_.LastInput += key;
+    if (display_.CursorCol >= kLastCol) WrapLastWord();
+    return options_.maxLength > 0 &&
+           door_.LastInput.size() + wrappedLength_ >=
+               static_cast<std::size_t>(options_.maxLength) &&
+           options_.returnAtMax;
+  }
+
+  std::string Whole() const {
+    std::string whole;
+    for (const std::string& w : wrapped_) whole += w;
+    return whole + door_.LastInput;
+  }
+
+ private:
+  // At the last column the word being typed moves down to the next row.
+  void WrapLastWord() {
+    std::string& typed = door_.LastInput;
+    const std::size_t blank = typed.rfind(' ');
+    if (blank == std::string::npos) return;
+    const std::string tail = typed.substr(blank + 1);
+    wrapped_.push_back(typed.substr(0, blank + 1));
+    wrappedLength_ += blank + 1;
+    display_.CursorCol -= static_cast<int>(tail.size());
+    display_.LiteralNext = 1;
+    display_.PutText(std::string(tail.size(), ' '), {.fore = options_.echoFore,
+                                                     .back = options_.echoBack,
+                                                     .row = display_.CursorRow,
+                                                     .col = display_.CursorCol,
+                                                     .lineEnd = 1});
+    display_.LiteralNext = 1;
+    display_.PutText(tail, {.fore = options_.echoFore, .back = options_.echoBack});
+    typed = tail;
+  }
+
+  Door& door_;
+  Display& display_;
+  const InputOptions& options_;
+  std::vector<std::string> wrapped_;
+  std::size_t wrappedLength_ = 0;
+  const int startCol_;
+};
 
 }  // namespace
 
-void Door::PollKey() {
+std::string Door::ReadRemoteKey() {
+  if (line_->CarrierDropped()) HandleCarrierLoss();
+  int c = line_->ReadPortChar();
+  if (useFossil == 1 && c == '*') c = 0;
+  if (c == 0) return {};
+  std::string key(1, static_cast<char>(c));
+  SetKeyCode(key);
+  return key;
+}
+
+std::string Door::PollKey() {
   LastInput.clear();
-  std::string key;
-  if (record.localMode == 0) {
-    if (line_->CarrierDropped()) HandleCarrierLoss();
-    int c = line_->ReadPortChar();
-    if (useFossil == 1 && c == '*') c = 0;
-    if (c != 0) {
-      key = std::string(1, static_cast<char>(c));
-      SetKeyCode(key);
-    }
-  } else {
-    // Only a local session reads the local keyboard here: the sysop's keys
-    // belong to the framework's prompts.
-    key = machine_.keyboard.ReadKey();
-  }
-  LastInput = key;
+  // Only a local session reads the local keyboard here: the sysop's keys
+  // belong to the framework's prompts.
+  LastInput = record.localMode == 0 ? ReadRemoteKey() : machine_.keyboard.ReadKey();
+  return LastInput;
 }
 
 long Door::IdleSeconds() {
@@ -136,109 +231,41 @@ void Door::WaitForKeys() {
   machine_.clock.WaitForInput(SecondsToNextWatchdog(), line, &machine_.keyboard);
 }
 
-void Door::InputLine(int maxLength, int echoFg, int echoBg, int returnAtMax,
-                     std::string_view prompt, int promptFg, int promptBg, int promptRow,
-                     int promptCol, int echo) {
-  // The wrapped lines and the start column belong to this call: the sysop's
-  // keys may run another InputLine (chat, shell) in the middle of this one.
-  std::vector<std::string> wrapped;
-  std::size_t wrappedLength = 0;
-
+std::string Door::InputLine(const InputOptions& options) {
   machine_.console.ShowCursor(true);
   LastInput.clear();
   LastKeyTime = static_cast<double>(SecondsOfDay());
-  const int startCol = display.CursorCol;
-  display.PutText(
-      prompt, {.fore = promptFg, .back = promptBg, .row = promptRow, .col = promptCol, .codes = 1});
+  // The editor belongs to this call: the sysop's keys may run another
+  // InputLine (chat, shell) in the middle of this one.
+  LineEditor editor(*this, options);
+  display.PutText(options.prompt, {.fore = options.promptFore,
+                                   .back = options.promptBack,
+                                   .row = options.promptRow,
+                                   .col = options.promptCol,
+                                   .codes = 1});
 
   for (;;) {
     CheckSessionLimits();
     // A refresh may have used up the caller's time: check again at once.
     const bool refreshed = StatusClock();
-
-    std::string remote;
-    if (record.localMode == 0) {
-      if (line_->CarrierDropped()) HandleCarrierLoss();
-      int c = line_->ReadPortChar();
-      if (useFossil == 1 && c == '*') c = 0;
-      if (c != 0) {
-        remote = std::string(1, static_cast<char>(c));
-        SetKeyCode(remote);
-      }
-    }
+    const std::string remote = record.localMode == 0 ? ReadRemoteKey() : std::string();
     const std::string local = machine_.keyboard.ReadKey();
 
     if (remote == "\b" || local == "\b") {
-      if (!LastInput.empty()) {
-        if (record.localDisplay == -1) {
-          LocalBackspace(machine_.console, display.CursorRow, display.CursorCol);
-        }
-        display.SendRemote("\b \b");
-        LastInput.pop_back();
-        machine_.console.SetCursor(display.CursorRow, display.CursorCol);
-        if (LastInput.empty() && !wrapped.empty()) {
-          // Back to the end of the line above.
-          LastInput = wrapped.back();
-          wrapped.pop_back();
-          display.CursorCol = wrapped.empty() ? startCol + static_cast<int>(LastInput.size())
-                                              : static_cast<int>(LastInput.size()) + 1;
-          display.CursorRow -= 1;
-          display.PutText("", {.row = display.CursorRow, .col = display.CursorCol});
-          wrappedLength = 0;
-          for (const std::string& w : wrapped) wrappedLength += w.size();
-        }
-      }
+      editor.Backspace();
     } else if (remote == "\r" || local == "\r") {
       break;
-    } else if (Printable(remote) || Printable(local)) {
+    } else if (Printable(remote, utf8Caller) || Printable(local, false)) {
       LastKeyTime = static_cast<double>(SecondsOfDay());
-      display.LiteralNext = 1;
-      const std::string& key = Printable(local) ? local : remote;
-      const std::size_t length = LastInput.size() + wrappedLength;
-      const bool full =
-          maxLength > 0 && length == static_cast<std::size_t>(maxLength) && returnAtMax == 0;
-      // A 21st wrap would be needed: refused like a full field.
-      const int colAfter =
-          echo == 1 ? std::min(display.CursorCol + 1, kLastCol) : display.CursorCol;
-      const bool wrapRefused = wrapped.size() >= kMaxWrappedLines && colAfter >= kLastCol &&
-                               (LastInput + key).find(' ') != std::string::npos;
-      if (full || wrapRefused) {
-        display.PutText("", {.fore = 15, .beep = 1});
-      } else {
-        if (echo == 1) display.PutText(key, {.fore = echoFg, .back = echoBg});
-        display.LiteralNext = 0;
-        LastInput += key;
-        if (display.CursorCol >= kLastCol) {
-          if (std::size_t blank = LastInput.rfind(' '); blank != std::string::npos) {
-            const std::string tail = LastInput.substr(blank + 1);
-            wrapped.push_back(LastInput.substr(0, blank + 1));
-            wrappedLength += blank + 1;
-            display.CursorCol -= static_cast<int>(tail.size());
-            display.LiteralNext = 1;
-            display.PutText(std::string(tail.size(), ' '), {.fore = echoFg,
-                                                            .back = echoBg,
-                                                            .row = display.CursorRow,
-                                                            .col = display.CursorCol,
-                                                            .lineEnd = 1});
-            display.LiteralNext = 1;
-            display.PutText(tail, {.fore = echoFg, .back = echoBg});
-            LastInput = tail;
-          }
-        }
-        if (maxLength > 0 &&
-            LastInput.size() + wrappedLength >= static_cast<std::size_t>(maxLength) &&
-            returnAtMax == 1) {
-          break;
-        }
-      }
+      if (editor.Type(Printable(local, false) ? local : remote)) break;
     }
 
     if (!local.empty()) {
       LastKeyTime = static_cast<double>(SecondsOfDay());
       SetKeyCode(local);
-      if (ChatActive == 1 && local == "\x1b") {
-        LastInput = display.EscChar;
-        return;
+      if (ChatActive == 1 && local == kEscKey) {
+        LastInput = kEscKey;
+        return LastInput;
       }
       if (SysopKeys) SysopKeys(LastKeyCode);
     }
@@ -250,9 +277,8 @@ void Door::InputLine(int maxLength, int echoFg, int echoBg, int returnAtMax,
   } else {
     display.NewLines(1);
   }
-  std::string whole;
-  for (const std::string& w : wrapped) whole += w;
-  LastInput = whole + LastInput;
+  LastInput = editor.Whole();
+  return LastInput;
 }
 
 }  // namespace tempora

@@ -9,7 +9,7 @@
 namespace tempora {
 namespace {
 
-constexpr int kPromptRow = 23;
+constexpr int kPromptRow = kLastTextRow;
 constexpr int kRedrawnCells = kPromptRow * kScreenCols;  // rows 1 to 23
 
 }  // namespace
@@ -30,7 +30,7 @@ void Door::WaitForEnter() {
     display.PutText(std::string(27, ' ') + " Press <ENTER> to Continue ", {.fore = 15, .back = 0});
   }
   KeepLineOpen = 1;
-  InputLine(80, 7, 0, 0, "", 11, 0, 0, 0, 0);
+  InputLine({.maxLength = 80, .echo = false});
   if (ansi) {
     display.ClearToEol(kPromptRow, 1, 0);
     display.CursorRow = row;
@@ -38,7 +38,7 @@ void Door::WaitForEnter() {
   }
 }
 
-void Door::WaitForEnterOrExit() {
+bool Door::WaitForEnterOrExit() {
   if (display.CursorRow == kPromptRow) {
     display.NewLines(1);
   } else {
@@ -58,12 +58,13 @@ void Door::WaitForEnterOrExit() {
                     {.fore = 15, .back = 0, .lineEnd = 1});
   }
   KeepLineOpen = 1;
-  InputLine(1, 7, 0, 1, "", 11, 0, 0, 0, 0);
+  const std::string typed = InputLine({.maxLength = 1, .returnAtMax = true, .echo = false});
   if (ansi) {
     display.ClearToEol(kPromptRow, 1, 0);
     display.CursorRow = row;
     display.CursorCol = col;
   }
+  return typed == "E" || typed == "e";
 }
 
 void Door::RedrawSavedScreen(const ScreenImage& image) {

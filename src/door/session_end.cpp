@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "display/error_report.h"
 #include "door/command_line.h"
 #include "door/door.h"
 #include "door/goodbye.h"
@@ -13,18 +14,6 @@
 #include "machine/helpers.h"
 
 namespace tempora {
-namespace {
-
-constexpr std::uint8_t kBannerAttribute = 207;  // blinking bright white on red
-
-// Kinds that are read only: nothing is written back for them.
-bool IsReadOnlyKind(DropFileKind kind) {
-  return kind == DropFileKind::GtuserBbs || kind == DropFileKind::Door32Sys ||
-         static_cast<int>(kind) == 5;
-}
-
-}  // namespace
-
 void Door::EndSession(char mode) {
   Trap(loc::kEndSession, [&] {
     if (HasWord(commandLine_, "LOCAL")) {
@@ -58,7 +47,7 @@ void Door::WriteBack() {
     // the BBS would get back minutes the caller has since used.
     RecomputeTime(record, static_cast<int>(machine_.clock.Now()) / 60);
     WriteDropFile(record, DropContext());
-  } else if (!IsReadOnlyKind(kind)) {
+  } else if (!IsReadOnly(kind)) {
     // The session ended before a drop file was read.
     ErrorBanner("Error writing System File!!");
     Pause(4, false);
@@ -69,8 +58,7 @@ void Door::ErrorBanner(std::string_view message) {
   Console& console = machine_.console;
   console.Teletype('\a');
   console.ClearWindow(console.Attribute());
-  BigBanner(console, "ERROR!", "#", 8, 20, kBannerAttribute);
-  console.SetCursor(20, 20);
+  DrawErrorBanner(console);
   console.Write(std::string(message) + "\r\n");
 }
 

@@ -1,7 +1,10 @@
 // Start-up: from the command line and the configuration file to a running
 // session with the record filled, the status line drawn and the line open.
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "display/error_report.h"
 #include "door/command_line.h"
 #include "door/configuration.h"
 #include "door/door.h"
@@ -12,21 +15,36 @@
 #include "dropfile/text_lines.h"
 #include "dropfile/time_keeping.h"
 #include "machine/helpers.h"
+#include "machine/utf8_line.h"
 
 namespace tempora {
 namespace {
 
 constexpr int kFossilSignature = 0x1954;
-constexpr int kDeviceUnavailable = 68;
-constexpr std::uint8_t kBannerAttribute =
-    207;  // MakeAttribute(31, 4): blinking bright white on red
 
 constexpr std::string_view kNoConfiguration = "No Configuration file has been specified!";
-constexpr std::string_view kConfigurationError[] = {
-    "Configuration error!  You must specify the path to one of the following:",
-    "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-    "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS",
-};
+constexpr std::string_view kConfigurationError =
+    "Configuration error!  You must specify the path to one of the following:";
+constexpr int kListedNamesPerLine = 5;
+
+// The screen of a drop-file path that names no kind: the heading, then the
+// listed kinds' names, the last two joined by "or", five to a line.
+std::string ConfigurationErrorText() {
+  std::vector<std::string_view> names;
+  for (const DropFileFormat& format : DropFileFormats()) {
+    if (!format.listedName.empty()) names.push_back(format.listedName);
+  }
+  std::string text = "\r\n" + std::string(kConfigurationError) + "\r\n";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += names[i];
+    if (i + 2 == names.size()) {
+      text += " or ";
+    } else if (i + 1 < names.size()) {
+      text += (i + 1) % kListedNamesPerLine == 0 ? ",\r\n" : ", ";
+    }
+  }
+  return text + "\r\n";
+}
 
 }  // namespace
 
@@ -46,8 +64,6 @@ void Door::DoorStartup() {
     }
 
     record.sysopTimeAdjust = 0;
-    display.CrLf = "\r\n";
-    display.EscChar = "\x1b";
     record.doorStartMinute = static_cast<std::int16_t>(SecondsOfDay() / 60);
     LastKeyTime = static_cast<double>(SecondsOfDay());
     display.CursorRow = 1;
@@ -56,6 +72,7 @@ void Door::DoorStartup() {
     const DoorOptions options =
         ParseDoorOptions(commandLine_, [this](std::string_view name) { return Environment(name); });
     irqNumber = options.irqNumber;
+    utf8Caller = options.utf8;
     useFossil = options.useFossil ? 1 : 0;
     startedLocal = options.local ? 1 : 0;
 
@@ -86,6 +103,10 @@ void Door::DoorStartup() {
 
     if (record.localMode == 0) {
       line_ = &machine_.lines.Select(record);
+      if (utf8Caller) {
+        callerLayer_ = std::make_unique<Utf8Line>(*line_);
+        line_ = callerLayer_.get();
+      }
       display.SetLine(*line_);
       OpenLine();
       ArmCarrierTrap();
@@ -145,12 +166,7 @@ void Door::ReadSessionDropFile() {
   if (kind == DropFileKind::None) {
     Console& console = machine_.console;
     console.Teletype('\a');
-    std::string text = "\r\n";
-    for (std::string_view line : kConfigurationError) {
-      text += line;
-      text += "\r\n";
-    }
-    console.Write(text);
+    console.Write(ConfigurationErrorText());
     Pause(3, false);
     throw SessionEnd{0};
   }
@@ -175,8 +191,7 @@ void Door::NoConfigurationScreen() {
   Console& console = machine_.console;
   console.ClearWindow(console.Attribute());
   console.Teletype('\a');
-  BigBanner(console, "ERROR!", "#", 8, 20, kBannerAttribute);
-  console.SetCursor(20, 20);
+  DrawErrorBanner(console);
   console.Write(std::string(kNoConfiguration) + "\r\n");
   Pause(3, false);
   throw SessionEnd{0};
@@ -209,7 +224,7 @@ void Door::OpenLine() {
   }
   // A line that cannot be opened leaves nobody to talk to: end through the
   // error report rather than wait for a caller who cannot be heard.
-  throw Fault(kDeviceUnavailable, loc::kPort, "the caller's line cannot be opened");
+  throw Fault(err::DeviceUnavailable, loc::kPort, "the caller's line cannot be opened");
 }
 
 void Door::Pause(int units, bool keyEndsIt) {

@@ -5,6 +5,7 @@
 #include "door/chat.h"
 #include "door/door.h"
 #include "door/shell.h"
+#include "dropfile/drop_file.h"
 #include "machine/fault.h"
 #include "machine/helpers.h"
 #include "machine/keyboard.h"
@@ -45,8 +46,7 @@ void ToggleShown(Door& door, Flag& flag) {
 // Other drop files have no such field, but the status line is redrawn alike.
 void PcboardFlag(Door& door, const char* letter) {
   SessionRecord& record = door.record;
-  if (record.dropFileKind == DropFileKind::PcboardSys ||
-      record.dropFileKind == DropFileKind::UsersSys) {
+  if (HasSysopFlag(record.dropFileKind)) {
     record.pcbSysopFlag = record.pcbSysopFlag == letter ? " " : letter;
   }
   if (record.localDisplay == -1) door.display.RefreshStatus();

@@ -19,14 +19,14 @@ struct SpeedCode {
 };
 
 // Line 2 holds a code, not a speed; "5" is a local caller.
-constexpr std::array<SpeedCode, 6> kSpeedCodes = {{
+constexpr auto kSpeedCodes = std::to_array<SpeedCode>({
     {"0", "2400"},
     {"1", "300"},
     {"2", "1200"},
     {"3", "9600"},
     {"4", "19200"},
     {"5", "LOCAL"},
-}};
+});
 
 void SetLocal(Rec& r) {
   r.connectSpeed = "LOCAL";
@@ -64,7 +64,7 @@ void IfPresent(Ctx& c, const std::string& line) {
   if (!line.empty()) Read(c, line);
 }
 
-constexpr std::array<LineRule, kCallinfoLines> kLines = {{
+constexpr auto kLines = std::to_array<LineRule>({
     /* 1*/ {[](Ctx& c, const std::string& s) { c.record.userName = s; },
             [](const Rec& r) { return r.userName; }},
     /* 2*/ {ReadSpeedCode, WriteSpeedCode},
@@ -188,7 +188,8 @@ constexpr std::array<LineRule, kCallinfoLines> kLines = {{
     /*36*/
     {IfPresent<[](Ctx& c, const std::string& s) { c.record.callinfo.line36 = s; }>,
      [](const Rec& r) { return r.callinfo.line36; }},
-}};
+});
+static_assert(kLines.size() == kCallinfoLines);
 
 }  // namespace
 

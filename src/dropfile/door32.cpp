@@ -15,7 +15,7 @@ using Rec = SessionRecord;
 // Reading only: the write half of each rule is never used.
 std::string NotWritten(const Rec&) { return {}; }
 
-constexpr std::array<LineRule, kDoor32Lines> kLines = {{
+constexpr auto kLines = std::to_array<LineRule>({
     /* 1*/ {[](Ctx& c, const std::string& s) { c.record.door32.commType = c.Int16(s); },
             NotWritten},
     /* 2*/
@@ -46,7 +46,8 @@ constexpr std::array<LineRule, kDoor32Lines> kLines = {{
      },
      NotWritten},
     /*11*/ {[](Ctx& c, const std::string& s) { c.record.nodeNumber = c.Int16(s); }, NotWritten},
-}};
+});
+static_assert(kLines.size() == kDoor32Lines);
 
 }  // namespace
 

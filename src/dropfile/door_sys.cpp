@@ -35,7 +35,7 @@ void ReadGraphics(Ctx& c, const std::string& line) {
 
 // Line 1 is interpreted after line 2 so that a local port replaces the speed
 // that line 2 gave; DecodeDoorSys runs line 2 first for that reason.
-constexpr std::array<LineRule, kDoorSysLines> kLines = {{
+constexpr auto kLines = std::to_array<LineRule>({
     /* 1*/ {ReadPort, [](const Rec& r) { return r.comPortText; }},
     /* 2*/
     {[](Ctx& c, const std::string& s) {
@@ -196,7 +196,8 @@ constexpr std::array<LineRule, kDoorSysLines> kLines = {{
     /*52*/
     {[](Ctx& c, const std::string& s) { c.record.doorSys.messagesLeft = c.Int32(s); },
      [](const Rec& r) { return NumberText(r.doorSys.messagesLeft); }},
-}};
+});
+static_assert(kLines.size() == kDoorSysLines);
 
 }  // namespace
 

@@ -27,7 +27,7 @@ void ReadSpeedLine(Ctx& c, const std::string& line) {
   if (blank != std::string::npos) c.record.connectSpeed = line.substr(0, blank);
 }
 
-constexpr std::array<LineRule, kDorinfoLines> kLines = {{
+constexpr auto kLines = std::to_array<LineRule>({
     /* 1*/ {[](Ctx& c, const std::string& s) { c.record.dorinfo.bbsName = s; },
             [](const Rec& r) { return std::string(TrimBlanks(r.dorinfo.bbsName)); }},
     /* 2*/
@@ -65,7 +65,8 @@ constexpr std::array<LineRule, kDorinfoLines> kLines = {{
     /*13*/
     {[](Ctx& c, const std::string& s) { c.record.dorinfo.line13 = s; },
      [](const Rec& r) { return r.dorinfo.line13; }},
-}};
+});
+static_assert(kLines.size() == kDorinfoLines);
 
 }  // namespace
 

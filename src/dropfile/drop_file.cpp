@@ -1,7 +1,6 @@
 #include "dropfile/drop_file.h"
 
-#include <array>
-
+#include "dropfile/bbsdev.h"
 #include "dropfile/callinfo.h"
 #include "dropfile/door32.h"
 #include "dropfile/door_sys.h"
@@ -16,81 +15,90 @@
 namespace tempora {
 namespace {
 
-using Reader = void (*)(SessionRecord&, const DropFileContext&);
-using Writer = void (*)(const SessionRecord&, const DropFileContext&);
-
-struct KindEntry {
-  DropFileKind kind;
-  bool (*selects)(std::string_view upperPath);
-  Reader read;
-  Writer write;  // null: nothing is written back
-};
-
-bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+bool Selects(const DropFileFormat& format, std::string_view upperPath) {
+  switch (format.match) {
+    case NameMatch::Ending:
+      return upperPath.ends_with(format.name);
+    case NameMatch::InLastTwelve:
+      return Right(upperPath, 12).find(format.name) != std::string_view::npos;
+  }
+  return false;
 }
 
-// Tested in this order on the upper-cased path: the first entry whose test
-// matches selects the kind. DOOR32.SYS does not end in "DOOR.SYS", so its
-// place after the others is safe. A null writer: nothing is written back.
-constexpr std::array<KindEntry, 10> kKinds = {{
-    {DropFileKind::PcboardSys, [](std::string_view p) { return EndsWith(p, "PCBOARD.SYS"); },
-     ReadPcboardSys, WritePcboardSys},
-    {DropFileKind::UsersSys, [](std::string_view p) { return EndsWith(p, "USERS.SYS"); },
-     ReadUsersSys, WriteUsersSys},
-    {DropFileKind::DoorSys, [](std::string_view p) { return EndsWith(p, "DOOR.SYS"); }, ReadDoorSys,
-     WriteDoorSys},
-    {DropFileKind::CallinfoBbs, [](std::string_view p) { return EndsWith(p, "CALLINFO.BBS"); },
-     ReadCallinfoBbs, WriteCallinfoBbs},
-    {DropFileKind::DorinfoDef,
-     [](std::string_view p) { return Right(p, 12).find("DORINFO") != std::string_view::npos; },
-     ReadDorinfoDef, WriteDorinfoDef},
-    {DropFileKind::SfdoorsDat, [](std::string_view p) { return EndsWith(p, "SFDOORS.DAT"); },
-     ReadSfdoorsDat, WriteSfdoorsDat},
-    {DropFileKind::UserinfoDat, [](std::string_view p) { return EndsWith(p, "USERINFO.DAT"); },
-     ReadUserinfoDat, WriteUserinfoDat},
-    {DropFileKind::GtuserBbs, [](std::string_view p) { return EndsWith(p, "GTUSER.BBS"); },
-     ReadGtuserBbs, nullptr},
-    {DropFileKind::TribbsSys, [](std::string_view p) { return EndsWith(p, "TRIBBS.SYS"); },
-     ReadTribbsSys, WriteTribbsSys},
-    {DropFileKind::Door32Sys, [](std::string_view p) { return EndsWith(p, "DOOR32.SYS"); },
-     ReadDoor32Sys, nullptr},
-}};
+// The listing order. No path is selected by two rows (no name's ending is
+// another's, and "DORINFO" fits in none of the other endings' last twelve
+// characters), so the order of the tests does not matter.
+constexpr DropFileFormat kFormats[] = {
+    {DropFileKind::UsersSys, "USERS.SYS", NameMatch::Ending, "USERS.SYS", ReadUsersSys,
+     WriteUsersSys, true},
+    {DropFileKind::PcboardSys, "PCBOARD.SYS", NameMatch::Ending, "PCBOARD.SYS", ReadPcboardSys,
+     WritePcboardSys, true},
+    {DropFileKind::DoorSys, "DOOR.SYS", NameMatch::Ending, "DOOR.SYS", ReadDoorSys, WriteDoorSys,
+     false},
+    {DropFileKind::CallinfoBbs, "CALLINFO.BBS", NameMatch::Ending, "CALLINFO.BBS", ReadCallinfoBbs,
+     WriteCallinfoBbs, false},
+    {DropFileKind::UserinfoDat, "USERINFO.DAT", NameMatch::Ending, "USERINFO.DAT", ReadUserinfoDat,
+     WriteUserinfoDat, false},
+    {DropFileKind::DorinfoDef, "DORINFO", NameMatch::InLastTwelve, "DORINFOx.DEF", ReadDorinfoDef,
+     WriteDorinfoDef, false},
+    {DropFileKind::SfdoorsDat, "SFDOORS.DAT", NameMatch::Ending, "SFDOORS.DAT", ReadSfdoorsDat,
+     WriteSfdoorsDat, false},
+    {DropFileKind::GtuserBbs, "GTUSER.BBS", NameMatch::Ending, "GTUSER.BBS", ReadGtuserBbs, nullptr,
+     false},
+    {DropFileKind::TribbsSys, "TRIBBS.SYS", NameMatch::Ending, "TRIBBS.SYS", ReadTribbsSys,
+     WriteTribbsSys, false},
+    {DropFileKind::Door32Sys, "DOOR32.SYS", NameMatch::Ending, "DOOR32.SYS", ReadDoor32Sys, nullptr,
+     false},
+    {DropFileKind::BbsdevDrp, "BBSDEV.DRP", NameMatch::Ending, "BBSDEV.DRP", ReadBbsdevDrp, nullptr,
+     false},
+};
 
-const KindEntry* EntryFor(DropFileKind kind) {
-  for (const KindEntry& entry : kKinds) {
-    if (entry.kind == kind) return &entry;
+const DropFileFormat* FormatOf(DropFileKind kind) {
+  for (const DropFileFormat& format : kFormats) {
+    if (format.kind == kind) return &format;
   }
   return nullptr;
 }
 
 }  // namespace
 
+std::span<const DropFileFormat> DropFileFormats() { return kFormats; }
+
 DropFileKind KindForPath(std::string_view path) {
-  std::string upper = UpperAscii(TrimBlanks(path));
-  for (const KindEntry& entry : kKinds) {
-    if (entry.selects(upper)) return entry.kind;
+  const std::string upper = UpperAscii(TrimBlanks(path));
+  for (const DropFileFormat& format : kFormats) {
+    if (Selects(format, upper)) return format.kind;
   }
   return DropFileKind::None;
 }
 
 void ReadDropFile(DropFileKind kind, SessionRecord& record, const DropFileContext& context) {
-  const KindEntry* entry = EntryFor(kind);
-  if (entry == nullptr)
+  const DropFileFormat* format = FormatOf(kind);
+  if (format == nullptr)
     throw Fault(err::IllegalFunctionCall, 0, "no reader for this drop-file kind");
-  entry->read(record, context);
+  format->read(record, context);
 }
 
 bool HasWriter(DropFileKind kind) {
-  const KindEntry* entry = EntryFor(kind);
-  return entry != nullptr && entry->write != nullptr;
+  const DropFileFormat* format = FormatOf(kind);
+  return format != nullptr && format->write != nullptr;
+}
+
+bool IsReadOnly(DropFileKind kind) {
+  const DropFileFormat* format = FormatOf(kind);
+  return format != nullptr && format->write == nullptr;
+}
+
+bool HasSysopFlag(DropFileKind kind) {
+  const DropFileFormat* format = FormatOf(kind);
+  return format != nullptr && format->hasSysopFlag;
 }
 
 void WriteDropFile(const SessionRecord& record, const DropFileContext& context) {
-  const KindEntry* entry = EntryFor(record.dropFileKind);
-  if (entry == nullptr)
+  const DropFileFormat* format = FormatOf(record.dropFileKind);
+  if (format == nullptr)
     throw Fault(err::IllegalFunctionCall, 180, "no writer for this drop-file kind");
-  if (entry->write != nullptr) entry->write(record, context);
+  if (format->write != nullptr) format->write(record, context);
 }
 
 }  // namespace tempora

@@ -3,6 +3,7 @@
 // the one entry each for reading at start-up and writing back at the end.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,35 @@ class MissingDropFile : public Fault {
 // the file cannot be opened for reading.
 void RequireDropFile(std::string_view path, int location);
 
-// The kind a drop-file path selects (upper-cased and trimmed, tested in the
-// fixed order), or DropFileKind::None.
+// How a drop-file path names its kind, tested on the upper-cased, trimmed
+// path.
+enum class NameMatch : std::uint8_t {
+  Ending,        // the path ends in the name
+  InLastTwelve,  // the name stands among the path's last 12 characters
+};
+
+// Everything about one drop-file kind. Adding a format is its reader (and
+// writer) and one row of DropFileFormats().
+struct DropFileFormat {
+  DropFileKind kind;
+  std::string_view name;
+  NameMatch match;
+  // The name in the "Configuration error!" list; empty: not listed.
+  std::string_view listedName;
+  // Fills the record from record.dropFilePath and sets record.dropFileKind.
+  void (*read)(SessionRecord& record, const DropFileContext& context);
+  // Writes the record back; null for a read-only kind.
+  void (*write)(const SessionRecord& record, const DropFileContext& context);
+  // The record carries PCBoard's sysop flag (shown on the status line, set
+  // by the sysop's keys).
+  bool hasSysopFlag;
+};
+
+// Every drop-file kind, in the order of the "Configuration error!" list.
+std::span<const DropFileFormat> DropFileFormats();
+
+// The kind a drop-file path selects (upper-cased and trimmed), or
+// DropFileKind::None. No path is selected by two kinds.
 DropFileKind KindForPath(std::string_view path);
 
 // Runs the reader of `kind` on record.dropFilePath; it fills the record and
@@ -46,6 +74,11 @@ void ReadDropFile(DropFileKind kind, SessionRecord& record, const DropFileContex
 
 // True when the kind has a writer (GTUSER.BBS and DOOR32.SYS have none).
 bool HasWriter(DropFileKind kind);
+// True for a drop-file kind that is read only: nothing is written back.
+// None is no kind, so not read only.
+bool IsReadOnly(DropFileKind kind);
+// True when the kind's record carries the PCBoard sysop flag.
+bool HasSysopFlag(DropFileKind kind);
 // Writes the record back through the writer of record.dropFileKind; does
 // nothing for a kind without a writer. A kind that is no drop-file format
 // (None) throws Fault(err::IllegalFunctionCall): the framework tests the kind

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dropfile/bbsdev_fields.h"
 #include "dropfile/callinfo_fields.h"
 #include "dropfile/door32_fields.h"
 #include "dropfile/door_sys_fields.h"
@@ -33,6 +34,7 @@ enum class DropFileKind : std::int16_t {
   GtuserBbs = 9,
   TribbsSys = 10,
   Door32Sys = 11,
+  BbsdevDrp = 12,
 };
 
 struct SessionRecord {
@@ -90,6 +92,9 @@ struct SessionRecord {
   Flag printerOn = 0;
   Flag pageBell = 0;
   Flag callerAlarm = 0;
+  // The IANA name of the character set the caller's terminal speaks, when
+  // the drop file names one (BBSDEV.DRP line 12); empty otherwise.
+  std::string characterSet;
 
   // Installation and control.
   std::string dropFilePath;
@@ -119,6 +124,7 @@ struct SessionRecord {
   GtuserFields gtuser;
   TribbsFields tribbs;
   Door32Fields door32;
+  BbsdevFields bbsdev;
 
   friend bool operator==(const SessionRecord&, const SessionRecord&) = default;
 };

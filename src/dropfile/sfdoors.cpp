@@ -23,7 +23,7 @@ void ReadLogonSeconds(Ctx& c, const std::string& line) {
       std::to_string(seconds / 3600) + ":" + std::to_string(seconds % 3600 / 60);
 }
 
-constexpr std::array<LineRule, kSfdoorsLines> kLines = {{
+constexpr auto kLines = std::to_array<LineRule>({
     /* 1*/ {[](Ctx& c, const std::string& s) { c.record.userRecordNumber = c.Int16(s); },
             [](const Rec& r) { return NumberText(r.userRecordNumber); }},
     /* 2*/
@@ -124,7 +124,8 @@ constexpr std::array<LineRule, kSfdoorsLines> kLines = {{
     /*33*/
     {[](Ctx& c, const std::string& s) { c.record.sfdoors.line33 = s; },
      [](const Rec& r) { return r.sfdoors.line33; }},
-}};
+});
+static_assert(kLines.size() == kSfdoorsLines);
 
 }  // namespace
 

@@ -32,7 +32,7 @@ void ReadSysop(Ctx& c, const std::string& line) {
   }
 }
 
-constexpr std::array<LineRule, kTribbsLines> kLines = {{
+constexpr auto kLines = std::to_array<LineRule>({
     /* 1*/ {[](Ctx& c, const std::string& s) {
               c.record.userRecordNumber = c.Int16(s);
               c.record.isSysop = AsFlag(c.record.userRecordNumber == 1);
@@ -90,7 +90,8 @@ constexpr std::array<LineRule, kTribbsLines> kLines = {{
     {[](Ctx& c, const std::string& s) { c.record.tribbs.bbsName = s; },
      [](const Rec& r) { return r.tribbs.bbsName; }},
     /*18*/ {ReadSysop, [](const Rec& r) { return r.sysopName; }},
-}};
+});
+static_assert(kLines.size() == kTribbsLines);
 
 }  // namespace
 

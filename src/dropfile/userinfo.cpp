@@ -13,7 +13,7 @@ namespace {
 using Ctx = LineReadContext;
 using Rec = SessionRecord;
 
-constexpr std::array<LineRule, kUserinfoLines> kLines = {{
+constexpr auto kLines = std::to_array<LineRule>({
     /* 1*/ {[](Ctx& c, const std::string& s) { c.record.userName = s; },
             [](const Rec& r) { return r.userName; }},
     /* 2*/
@@ -73,7 +73,8 @@ constexpr std::array<LineRule, kUserinfoLines> kLines = {{
     /*19*/
     {[](Ctx& c, const std::string& s) { c.record.lastScanDate = s; },
      [](const Rec& r) { return std::string(TrimBlanks(r.lastScanDate)); }},
-}};
+});
+static_assert(kLines.size() == kUserinfoLines);
 
 }  // namespace
 

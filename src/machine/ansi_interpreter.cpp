@@ -1,6 +1,8 @@
 #include "machine/ansi_interpreter.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tempora {
 
@@ -86,6 +88,34 @@ constexpr TransitionTable BuildTable() {
 
 constexpr TransitionTable kTable = BuildTable();
 
+// Every byte of the ground state that is not printed lies below 0x20, which
+// lets the text between sequences be scanned a word at a time.
+constexpr bool OnlyLowBytesActInTheGround() {
+  for (int b = 0x20; b <= 0xFF; ++b) {
+    if (kTable[S::kGround][b].action != kPrint) return false;
+  }
+  return true;
+}
+static_assert(OnlyLowBytesActInTheGround(), "the ground-state scan skips bytes of 0x20 and up");
+
+// The length of the run of printed bytes at the start of `bytes`.
+std::size_t PrintedRun(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  std::size_t n = 0;
+  // Eight bytes at a time while none of them is below 0x20.
+  while (n + 8 <= bytes.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + n, 8);
+    if (((word - kOnes * 0x20) & ~word & kHighs) != 0) break;
+    n += 8;
+  }
+  while (n < bytes.size() &&
+         kTable[S::kGround][static_cast<std::uint8_t>(bytes[n])].action == kPrint)
+    ++n;
+  return n;
+}
+
 // --- control sequences ------------------------------------------------------
 
 using CsiHandler = void (*)(AnsiScreen&, const CsiParams&);
@@ -147,14 +177,26 @@ constexpr SgrEntry kSgrTable[] = {
     {40, 47, [](Rendition& r, int c) { r.background = kAnsiToPc[c - 40]; }},
 };
 
+// kSgrTable by code, for the codes it names; a code beyond them is ignored.
+constexpr int kSgrCodes = 48;
+using SgrIndex = std::array<const SgrEntry*, kSgrCodes>;
+
+constexpr SgrIndex BuildSgrIndex() {
+  SgrIndex index{};
+  for (const SgrEntry& e : kSgrTable) {
+    for (int code = e.first; code <= e.last; ++code) index[code] = &e;
+  }
+  return index;
+}
+
+constexpr SgrIndex kSgrIndex = BuildSgrIndex();
+
 void SelectGraphicRendition(AnsiScreen& screen, const CsiParams& p) {
   Rendition& r = screen.CurrentRendition();
   const int n = std::max(p.count, 1);
   for (int i = 0; i < n; ++i) {
     const int code = p.Get(i, 0);
-    for (const SgrEntry& e : kSgrTable) {
-      if (code >= e.first && code <= e.last) e.apply(r, code);
-    }
+    if (code < kSgrCodes && kSgrIndex[code] != nullptr) kSgrIndex[code]->apply(r, code);
   }
 }
 
@@ -192,18 +234,42 @@ void AnsiInterpreter::Write(std::string_view bytes) {
   while (i < bytes.size()) {
     // Text between sequences goes to the screen as one run.
     if (state_ == kGround) {
-      std::size_t end = i;
-      while (end < bytes.size() &&
-             kTable[kGround][static_cast<std::uint8_t>(bytes[end])].action == kPrint)
-        ++end;
-      if (end > i) {
-        screen_.PrintRun(bytes.substr(i, end - i));
-        i = end;
+      const std::size_t n = PrintedRun(bytes.substr(i));
+      if (n > 0) {
+        screen_.PrintRun(bytes.substr(i, n));
+        i += n;
         continue;
       }
     }
+    // The digits and separators of a sequence, likewise without the table.
+    if (state_ == kCsi) {
+      for (; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c >= '0' && c <= '9') {
+          AddDigit(static_cast<std::uint8_t>(c));
+        } else if (c == ';') {
+          NextParameter();
+        } else {
+          break;
+        }
+      }
+      if (i == bytes.size()) break;
+    }
     Feed(static_cast<std::uint8_t>(bytes[i++]));
   }
+}
+
+void AnsiInterpreter::AddDigit(std::uint8_t digit) {
+  if (index_ >= CsiParams::kMaxCount) return;
+  int& v = params_.values[index_];
+  v = std::min((v < 0 ? 0 : v) * 10 + (digit - '0'), CsiParams::kMaxValue);
+  params_.count = std::max(params_.count, index_ + 1);
+}
+
+void AnsiInterpreter::NextParameter() {
+  // Each parameter is marked absent when a separator reaches it.
+  if (index_ < CsiParams::kMaxCount && ++index_ < CsiParams::kMaxCount) params_.values[index_] = -1;
+  params_.count = std::min(std::max(params_.count, index_ + 1), CsiParams::kMaxCount);
 }
 
 void AnsiInterpreter::Feed(std::uint8_t byte) {
@@ -217,20 +283,16 @@ void AnsiInterpreter::Feed(std::uint8_t byte) {
       ExecuteControl(screen_, byte);
       break;
     case kEnterCsi:
-      params_ = CsiParams{};
-      params_.values.fill(-1);
+      params_.values[0] = -1;
+      params_.count = 0;
+      params_.privateMode = false;
       index_ = 0;
       break;
     case kDigit:
-      if (index_ < CsiParams::kMaxCount) {
-        int& v = params_.values[index_];
-        v = std::min((v < 0 ? 0 : v) * 10 + (byte - '0'), CsiParams::kMaxValue);
-        params_.count = std::max(params_.count, index_ + 1);
-      }
+      AddDigit(byte);
       break;
     case kSeparator:
-      if (index_ < CsiParams::kMaxCount) ++index_;
-      params_.count = std::min(std::max(params_.count, index_ + 1), CsiParams::kMaxCount);
+      NextParameter();
       break;
     case kPrivate:
       params_.privateMode = true;

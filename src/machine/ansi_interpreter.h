@@ -74,12 +74,13 @@ class AnsiInterpreter {
  public:
   explicit AnsiInterpreter(AnsiScreen& screen) : screen_(screen) {}
   void Write(std::string_view bytes);
-  void Reset() { state_ = 0; }
 
   enum State : std::uint8_t { kGround, kEscape, kCsi, kCsiIgnore, kCsiString, kStateCount };
 
  private:
   void Feed(std::uint8_t byte);
+  void AddDigit(std::uint8_t digit);
+  void NextParameter();
   void Dispatch(std::uint8_t final);
 
   AnsiScreen& screen_;

@@ -1,6 +1,7 @@
 #include "machine/console.h"
 
 #include <algorithm>
+#include <array>
 
 #include "machine/ansi_interpreter.h"
 
@@ -14,41 +15,78 @@ constexpr Cell Blank(std::uint8_t attr) { return Cell{' ', attr}; }
 
 // The screen state and its editing operations; the interpreter acts on it
 // through AnsiScreen, the direct operations call it as well.
+//
+// The cells are kept as a ring of rows: `order` maps each screen row to the
+// row of `rows` that holds it, so scrolling the text window rotates that map
+// and blanks the new bottom rows instead of moving every cell of the window
+// up. A long file through a scrolling window then costs a row per line feed,
+// not the window. The screen in reading order (`Cells()`, the view) is put
+// together from the rows when asked for after a change.
 struct Console::State final : AnsiScreen {
-  Screen screen;
+  std::array<std::array<Cell, kScreenCols>, kScreenRows> rows;
+  std::array<std::uint8_t, kScreenRows> order;
+  // The rows in reading order, put together again after a change.
+  mutable Screen image;
+  mutable bool imageCurrent = false;
   int top = 1, bottom = kScreenRows;
   int row = 1, col = 1;
   int savedRow = 1, savedCol = 1;
   bool cursorVisible = true;
-  bool displayVisible = true;
   bool wrap = true;
   Rendition rendition;
   ConsoleView* view = nullptr;
   bool dirty = true;
 
+  State() { Load(Screen{}); }
+
   bool InWindow(int r) const { return r >= top && r <= bottom; }
 
-  void Fill(int fromRow, int fromCol, int toRow, int toCol, std::uint8_t attr) {
-    const int first = (fromRow - 1) * kScreenCols + (fromCol - 1);
-    const int last = (toRow - 1) * kScreenCols + (toCol - 1);
-    if (first > last) return;
-    std::fill(screen.cells.begin() + first, screen.cells.begin() + last + 1, Blank(attr));
+  // Screen row r (1-based) for writing: the view and the image are due again.
+  Cell* EditRow(int r) {
     dirty = true;
+    imageCurrent = false;
+    return rows[order[static_cast<std::size_t>(r - 1)]].data();
+  }
+
+  const Screen& Image() const {
+    if (!imageCurrent) {
+      for (int r = 0; r < kScreenRows; ++r)
+        std::copy(rows[order[r]].begin(), rows[order[r]].end(),
+                  image.cells.begin() + r * kScreenCols);
+      imageCurrent = true;
+    }
+    return image;
+  }
+
+  void Load(const Screen& screen) {
+    for (int r = 0; r < kScreenRows; ++r) {
+      order[r] = static_cast<std::uint8_t>(r);
+      std::copy_n(screen.cells.begin() + r * kScreenCols, kScreenCols, rows[r].begin());
+    }
+    image = screen;
+    imageCurrent = true;
+    dirty = true;
+  }
+
+  void Fill(int fromRow, int fromCol, int toRow, int toCol, std::uint8_t attr) {
+    if (fromRow > toRow || (fromRow == toRow && fromCol > toCol)) return;
+    for (int r = fromRow; r <= toRow; ++r) {
+      const int first = r == fromRow ? fromCol : 1;
+      const int last = r == toRow ? toCol : kScreenCols;
+      Cell* cells = EditRow(r);
+      std::fill(cells + first - 1, cells + last, Blank(attr));
+    }
   }
 
   void Scroll(int lines, std::uint8_t attr) {
     if (lines <= 0) return;
-    const int height = bottom - top + 1;
-    lines = std::min(lines, height);
-    auto windowStart = screen.cells.begin() + (top - 1) * kScreenCols;
-    auto windowEnd = screen.cells.begin() + bottom * kScreenCols;
-    std::copy(windowStart + lines * kScreenCols, windowEnd, windowStart);
+    lines = std::min(lines, bottom - top + 1);
+    std::rotate(order.begin() + top - 1, order.begin() + top - 1 + lines, order.begin() + bottom);
     Fill(bottom - lines + 1, 1, bottom, kScreenCols, attr);
   }
 
   void Put(std::uint8_t ch) {
-    screen.at(row, col) = Cell{ch, rendition.Attribute()};
-    dirty = true;
+    EditRow(row)[col - 1] = Cell{ch, rendition.Attribute()};
     if (col < kScreenCols) {
       ++col;
     } else if (wrap) {
@@ -61,12 +99,11 @@ struct Console::State final : AnsiScreen {
   void Print(std::uint8_t ch) override { Put(ch); }
   void PrintRun(std::string_view bytes) override {
     const std::uint8_t attr = rendition.Attribute();
-    dirty = true;
     while (!bytes.empty()) {
       // Up to the end of the row in one go; the last cell of a row wraps.
       const std::size_t room = static_cast<std::size_t>(kScreenCols - col);
       const std::size_t n = std::min(bytes.size(), room);
-      Cell* cell = &screen.at(row, col);
+      Cell* cell = EditRow(row) + (col - 1);
       for (std::size_t i = 0; i < n; ++i) cell[i] = Cell{static_cast<std::uint8_t>(bytes[i]), attr};
       col += static_cast<int>(n);
       bytes.remove_prefix(n);
@@ -77,7 +114,7 @@ struct Console::State final : AnsiScreen {
     }
   }
   void Bell() override {
-    if (view != nullptr && displayVisible) view->Beep();
+    if (view != nullptr) view->Beep();
   }
   void Backspace() override {
     if (col > 1) --col;
@@ -175,7 +212,7 @@ void Console::Flush() {
   State& s = *state_;
   if (s.view == nullptr || !s.dirty) return;
   s.dirty = false;
-  s.view->Refresh(s.screen, s.row, s.col, s.cursorVisible, s.displayVisible);
+  s.view->Refresh(s.Image(), s.row, s.col, s.cursorVisible, true);
 }
 
 void Console::Redraw() {
@@ -225,19 +262,18 @@ std::uint8_t Console::Attribute() const { return state_->rendition.Attribute(); 
 
 void Console::PutCell(int row, int col, std::uint8_t ch, std::uint8_t attr) {
   if (row < 1 || row > kScreenRows || col < 1 || col > kScreenCols) return;
-  state_->screen.at(row, col) = Cell{ch, attr};
-  state_->dirty = true;
+  state_->EditRow(row)[col - 1] = Cell{ch, attr};
   Flush();
 }
 
 void Console::PutRun(int row, int col, std::string_view text, std::uint8_t attr) {
   if (row < 1 || row > kScreenRows) return;
+  Cell* cells = state_->EditRow(row);
   for (char c : text) {
     if (col > kScreenCols) break;
-    if (col >= 1) state_->screen.at(row, col) = Cell{static_cast<std::uint8_t>(c), attr};
+    if (col >= 1) cells[col - 1] = Cell{static_cast<std::uint8_t>(c), attr};
     ++col;
   }
-  state_->dirty = true;
   Flush();
 }
 
@@ -279,20 +315,11 @@ void Console::ScrollWindow(int lines, std::uint8_t attr) {
   Flush();
 }
 
-const Screen& Console::Cells() const { return state_->screen; }
+const Screen& Console::Cells() const { return state_->Image(); }
 
 void Console::SetCells(const Screen& screen) {
-  state_->screen = screen;
-  state_->dirty = true;
+  state_->Load(screen);
   Flush();
 }
-
-void Console::SetDisplayVisible(bool visible) {
-  state_->displayVisible = visible;
-  state_->dirty = true;
-  Flush();
-}
-
-bool Console::DisplayVisible() const { return state_->displayVisible; }
 
 }  // namespace tempora

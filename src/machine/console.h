@@ -81,10 +81,6 @@ class Console {
   const Screen& Cells() const;
   void SetCells(const Screen& screen);
 
-  // F9: the local display switched off or on (cells are kept either way).
-  void SetDisplayVisible(bool visible);
-  bool DisplayVisible() const;
-
  private:
   struct State;
   std::unique_ptr<State> state_;

@@ -12,5 +12,9 @@ extern const std::array<char32_t, 256> kCp437ToUnicode;
 // CP437 bytes as UTF-8 text.
 std::string Cp437ToUtf8(std::string_view bytes);
 void AppendUtf8(std::string& out, char32_t codePoint);
+// UTF-8 text as CP437 bytes: ASCII as itself, a character that the PC has
+// in its upper half as that byte, anything else (and every byte of a broken
+// sequence) as "?".
+std::string Utf8ToCp437(std::string_view text);
 
 }  // namespace tempora

@@ -31,7 +31,6 @@ class FdLine : public Line {
   void Attach(int inFd, int outFd);
   void Detach() { open_ = false; }
   bool IsOpen() const { return open_; }
-  void MarkCarrierLost() { carrierLost_ = true; }
   // Raw bytes to the descriptor, no encoding; false once the carrier is lost.
   bool WriteRaw(std::string_view bytes);
 

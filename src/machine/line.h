@@ -36,6 +36,9 @@ class Line {
   // True when bytes already read from the descriptor wait in the line's own
   // buffer: a wait must not block on the descriptor then.
   virtual bool HasBufferedInput() const { return false; }
+  // The line that carries the bytes: a layer over another line (such as the
+  // UTF-8 caller's) answers with the one below it.
+  virtual Line& Transport() { return *this; }
 };
 
 }  // namespace tempora

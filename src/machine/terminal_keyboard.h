@@ -21,7 +21,6 @@ class TerminalKeyboard final : public Keyboard {
   std::string ReadKey() override;
   int PollFd() const override { return lost_ ? -1 : fd_; }
   bool HasBufferedInput() const override { return decoder_.HasPending(); }
-  bool Lost() const { return lost_; }
 
  private:
   // Reads what is there within `timeoutMs`; false when nothing came.

@@ -38,8 +38,6 @@ class RawMode {
   // Puts the saved modes back. A line that has hung up answers EIO, which is
   // expected and ignored.
   void Restore();
-  bool Active() const { return fd_ >= 0; }
-  const termios& Saved() const { return saved_; }
 
   // No echo, no line editing, no signals, 8-bit clean, no output processing;
   // reads return as soon as one byte is there.

@@ -396,12 +396,6 @@ TEST(NumberSession, HangUpBeforeTheDrawIsShownKeepsTheWin) {
 
 // --------------------------------------------------- shared by all games
 
-struct Game {
-  const char* name;
-  void (*play)(Bank&);
-};
-const Game kGames[] = {{"race", PlayRace}, {"slots", PlaySlots}, {"numbers", PlayNumbers}};
-
 bool FirstRaceStep(const Screen& screen) {
   for (int row = 16; row <= 20; ++row) {
     if (screen.at(row, 3).ch == 'O') return true;
@@ -484,9 +478,9 @@ TEST(GameSession, WagersOutsideTheRangeAskAgain) {
 }
 
 TEST(GameSession, ZeroTextOrNothingQuitsWithNothingShownOrWritten) {
-  for (const Game& game : kGames) {
+  for (const RegisteredGame& game : Games()) {
     for (const char* typed : {"0\r", "\r", "ab\r"}) {
-      SCOPED_TRACE(std::string(game.name) + " " + ::testing::PrintToString(typed));
+      SCOPED_TRACE(std::string(game.journalName) + " " + ::testing::PrintToString(typed));
       GameSession s;
       const std::string before = ReadFile(s.ExchangePath());
       s.Type(typed);
@@ -502,8 +496,8 @@ TEST(GameSession, ZeroTextOrNothingQuitsWithNothingShownOrWritten) {
 }
 
 TEST(GameSession, PlainCallerGetsTheNoticeAndNoGame) {
-  for (const Game& game : kGames) {
-    SCOPED_TRACE(game.name);
+  for (const RegisteredGame& game : Games()) {
+    SCOPED_TRACE(game.journalName);
     GameSession s({.ansi = false});
     const std::string before = ReadFile(s.ExchangePath());
     s.Type("\r");  // the race's continue prompt

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "app/account_test_support.h"
 #include "machine/fault.h"
@@ -14,8 +15,8 @@
 namespace tempora {
 namespace {
 
-JournalEntry Entry(JournalEvent what, int amount, int wager = 0) {
-  return JournalEntry{"06-15-2026", "10:22:33", 3, "Ann Lee", what, amount, wager, 50, 35};
+JournalEntry Entry(JournalEvent what, int amount, int wager = 0, std::string_view game = {}) {
+  return JournalEntry{"06-15-2026", "10:22:33", 3, "Ann Lee", what, amount, wager, 50, 35, game};
 }
 
 TEST(Journal, OneLinePerEventWithEveryField) {
@@ -31,13 +32,13 @@ TEST(Journal, OneLinePerEventWithEveryField) {
        "06-15-2026 10:22:33 node 3 deposit 10 balance 50 remaining 35 caller Ann Lee\n"},
       {"withdrawal, padded name", padded,
        "06-15-2026 10:22:33 node 3 withdrawal 4 balance 50 remaining 35 caller Bo\n"},
-      {"race lost", Entry(JournalEvent::Race, -5, 5),
+      {"race lost", Entry(JournalEvent::Game, -5, 5, "race"),
        "06-15-2026 10:22:33 node 3 race wager 5 result -5 balance 50 remaining 35 caller Ann "
        "Lee\n"},
-      {"slots won", Entry(JournalEvent::Slots, 20, 10),
+      {"slots won", Entry(JournalEvent::Game, 20, 10, "slots"),
        "06-15-2026 10:22:33 node 3 slots wager 10 result 20 balance 50 remaining 35 caller Ann "
        "Lee\n"},
-      {"numbers", Entry(JournalEvent::Numbers, -1, 1),
+      {"numbers", Entry(JournalEvent::Game, -1, 1, "numbers"),
        "06-15-2026 10:22:33 node 3 numbers wager 1 result -1 balance 50 remaining 35 caller Ann "
        "Lee\n"},
   };
@@ -83,12 +84,12 @@ TEST(Journal, AppendsAndNeverRewrites) {
   const std::string path = dir.File("tempora.log");
   { std::ofstream(path) << "earlier line\n"; }
   AppendJournal(path, Entry(JournalEvent::Deposit, 10));
-  AppendJournal(path, Entry(JournalEvent::Race, -5, 5));
+  AppendJournal(path, Entry(JournalEvent::Game, -5, 5, "race"));
   std::ifstream in(path);
   std::stringstream all;
   all << in.rdbuf();
   EXPECT_EQ(all.str(), "earlier line\n" + FormatJournalLine(Entry(JournalEvent::Deposit, 10)) +
-                           FormatJournalLine(Entry(JournalEvent::Race, -5, 5)));
+                           FormatJournalLine(Entry(JournalEvent::Game, -5, 5, "race")));
 }
 
 TEST(Journal, UnwritableJournalIsAFault) {

@@ -41,6 +41,9 @@ TEST(DoorOptionsTest, Table) {
       {"C:\\LOCALBBS\\DOOR.CFG", {"C:\\LOCALBBS\\DOOR.CFG", false, 0, false}},
       {"/usr/local/door.cfg", {"/usr/local/door.cfg", false, 0, false}},
       {"", {"", false, 0, false}},
+      {"door.cfg /3 /utf8", {"door.cfg", false, 3, false, true}},
+      {"door.cfg /UTF8", {"door.cfg", false, 0, false, true}},
+      {"door.cfg /UTF8X", {"door.cfg", false, 0, false, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commandLine);

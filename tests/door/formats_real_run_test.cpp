@@ -48,7 +48,14 @@ Files UserinfoFiles() {
 }
 Files GtuserFiles() { return {{"GTUSER.BBS", Fixture("gtuser.bbs")}}; }
 Files TribbsFiles() { return {{"TRIBBS.SYS", Fixture("tribbs.sys")}}; }
-Files Door32Files() { return {{"DOOR32.SYS", Fixture("door32.sys")}}; }
+// A telnet line type with handle -1, as a BBS writes it for a caller it hands
+// over on standard input/output.
+Files Door32Files() {
+  std::string file = Fixture("door32.sys");
+  file.replace(file.find("\r\n5\r\n"), 5, "\r\n-1\r\n");
+  return {{"DOOR32.SYS", file}};
+}
+Files BbsdevFiles() { return {{"BBSDEV.DRP", Fixture("bbsdev.drp")}}; }
 Files PcboardFiles() {
   return {{"PCBOARD.SYS", pcb::CallerPcboardSys().str()},
           {"PCBOARD.DAT", pcb::PcboardDat({{29, "USERS"}})},
@@ -94,6 +101,7 @@ const Format kFormats[] = {
     {"GTUSER.BBS", "GTUSER.BBS", GtuserFiles, {}, false, "1\r\n2\r\n" + kBankSettings},
     {"TRIBBS.SYS", "TRIBBS.SYS", TribbsFiles, {"TRIBBS.SYS"}, false},
     {"DOOR32.SYS", "DOOR32.SYS", Door32Files, {}, false},
+    {"BBSDEV.DRP", "BBSDEV.DRP", BbsdevFiles, {}, false},
 };
 
 // ---- helpers -----------------------------------------------------------------

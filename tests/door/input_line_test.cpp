@@ -10,7 +10,7 @@ namespace tempora::test {
 namespace {
 
 // The chat's kind of input: no limit, echo on, return at the maximum.
-void ChatLine(Door& d) { d.InputLine(0, 10, 0, 1, "", 11, 0, 0, 0, 1); }
+void ChatLine(Door& d) { d.InputLine({.returnAtMax = true, .echoFore = 10}); }
 
 std::string Words(int count) {
   std::string text;
@@ -29,7 +29,10 @@ class InputLineTest : public StartedSessionTest {
 
 TEST_F(InputLineTest, TypingPastColumn79MovesTheLastWordToTheNextLine) {
   s.line.Type(Words(15) + "wrapping\r");
-  EXPECT_FALSE(s.Run(ChatLine));
+  std::string line;
+  EXPECT_FALSE(
+      s.Run([&](Door& door) { line = door.InputLine({.returnAtMax = true, .echoFore = 10}); }));
+  EXPECT_EQ(line, Words(15) + "wrapping") << "the result is the whole line, the wrapped rows too";
   EXPECT_EQ(d().LastInput, Words(15) + "wrapping");
   EXPECT_EQ(s.ScreenText(3, 4), Words(14) + "word\nwrapping\n");
   // The caller saw "wrap" typed at columns 76-79, blanked, and typed again on the next line.
@@ -56,7 +59,7 @@ TEST_F(InputLineTest, FullFieldRingsTheBellAndKeepsWaitingForEnter) {
   // WaitForEnter's reading: 80 characters, no echo, no return at the maximum.
   const std::string typed(81, 'k');
   s.line.Type(typed + "\r");
-  EXPECT_FALSE(s.Run([](Door& door) { door.InputLine(80, 7, 0, 0, "", 11, 0, 0, 0, 0); }));
+  EXPECT_FALSE(s.Run([](Door& door) { door.InputLine({.maxLength = 80, .echo = false}); }));
   EXPECT_EQ(d().LastInput, std::string(80, 'k'));
   EXPECT_EQ(Count(s.Sent(), "\a"), 1);
   EXPECT_FALSE(Contains(s.Sent(), "k")) << "nothing echoed";
@@ -64,7 +67,8 @@ TEST_F(InputLineTest, FullFieldRingsTheBellAndKeepsWaitingForEnter) {
 
 TEST_F(InputLineTest, ReturnAtMaximumLeavesTheRestOfTheCallersBytes) {
   s.line.Type("xyz");
-  EXPECT_FALSE(s.Run([](Door& door) { door.InputLine(1, 7, 0, 1, "", 11, 0, 0, 0, 0); }));
+  EXPECT_FALSE(s.Run(
+      [](Door& door) { door.InputLine({.maxLength = 1, .returnAtMax = true, .echo = false}); }));
   EXPECT_EQ(d().LastInput, "x");
   EXPECT_EQ(s.line.Pending(), 2u);
 }
@@ -197,7 +201,9 @@ TEST_F(InputLineTest, TwentyFirstWrapIsRefusedWithABell) {
 TEST_F(InputLineTest, PromptIsShownWithItsColourCodes) {
   d().record.ansiActive = -1;
   s.line.Type("\r");
-  EXPECT_FALSE(s.Run([](Door& door) { door.InputLine(0, 7, 0, 0, "Say @hi@", 14, 0, 5, 3, 1); }));
+  EXPECT_FALSE(s.Run([](Door& door) {
+    door.InputLine({.prompt = "Say @hi@", .promptFore = 14, .promptRow = 5, .promptCol = 3});
+  }));
   EXPECT_TRUE(
       Contains(s.Sent(), ESC "[5;3f" ESC "[1;33;40mSay " ESC "[0m" ESC "[1;36;40mhi" ESC "[0m"))
       << s.Sent();

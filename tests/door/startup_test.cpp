@@ -46,7 +46,7 @@ TEST(StartupTest, ConfigurationFailuresGoToTheErrorReport) {
   }
 }
 
-TEST(StartupTest, UnknownDropFileNameShowsTheThreeConfigurationLines) {
+TEST(StartupTest, UnknownDropFileNameListsEveryDropFileIncludingDoor32AndBbsdev) {
   Session s("door.cfg");
   s.WriteFile("door.cfg", ConfigText("C:\\BBS\\CALLER.TXT"));
   const double start = s.clock.Time();
@@ -56,7 +56,7 @@ TEST(StartupTest, UnknownDropFileNameShowsTheThreeConfigurationLines) {
       Contains(screen,
                "\nConfiguration error!  You must specify the path to one of the following:\n"
                "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\n"
-               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\n"))
+               "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS, DOOR32.SYS or BBSDEV.DRP\n"))
       << screen;
   EXPECT_GT(s.clock.Time() - start, 2.9);
   EXPECT_TRUE(s.ErrorLog().empty());

@@ -38,6 +38,8 @@ TEST(DropFile, EachKindReadsAndWritesBackThroughTheTable) {
       {"TRIBBS.SYS", "tribbs.sys", "tribbs_expected.sys", DropFileKind::TribbsSys},
       {"GTUSER.BBS", "gtuser.bbs", "", DropFileKind::GtuserBbs},
       {"DOOR32.SYS", "door32.sys", "", DropFileKind::Door32Sys},
+      {"BBSDEV.DRP", "bbsdev.drp", "", DropFileKind::BbsdevDrp},
+      {"bbsdev.drp", "bbsdev.drp", "", DropFileKind::BbsdevDrp},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,6 +97,7 @@ TEST(DropFile, MissingFilesGiveTheReadersLocation) {
       {"DOOR.SYS", "", 30},     {"CALLINFO.BBS", "", 20},         {"DORINFO1.DEF", "", 40},
       {"GTUSER.BBS", "", 45},   {"TRIBBS.SYS", "", 73},           {"SFDOORS.DAT", "", 120},
       {"USERINFO.DAT", "", 30}, {"USERINFO.DAT", "DOOR.SYS", 75}, {"DOOR32.SYS", "", 35},
+      {"BBSDEV.DRP", "", 36},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " beside " + c.present);

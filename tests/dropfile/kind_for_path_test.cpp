@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 #include "dropfile/drop_file.h"
 
@@ -24,6 +25,8 @@ TEST(KindForPath, NameEndingsInTheirOrder) {
       {"/bbs/Door.Sys", DropFileKind::DoorSys},
       {"/bbs/DOOR32.SYS", DropFileKind::Door32Sys},
       {"/bbs/door32.sys", DropFileKind::Door32Sys},
+      {"/bbs/node3/BBSDEV.DRP", DropFileKind::BbsdevDrp},
+      {"bbsdev.drp", DropFileKind::BbsdevDrp},
       {"/bbs/CALLINFO.BBS", DropFileKind::CallinfoBbs},
       {"/bbs/DORINFO1.DEF", DropFileKind::DorinfoDef},
       {"/bbs/dorinfo.def", DropFileKind::DorinfoDef},
@@ -49,6 +52,32 @@ TEST(KindForPath, ReadersAndWritersByKind) {
   EXPECT_FALSE(HasWriter(DropFileKind::GtuserBbs));
   EXPECT_FALSE(HasWriter(DropFileKind::Door32Sys));
   EXPECT_FALSE(HasWriter(DropFileKind::None));
+}
+
+TEST(KindForPath, ReadOnlyKindsAndTheSysopFlag) {
+  EXPECT_TRUE(IsReadOnly(DropFileKind::GtuserBbs));
+  EXPECT_TRUE(IsReadOnly(DropFileKind::Door32Sys));
+  EXPECT_FALSE(IsReadOnly(DropFileKind::DoorSys));
+  EXPECT_FALSE(IsReadOnly(DropFileKind::None)) << "no drop file read: the banner, not silence";
+  EXPECT_TRUE(HasSysopFlag(DropFileKind::PcboardSys));
+  EXPECT_TRUE(HasSysopFlag(DropFileKind::UsersSys));
+  EXPECT_FALSE(HasSysopFlag(DropFileKind::DoorSys));
+  EXPECT_FALSE(HasSysopFlag(DropFileKind::None));
+}
+
+// The table's order is the listing's: it is safe only because each row's
+// own name selects that row and no other.
+TEST(KindForPath, EachFormatsNameSelectsItsOwnRowOnly) {
+  for (const DropFileFormat& format : DropFileFormats()) {
+    SCOPED_TRACE(format.name);
+    EXPECT_EQ(KindForPath("/bbs/" + std::string(format.name)), format.kind);
+    EXPECT_EQ(KindForPath("/bbs/" +
+                          std::string(format.listedName.empty() ? format.name : format.listedName)),
+              format.kind);
+    int kinds = 0;
+    for (const DropFileFormat& other : DropFileFormats()) kinds += other.kind == format.kind;
+    EXPECT_EQ(kinds, 1) << "one row a kind";
+  }
 }
 
 }  // namespace

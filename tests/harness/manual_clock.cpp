@@ -86,7 +86,7 @@ void ManualClock::JumpTo(double target) {
 void ManualClock::WaitForInput(double seconds, Line* line, Keyboard* keyboard) {
   CountWait();
   if (seconds <= 0) return;
-  auto* scriptedLine = dynamic_cast<ScriptedLine*>(line);
+  auto* scriptedLine = line != nullptr ? dynamic_cast<ScriptedLine*>(&line->Transport()) : nullptr;
   auto* scriptedKeys = dynamic_cast<ScriptedKeyboard*>(keyboard);
   if ((scriptedLine != nullptr && scriptedLine->HasNews()) ||
       (scriptedKeys != nullptr && scriptedKeys->HasKey())) {

@@ -75,6 +75,32 @@ TEST(ConsoleTest, ScrollingStaysInsideTheWindow) {
   EXPECT_EQ(console.Cells().at(24, 1), (Cell{'s', 0x70}));
 }
 
+TEST(ConsoleTest, ScrolledRowsStayInPlaceWhenTheWindowChanges) {
+  // Scrolls of windows of different heights one after the other, then a
+  // saved screen put back and scrolled again: every row keeps its text.
+  Console console;
+  for (int r = 1; r <= 25; ++r) console.PutRun(r, 1, "row " + std::to_string(r), 0x07);
+  console.SetWindow(1, 23);
+  console.ScrollWindow(3, 0x07);  // "row 4".."row 23" on rows 1..20
+  console.SetWindow(5, 10);
+  console.ScrollWindow(2, 0x07);  // "row 10".."row 13" on rows 5..8
+  console.SetWindow(20, 25);
+  console.Write(ESC "[25;1Hlast\r\n");  // the window's bottom: rows 21..25 up to 20..24
+  EXPECT_EQ(Rows(console, 1, 25),
+            "row 4\nrow 5\nrow 6\nrow 7\nrow 10\nrow 11\nrow 12\nrow 13\n\n\n"
+            "row 14\nrow 15\nrow 16\nrow 17\nrow 18\nrow 19\nrow 20\nrow 21\nrow 22\n"
+            "\n\n\nrow 24\nlast25\n\n");
+  const Screen before = console.Cells();
+  console.SetCells(before);
+  EXPECT_EQ(console.Cells(), before);
+  console.SetWindow(1, 25);
+  console.ScrollWindow(24, 0x07);
+  EXPECT_EQ(Rows(console, 1, 2), "\n\n");
+  console.SetCells(before);
+  console.ScrollWindow(1, 0x07);
+  EXPECT_EQ(Rows(console, 1, 1), "row 5\n");
+}
+
 TEST(ConsoleTest, WrappingOnTheLastWindowRowScrolls) {
   Console console;
   console.SetWindow(1, 23);
@@ -178,13 +204,9 @@ TEST(ConsoleTest, TheViewGetsEveryChangeOnceAndNothingWhenIdle) {
   EXPECT_EQ(view.refreshes, 2);
   console.ShowCursor(false);
   EXPECT_FALSE(view.lastCursorVisible);
-  console.SetDisplayVisible(false);
-  EXPECT_FALSE(view.lastVisible);
-  console.Write("\x07");
-  EXPECT_EQ(view.beeps, 1);  // the switched-off display stays quiet
   console.SetView(nullptr);
   console.Write("more");
-  EXPECT_EQ(view.refreshes, 4);
+  EXPECT_EQ(view.refreshes, 3);  // the cursor switched off; nothing after the view left
 }
 
 }  // namespace

@@ -15,6 +15,12 @@ namespace tempora {
 
 namespace {
 
+constexpr RegisteredGame kGames[] = {
+    {'R', "race", PlayRace},
+    {'S', "slots", PlaySlots},
+    {'L', "numbers", PlayNumbers},
+};
+
 constexpr int kCarRow = 21;
 constexpr int kCarCol = 47;
 constexpr int kGuessRow = 17;
@@ -27,8 +33,7 @@ constexpr int kBrightWhite = 15;
 int AskCar(Bank& bank, int wager) {
   for (;;) {
     bank.Show(CarQuestionText(wager));
-    bank.InputField(1, kCarRow, kCarCol);
-    const int car = ReadAmount(bank.door.LastInput);
+    const int car = ReadAmount(bank.InputField(1, kCarRow, kCarCol));
     if (car >= 1 && car <= kRaceCars) return car;
   }
 }
@@ -36,8 +41,8 @@ int AskCar(Bank& bank, int wager) {
 std::string AskGuess(Bank& bank, int wager) {
   for (;;) {
     bank.Show(GuessQuestionText(wager));
-    bank.InputField(static_cast<int>(kGuessLength), kGuessRow, kGuessCol);
-    if (bank.door.LastInput.size() == kGuessLength) return bank.door.LastInput;
+    std::string guess = bank.InputField(static_cast<int>(kGuessLength), kGuessRow, kGuessCol);
+    if (guess.size() == kGuessLength) return guess;
   }
 }
 
@@ -51,7 +56,7 @@ void PlayRace(Bank& bank) {
   const int chosen = AskCar(bank, wager);
 
   const Race race = DrawRace(ReseededRandom(bank));
-  Settle(bank, JournalEvent::Race, wager, RaceAdjustment(wager, chosen, race.winner()));
+  Settle(bank, PlayRace, wager, RaceAdjustment(wager, chosen, race.winner()));
 
   // No pause between steps: the line's own speed paces the race.
   for (const RaceStep& step : race.steps) bank.ShowAt(RaceStepText(step), 0, 0, kBrightWhite);
@@ -65,7 +70,7 @@ void PlaySlots(Bank& bank) {
 
   const Reels reels = SpinReels(ReseededRandom(bank));
   const int best = SlotPayout(reels);
-  Settle(bank, JournalEvent::Slots, wager, SlotAdjustment(wager, best));
+  Settle(bank, PlaySlots, wager, SlotAdjustment(wager, best));
 
   bank.Show(RowCursor(kSlotArtRow));
   bank.door.ShowRawFile(kSlotArt);
@@ -86,10 +91,19 @@ void PlayNumbers(Bank& bank) {
 
   const std::string draw = DrawNumber(ReseededRandom(bank));
   const int multiplier = NumberMultiplier(guess, draw);
-  Settle(bank, JournalEvent::Numbers, wager, NumberAdjustment(wager, multiplier));
+  Settle(bank, PlayNumbers, wager, NumberAdjustment(wager, multiplier));
 
   bank.Show(DrawnNumberText(draw));
   bank.Show(NumberResultText(wager, multiplier));
+}
+
+std::span<const RegisteredGame> Games() { return kGames; }
+
+std::string_view JournalName(void (*play)(Bank& bank)) {
+  for (const RegisteredGame& game : kGames) {
+    if (game.play == play) return game.journalName;
+  }
+  return {};
 }
 
 }  // namespace tempora

@@ -1,7 +1,12 @@
 #pragma once
-// The three games of the menu: options "R", "S" and "L". Each stakes minutes
-// of the caller's time remaining today (never banked minutes) through the
-// bank's session adjustment, and reports the change to the exchange file.
+// The three games of the menu. Each stakes minutes of the caller's time
+// remaining today (never banked minutes) through the bank's session
+// adjustment, and reports the change to the exchange file. Games() is the
+// one list of them: the menu offers its letters and the journal names each
+// play by its row.
+#include <span>
+#include <string_view>
+
 namespace tempora {
 
 class Bank;
@@ -9,5 +14,16 @@ class Bank;
 void PlayRace(Bank& bank);
 void PlaySlots(Bank& bank);
 void PlayNumbers(Bank& bank);
+
+struct RegisteredGame {
+  char menuLetter;               // upper case; the caller may type either
+  std::string_view journalName;  // the event's word in the journal
+  void (*play)(Bank& bank);
+};
+
+std::span<const RegisteredGame> Games();
+
+// The journal name of the game that `play` plays.
+std::string_view JournalName(void (*play)(Bank& bank));
 
 }  // namespace tempora

@@ -1,10 +1,9 @@
 #include "app/games/number_draw.h"
 
-#include "app/games/game_text.h"
+#include "app/ansi_codes.h"
+#include "display/number_text.h"
 
 namespace tempora {
-
-namespace gt = game_text;
 
 std::string DrawNumber(RandomSource& random) {
   std::string draw;
@@ -26,22 +25,22 @@ int NumberAdjustment(int wager, int multiplier) {
 }
 
 std::string GuessQuestionText(int wager) {
-  return gt::Row(17) + std::string(gt::BrightYellow) + "Enter a 4 digit number (Wager is " +
-         gt::Num(wager) + " mins): ";
+  return RowCursor(17) + std::string(colour::BrightYellow) + "Enter a 4 digit number (Wager is " +
+         NumText(wager) + " mins): ";
 }
 
 std::string DrawnNumberText(std::string_view draw) {
-  return gt::Row(18) + std::string(gt::BrightWhite) +
+  return RowCursor(18) + std::string(colour::BrightWhite) +
          "The computer has randomly selected =====>  " + std::string(draw);
 }
 
 std::string NumberResultText(int wager, int multiplier) {
   if (multiplier > 1) {
-    return gt::Row(20) + std::string(gt::BrightGreen) + "You have WON " +
-           gt::Num(wager * multiplier) + " minutes!     ";
+    return RowCursor(20) + std::string(colour::BrightGreen) + "You have WON " +
+           NumText(wager * multiplier) + " minutes!     ";
   }
-  return gt::Row(20) + std::string(gt::BrightRed) + "Sorry, you have lost your " + gt::Num(wager) +
-         " minute wager -    ";
+  return RowCursor(20) + std::string(colour::BrightRed) + "Sorry, you have lost your " +
+         NumText(wager) + " minute wager -    ";
 }
 
 }  // namespace tempora

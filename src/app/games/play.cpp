@@ -1,6 +1,7 @@
 #include "app/games/play.h"
 
 #include "app/bank.h"
+#include "app/games/games.h"
 #include "app/games/wager.h"
 
 namespace tempora {
@@ -19,8 +20,7 @@ bool AnsiOnly(Bank& bank, AfterNotice after) {
 int WagerPrompt(Bank& bank) {
   for (;;) {
     bank.Show(WagerQuestionText(bank.settings.MaxWager));
-    bank.InputField(kWagerLength, kWagerRow, kWagerCol);
-    const int wager = ReadAmount(bank.door.LastInput);
+    const int wager = ReadAmount(bank.InputField(kWagerLength, kWagerRow, kWagerCol));
     if (WagerAccepted(wager, bank.settings.MaxWager)) return wager;
   }
 }
@@ -31,10 +31,10 @@ RandomSource& ReseededRandom(Bank& bank) {
   return random;
 }
 
-void Settle(Bank& bank, JournalEvent game, int wager, int adjustment) {
+void Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment) {
   bank.SessionAdjustment += adjustment;
   bank.ReportAdjustment();
-  bank.Journal(game, adjustment, wager);
+  bank.Journal(JournalEvent::Game, adjustment, wager, JournalName(play));
 }
 
 }  // namespace tempora

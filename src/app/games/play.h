@@ -25,7 +25,8 @@ RandomSource& ReseededRandom(Bank& bank);
 // Books the play's change of the caller's time and reports it to the
 // exchange file at once, before the caller sees any of the play: a caller
 // who hangs up while the race or the reels run has already won or lost.
-// The reported play goes into the journal with its wager.
-void Settle(Bank& bank, JournalEvent game, int wager, int adjustment);
+// The reported play goes into the journal with its wager, under the name of
+// the game that `play` plays.
+void Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment);
 
 }  // namespace tempora

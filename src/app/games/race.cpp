@@ -1,16 +1,20 @@
 #include "app/games/race.h"
 
-#include "app/games/game_text.h"
+#include "app/ansi_codes.h"
+#include "display/number_text.h"
 
 namespace tempora {
 
-namespace gt = game_text;
-
 namespace {
 
-constexpr std::array<std::string_view, kRaceCars> kCarTexts = {
-    "\x1b[1;33m O1=o", "\x1b[1;32m O2=o", "\x1b[1;35m O3=o", "\x1b[1;36m O4=o", "\x1b[1;37m O5=o",
-};
+constexpr auto kCarTexts = std::to_array<std::string_view>({
+    "\x1b[1;33m O1=o",
+    "\x1b[1;32m O2=o",
+    "\x1b[1;35m O3=o",
+    "\x1b[1;36m O4=o",
+    "\x1b[1;37m O5=o",
+});
+static_assert(kCarTexts.size() == kRaceCars);
 
 }  // namespace
 
@@ -33,27 +37,27 @@ int RaceAdjustment(int wager, int chosenCar, int winner) {
 std::string_view CarText(int car) { return kCarTexts.at(car - 1); }
 
 std::string TrackText(int car) {
-  return gt::Cursor(CarRow(car), kRaceStart) + std::string(CarText(car)) +
-         gt::Cursor(CarRow(car), kFinishLineCol) + " |";
+  return CursorTo(CarRow(car), kRaceStart) + std::string(CarText(car)) +
+         CursorTo(CarRow(car), kFinishLineCol) + " |";
 }
 
 std::string RaceStepText(const RaceStep& step) {
-  return gt::Cursor(CarRow(step.car), step.position) + std::string(CarText(step.car));
+  return CursorTo(CarRow(step.car), step.position) + std::string(CarText(step.car));
 }
 
 std::string CarQuestionText(int wager) {
-  return gt::Row(21) + "Place your " + gt::Num(wager) + "-minute bet on which car(1-5)? ";
+  return RowCursor(21) + "Place your " + NumText(wager) + "-minute bet on which car(1-5)? ";
 }
 
 std::string RaceResultText(int wager, int chosenCar, int winner) {
   std::string text =
-      gt::Row(21) + std::string(gt::BrightWhite) + "The winner was Car #" + gt::Num(winner);
+      RowCursor(21) + std::string(colour::BrightWhite) + "The winner was Car #" + NumText(winner);
   if (winner == chosenCar) {
-    text += std::string(gt::BrightGreen) + ".  You have WON" + gt::Num(kRaceWinMultiple * wager) +
-            " minutes!!" + gt::Row(22);
+    text += std::string(colour::BrightGreen) + ".  You have WON" +
+            NumText(kRaceWinMultiple * wager) + " minutes!!" + RowCursor(22);
   } else {
-    text += std::string(gt::BrightRed) + ".  Sorry, you have lost your" + gt::Num(wager) +
-            " minute wager" + gt::Row(22);
+    text += std::string(colour::BrightRed) + ".  Sorry, you have lost your" + NumText(wager) +
+            " minute wager" + RowCursor(22);
   }
   return text;
 }

@@ -2,18 +2,22 @@
 
 #include <algorithm>
 
-#include "app/games/game_text.h"
+#include "app/ansi_codes.h"
+#include "display/number_text.h"
 
 namespace tempora {
 
-namespace gt = game_text;
-
 namespace {
 
-constexpr std::array<std::string_view, kSymbols> kSymbolTexts = {
-    "\x1b[1;33m  Lemon", "\x1b[1;31m Cherry", "\x1b[1;35m  Plum ",
-    "\x1b[1;36m  Bell ", "\x1b[0;33m Orange", "\x1b[1;37m  =BAR=",
-};
+constexpr auto kSymbolTexts = std::to_array<std::string_view>({
+    "\x1b[1;33m  Lemon",
+    "\x1b[1;31m Cherry",
+    "\x1b[1;35m  Plum ",
+    "\x1b[1;36m  Bell ",
+    "\x1b[0;33m Orange",
+    "\x1b[1;37m  =BAR=",
+});
+static_assert(kSymbolTexts.size() == kSymbols);
 
 // Multiples by symbol and run length 1 to 5, counted from the left end.
 constexpr std::array<std::array<int, kReels>, kSymbols> kLeftPays = {{
@@ -25,7 +29,7 @@ constexpr std::array<std::array<int, kReels>, kSymbols> kLeftPays = {{
     {0, 0, 0, 0, 64},   // =BAR=
 }};
 
-constexpr std::array<int, 3> kRightAnchored = {Lemon, Cherry, Orange};
+constexpr auto kRightAnchored = std::to_array<int>({Lemon, Cherry, Orange});
 
 constexpr int kSpinPasses = 3;
 
@@ -64,7 +68,7 @@ int SlotAdjustment(int wager, int best) { return best > 0 ? wager * best - wager
 std::string_view SlotSymbolText(int symbol) { return kSymbolTexts.at(symbol - 1); }
 
 std::vector<std::string> ReelFrames(int reel, int result) {
-  const std::string at = gt::Cursor(kReelRow, ReelCol(reel));
+  const std::string at = CursorTo(kReelRow, ReelCol(reel));
   std::vector<std::string> frames;
   frames.reserve(kSpinPasses * kSymbols + 1);
   for (int pass = 0; pass < kSpinPasses; ++pass) {
@@ -78,11 +82,11 @@ std::vector<std::string> ReelFrames(int reel, int result) {
 
 std::string SlotResultText(int wager, int best) {
   if (best > 0) {
-    return gt::Row(22) + std::string(gt::BrightGreen) + "You have WON " + gt::Num(wager * best) +
-           " minutes!     ";
+    return RowCursor(22) + std::string(colour::BrightGreen) + "You have WON " +
+           NumText(wager * best) + " minutes!     ";
   }
-  return gt::Row(22) + std::string(gt::BrightRed) + "Sorry, you have lost your " + gt::Num(wager) +
-         " minute wager.";
+  return RowCursor(22) + std::string(colour::BrightRed) + "Sorry, you have lost your " +
+         NumText(wager) + " minute wager.";
 }
 
 }  // namespace tempora

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/games/game_text.h"
+#include "app/ansi_codes.h"
+#include "display/number_text.h"
 
 namespace tempora {
 
@@ -18,8 +19,8 @@ inline constexpr int kWagerCol = 41;
 inline constexpr int kWagerLength = 2;
 
 inline std::string WagerQuestionText(int maxWager) {
-  return game_text::Row(kWagerRow) + std::string(game_text::BrightYellow) +
-         "Enter your wager(max=" + game_text::Num(maxWager) + "), or 0 to quit: ";
+  return RowCursor(kWagerRow) + std::string(colour::BrightYellow) +
+         "Enter your wager(max=" + NumText(maxWager) + "), or 0 to quit: ";
 }
 
 // A wager the question accepts: 0 (the caller quits) to the largest wager.

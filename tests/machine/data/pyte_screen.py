@@ -3,7 +3,8 @@
 # rows 1-23 as the door sets it) and prints, per row, the characters and the
 # PC attribute bytes of the cells. Usage: pyte_screen.py FILE
 # With --terminal FILE, FILE is what a terminal program wrote (UTF-8, full
-# screen), e.g. the console's ncurses view.
+# screen), e.g. the console's ncurses view. With --utf8 FILE, FILE is what the
+# door sent a UTF-8 caller (rows 1-23 as for a door's ANSI file).
 import sys
 import pyte
 
@@ -28,11 +29,13 @@ stream = pyte.Stream(screen)
 if sys.argv[1] == "--terminal":
     stream.feed(open(sys.argv[2], "rb").read().decode("utf-8"))
 else:
-    data = open(sys.argv[1], "rb").read()
+    utf8 = sys.argv[1] == "--utf8"
+    data = open(sys.argv[-1], "rb").read()
     # The console driver's save/restore cursor are pyte's DECSC/DECRC.
     data = data.replace(b"\x1b[s", b"\x1b7").replace(b"\x1b[u", b"\x1b8")
     stream.feed("\x1b[1;23r\x1b[H")
-    stream.feed(data.decode("cp437"))
+    # A UTF-8 caller's bytes must be well-formed: a strict decode fails the run.
+    stream.feed(data.decode("utf-8" if utf8 else "cp437"))
 for y in range(25):
     line = screen.buffer[y]
     text = "".join(line[x].data for x in range(80)).rstrip()

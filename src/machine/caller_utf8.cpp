@@ -1,0 +1,124 @@
+#include "machine/caller_utf8.h"
+
+#include <array>
+
+#include "machine/cp437.h"
+
+namespace tempora {
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+
+// Bytes that act on the caller's terminal rather than show a glyph.
+constexpr bool SentAsControl(unsigned char c) {
+  return c == 0x00 || c == 0x07 || c == 0x08 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D ||
+         c == kEsc;
+}
+
+// The UTF-8 form of every CP437 byte, made once: the encoder's inner loop is
+// one lookup and one append per byte.
+struct EncodedByte {
+  std::array<char, 4> bytes{};
+  std::uint8_t size = 0;
+};
+
+std::array<EncodedByte, 256> MakeEncodingTable() {
+  std::array<EncodedByte, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    std::string utf8;
+    if (SentAsControl(static_cast<unsigned char>(c))) {
+      utf8 = std::string(1, static_cast<char>(c));
+    } else {
+      AppendUtf8(utf8, kCp437ToUnicode[c]);
+    }
+    for (std::size_t i = 0; i < utf8.size(); ++i) table[c].bytes[i] = utf8[i];
+    table[c].size = static_cast<std::uint8_t>(utf8.size());
+  }
+  return table;
+}
+
+const std::array<EncodedByte, 256>& EncodingTable() {
+  static const std::array<EncodedByte, 256> table = MakeEncodingTable();
+  return table;
+}
+
+}  // namespace
+
+std::optional<unsigned char> UnicodeToCp437(char32_t codePoint) {
+  if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<unsigned char>(codePoint);
+  if (codePoint < 0xA0) return std::nullopt;  // controls, DEL and the C1 range
+  for (int c = 0x80; c < 0x100; ++c) {
+    if (kCp437ToUnicode[c] == codePoint) return static_cast<unsigned char>(c);
+  }
+  return std::nullopt;
+}
+
+void Utf8OutputEncoder::Encode(std::string_view cp437, std::string& out) {
+  const auto& table = EncodingTable();
+  out.reserve(out.size() + cp437.size() * 3);
+  for (char ch : cp437) {
+    const auto c = static_cast<unsigned char>(ch);
+    // Inside an escape sequence the bytes go out as they are; a byte that
+    // cannot belong to one ends it and is shown as text again.
+    switch (state_) {
+      case State::kEscape:
+        if (c == '[') {
+          state_ = State::kCsi;
+          out += ch;
+          continue;
+        }
+        state_ = State::kText;
+        if (c >= 0x20 && c < 0x7F) {  // a two-byte sequence such as ESC 7
+          out += ch;
+          continue;
+        }
+        break;
+      case State::kCsi:
+        if (c < 0x80) {
+          if (c >= 0x40 && c <= 0x7E) state_ = State::kText;  // the final byte
+          if (c == kEsc) state_ = State::kEscape;
+          out += ch;
+          continue;
+        }
+        state_ = State::kText;
+        break;
+      case State::kText:
+        break;
+    }
+    if (c == kEsc) state_ = State::kEscape;
+    const EncodedByte& e = table[c];
+    out.append(e.bytes.data(), e.size);
+  }
+}
+
+Utf8InputDecoder::Result Utf8InputDecoder::Feed(unsigned char byte) {
+  if (needed_ == 0) return Start(byte);
+  if ((byte & 0xC0) != 0x80) {
+    // The sequence broke off: it is dropped, and this byte starts afresh.
+    needed_ = 0;
+    return Start(byte);
+  }
+  codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
+  if (--needed_ > 0) return {Kind::kIncomplete};
+  const bool wellFormed = codePoint_ >= minimum_ && codePoint_ <= 0x10FFFF &&
+                          !(codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF);
+  if (!wellFormed) return {Kind::kDropped};
+  if (const auto c = UnicodeToCp437(codePoint_)) return {Kind::kByte, *c};
+  return {Kind::kDropped};
+}
+
+Utf8InputDecoder::Result Utf8InputDecoder::Start(unsigned char byte) {
+  if (byte < 0x80) return {Kind::kByte, byte};
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    needed_ = 1, codePoint_ = byte & 0x1F, minimum_ = 0x80;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    needed_ = 2, codePoint_ = byte & 0x0F, minimum_ = 0x800;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    needed_ = 3, codePoint_ = byte & 0x07, minimum_ = 0x10000;
+  } else {
+    return {Kind::kDropped};  // a stray continuation byte, C0, C1 or F5-FF
+  }
+  return {Kind::kIncomplete};
+}
+
+}  // namespace tempora

@@ -1,0 +1,54 @@
+#pragma once
+// A caller on a UTF-8 terminal, as pure byte work (no I/O here).
+//
+// Output: the door's CP437 bytes become the Unicode characters the PC shows
+// for them, the glyphs of the control positions included, except the
+// controls the door sends as controls (NUL, BEL, BS, TAB, LF, FF, CR, ESC).
+// Escape sequences pass unchanged, also when a write splits one.
+//
+// Input: the caller's UTF-8 becomes CP437, one byte per character. A
+// character with no CP437 form (an emoji, a combining accent, a glyph of a
+// control position), and any byte that is not well-formed UTF-8, is dropped;
+// ASCII, controls and escape sequences pass unchanged.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tempora {
+
+// The CP437 byte that shows `codePoint` as a character, if there is one.
+// The control positions (0-31, 127) have none: typed, they would act as
+// controls rather than show their glyphs.
+std::optional<unsigned char> UnicodeToCp437(char32_t codePoint);
+
+class Utf8OutputEncoder {
+ public:
+  // Appends the UTF-8 form of `cp437` to `out`.
+  void Encode(std::string_view cp437, std::string& out);
+
+ private:
+  enum class State : std::uint8_t { kText, kEscape, kCsi };
+  State state_ = State::kText;
+};
+
+class Utf8InputDecoder {
+ public:
+  enum class Kind : std::uint8_t { kIncomplete, kDropped, kByte };
+  struct Result {
+    Kind kind;
+    unsigned char byte = 0;  // the CP437 byte when kind is kByte
+  };
+
+  // Takes one received byte.
+  Result Feed(unsigned char byte);
+
+ private:
+  Result Start(unsigned char byte);
+
+  char32_t codePoint_ = 0;
+  int needed_ = 0;        // continuation bytes still to come
+  char32_t minimum_ = 0;  // the smallest code point this length may carry
+};
+
+}  // namespace tempora
