@@ -176,7 +176,8 @@ void Bank::ReportAdjustment(ExchangeReport& report) {
   ReportedAdjustment = total;
 }
 
-void Bank::Journal(JournalEvent what, int amount, int wager, std::string_view game) {
+JournalEntry Bank::JournalEntryFor(JournalEvent what, int amount, int wager,
+                                   std::string_view game) {
   Clock& clock = door.machine().clock;
   JournalEntry entry;
   entry.date = clock.DateText();
@@ -191,14 +192,7 @@ void Bank::Journal(JournalEvent what, int amount, int wager, std::string_view ga
   // As the balance screen shows it.
   entry.timeRemainingAfter =
       static_cast<int>(std::lround(door.record.minutesLeft + SessionAdjustment));
-  try {
-    // A journal that stays locked is noted like one that cannot be written;
-    // the change stands, so the caller is not told the bank is busy.
-    AppendJournal(std::string(kJournalFileName), entry,
-                  DoorLockPatience(door, kLockWaitLimit, false));
-  } catch (const std::exception& e) {
-    SysopNote(std::string("journal not written: ") + e.what());
-  }
+  return entry;
 }
 
 }  // namespace tempora

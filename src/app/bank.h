@@ -116,14 +116,13 @@ class Bank {
   // SessionAdjustment rounded as reported; throws Fault 6 beyond 16 bits.
   std::int16_t RoundedAdjustment() const;
 
-  // Appends the line of an accepted transaction or a settled play to the
-  // journal in the door's directory: `amount` the minutes moved (a game's
-  // change of the caller's time), `wager` a game's stake. The journal is the
-  // sysop's record beside the door, which never reads it: a journal that
-  // cannot be written gets a note on standard error and the session goes on
-  // with the transaction standing.
-  // `game`: a game's journal name, for JournalEvent::Game.
-  void Journal(JournalEvent what, int amount, int wager = 0, std::string_view game = {});
+  // The journal line of an accepted transaction or a settled play, with the
+  // account and the adjustment as they are now: `amount` the minutes moved
+  // (a game's change of the caller's time), `wager` a game's stake, `game` a
+  // game's journal name, for JournalEvent::Game. It goes to the journal as
+  // part of the change (settlement.h).
+  JournalEntry JournalEntryFor(JournalEvent what, int amount, int wager = 0,
+                               std::string_view game = {});
 
   // The framework's "Press <ENTER> to Continue" prompt.
   void WaitForEnter() { door.WaitForEnter(); }

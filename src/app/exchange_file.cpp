@@ -56,7 +56,7 @@ ExchangeReport::ExchangeReport(const std::string& path, const LockPatience& pati
   got_ = PreadFull(fd_.get(), bytes_, 0);
 }
 
-ExchangeRecord ExchangeReport::Write(int minutesDelta) {
+ExchangeRecordBytes ExchangeReport::BytesAfter(int minutesDelta) const {
   ExchangeRecord record = DecodeExchangeRecord(bytes_);
   const long long total = static_cast<long long>(record.adjustmentTotal) + minutesDelta;
   if (total < std::numeric_limits<std::int16_t>::min() ||
@@ -65,7 +65,12 @@ ExchangeRecord ExchangeReport::Write(int minutesDelta) {
   }
   record.adjustmentTotal = static_cast<std::int16_t>(total);
   record.exchangeFlags &= static_cast<std::uint8_t>(~kExchangeFlagClearedByDoor);
-  record.raw = EncodeExchangeRecord(record);
+  return EncodeExchangeRecord(record);
+}
+
+ExchangeRecord ExchangeReport::Write(int minutesDelta) {
+  const ExchangeRecordBytes after = BytesAfter(minutesDelta);
+  ExchangeRecord record = DecodeExchangeRecord(after);
   try {
     PwriteFull(fd_.get(), record.raw, 0);
     // On the disk before the caller is shown the change, like the account

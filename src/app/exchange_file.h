@@ -73,6 +73,11 @@ class ExchangeReport {
  public:
   explicit ExchangeReport(const std::string& path, const LockPatience& patience = {});
   ExchangeRecord Write(int minutesDelta);
+  // The 42 bytes as read (zeros for what the file lacks), and as Write
+  // would leave them; the latter throws Fault 6 as Write does.
+  const ExchangeRecordBytes& BytesBefore() const { return bytes_; }
+  ExchangeRecordBytes BytesAfter(int minutesDelta) const;
+  const std::string& path() const { return path_; }
 
  private:
   std::string path_;

@@ -62,7 +62,11 @@ std::string FormatJournalLine(const JournalEntry& entry) {
 
 void AppendJournal(const std::string& path, const JournalEntry& entry,
                    const LockPatience& patience) {
-  const std::string line = FormatJournalLine(entry);
+  AppendJournalLine(path, FormatJournalLine(entry), patience);
+}
+
+void AppendJournalLine(const std::string& path, std::string_view line,
+                       const LockPatience& patience) {
   UniqueFd fd = OpenFile(path, O_WRONLY | O_APPEND | O_CREAT);
   {
     RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0, patience);

@@ -51,5 +51,8 @@ std::string FormatJournalLine(const JournalEntry& entry);
 // the file cannot be opened or written.
 void AppendJournal(const std::string& path, const JournalEntry& entry,
                    const LockPatience& patience = {});
+// The same for a line already formatted (FormatJournalLine).
+void AppendJournalLine(const std::string& path, std::string_view line,
+                       const LockPatience& patience = {});
 
 }  // namespace tempora

@@ -6,6 +6,7 @@
 
 #include "app/bank.h"
 #include "app/screens.h"
+#include "app/settlement.h"
 #include "machine/fault.h"
 
 namespace tempora {
@@ -158,22 +159,17 @@ const TransactionKind kWithdrawal{[](Bank& bank, int amount, const AccountRecord
                                   },
                                   ApplyWithdrawal, +1, JournalEvent::Withdrawal};
 
-// The accepted change goes to the account file first, then to the exchange
-// file. The record is read again under its lock and the change applied to
-// what is stored: the same caller on another node (or a name that shares
-// its first 40 characters) may have changed it since this door read it, and
-// the limits hold against the stored counters. When the stored record no
-// longer allows the amount, the caller gets the refusal it earns now.
-//
-// When either write fails the account is written back as it was before the
-// error ends the program, so no minutes are made or lost: a record write
-// that stopped part-way (a full disk) is mended by the same undo. The
-// exchange record is locked before the account record, and the record
-// reaches the disk only after the report: a door killed while another node
-// holds the exchange record has written neither file. Only a change that
-// stands goes into the journal.
+// The accepted change goes to the account file and the exchange file as one
+// step (settlement.h). The record is read again under its lock and the
+// change applied to what is stored: the same caller on another node (or a
+// name that shares its first 40 characters) may have changed it since this
+// door read it, and the limits hold against the stored counters. When the
+// stored record no longer allows the amount, the caller gets the refusal it
+// earns now. The locks are taken in one order on every node: the intent
+// file, the exchange record, the account record.
 void Commit(Bank& bank, const TransactionKind& kind, int amount) {
   {
+    IntentLog intent = OpenIntentLog(bank);
     ExchangeReport report = bank.OpenExchangeReport();
     bank.FollowAccountFile();
     AccountFile::LockedRecord held = bank.accountFile.Lock(bank.accountRecordNumber);
@@ -188,27 +184,16 @@ void Commit(Bank& bank, const TransactionKind& kind, int amount) {
     kind.apply(after, amount);
     const double adjustmentBefore = bank.SessionAdjustment;
     bank.SessionAdjustment += kind.timeSign * amount;
+    bank.account = after;
     try {
-      held.Write(after);
-      bank.ReportAdjustment(report);
+      WriteSettlement(bank, intent, report, AccountPart{held, before, after},
+                      bank.JournalEntryFor(kind.event, amount));
     } catch (const Fault&) {
       bank.account = before;
       bank.SessionAdjustment = adjustmentBefore;
-      // The report's error is the one the caller's session ends with, even
-      // if the undo cannot be written either.
-      try {
-        held.Write(before);
-        bank.accountFile.Flush();
-      } catch (const Fault&) {
-      }
       throw;
     }
-    bank.account = after;
-    // Both files hold the change now; a failed flush ends the session
-    // without an undo, which would have to take the report back as well.
-    bank.accountFile.Flush();
   }
-  bank.Journal(kind.event, amount);
   bank.ClearWorkArea();
   ShowBalance(bank);
 }

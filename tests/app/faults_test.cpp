@@ -259,8 +259,8 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
   out.doorSys = WithoutDir(s.ReadFile("DOOR.SYS"), s.dir());
   out.errorLog = s.ErrorLog();
   const std::vector<std::string> expected = {
-      "door.cfg",     "DOOR.SYS",    "main.ans",   "main.bbs", "payoff.ans", "payoff.bbs",
-      "slotmach.ans", "tempora.dat", "ARCHWY.ERR", "nwork",    "tempora.log"};
+      "door.cfg",     "DOOR.SYS",    "main.ans",   "main.bbs", "payoff.ans",  "payoff.bbs",
+      "slotmach.ans", "tempora.dat", "ARCHWY.ERR", "nwork",    "tempora.log", "tempora.int"};
   for (const auto& entry : fs::directory_iterator(s.dir())) {
     const std::string name = entry.path().filename().string();
     if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
@@ -516,7 +516,8 @@ TEST(HeldLock, WaitingForTheExchangeRecordGivesUpHavingChangedNothing) {
 
 // RLIMIT_FSIZE stands in for a full disk: a write stops at the limit's
 // offset in every file. Swept over every limit up to past the caller's
-// record and the exchange record, and around the drop file's length.
+// record and the exchange record, around the drop file's length, and past
+// the intent record's.
 struct DiskFullCase {
   const char* name;
   std::size_t step;  // index into Steps()
@@ -541,6 +542,9 @@ TEST_P(DiskFull, EveryFileSizeLeavesTheFilesWhole) {
   std::vector<rlim_t> limits;
   for (rlim_t limit = 0; limit <= records + 1; ++limit) limits.push_back(limit);
   for (std::size_t n : {done.doorSys->size() - 1, done.doorSys->size()}) limits.push_back(n);
+  // Past the intent record too (a few hundred bytes, emptied again once the
+  // change is in): every file fits.
+  limits.push_back(4096);
 
   bool changedEarlier = false;
   for (const rlim_t limit : limits) {

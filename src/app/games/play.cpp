@@ -3,6 +3,7 @@
 #include "app/bank.h"
 #include "app/games/games.h"
 #include "app/games/wager.h"
+#include "app/settlement.h"
 
 namespace tempora {
 
@@ -32,9 +33,19 @@ RandomSource& ReseededRandom(Bank& bank) {
 }
 
 void Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment) {
+  // An overflow leaves every file as it was, not even created.
+  const double adjustmentBefore = bank.SessionAdjustment;
   bank.SessionAdjustment += adjustment;
-  bank.ReportAdjustment();
-  bank.Journal(JournalEvent::Game, adjustment, wager, JournalName(play));
+  try {
+    bank.RoundedAdjustment();
+    IntentLog intent = OpenIntentLog(bank);
+    ExchangeReport report = bank.OpenExchangeReport();
+    WriteSettlement(bank, intent, report, std::nullopt,
+                    bank.JournalEntryFor(JournalEvent::Game, adjustment, wager, JournalName(play)));
+  } catch (const Fault&) {
+    bank.SessionAdjustment = adjustmentBefore;
+    throw;
+  }
 }
 
 }  // namespace tempora
