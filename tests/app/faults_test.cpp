@@ -14,6 +14,7 @@
 #include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -29,10 +30,14 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/bank.h"
 #include "app/games/race.h"
+#include "app/intent_record.h"
+#include "app/journal.h"
 #include "bank_test_support.h"
 #include "machine/files.h"
 
@@ -129,13 +134,16 @@ struct Outcome {
   std::string sent;
   std::optional<std::string> accounts;
   std::optional<std::string> exchange;
+  std::optional<std::string> journal;
+  int writeCalls = 0;  // write-family system calls the door made (traced runs)
   std::optional<std::string> doorSys;
   std::vector<std::string> errorLog;
   std::vector<std::string> strayFiles;  // anything but the files a session leaves
 };
 
-// A door killed in the middle of a transaction: at its first fdatasync.
-enum class Death { None, AtFirstFlush };
+// A door killed in the middle of a transaction: at its first fdatasync, or
+// (SIGKILL) as it enters its n-th write-family system call.
+enum class Death { None, AtFirstFlush, AtWriteCall };
 
 struct Conditions {
   Exchange exchange = Exchange::Writable;
@@ -144,6 +152,7 @@ struct Conditions {
   bool newCaller = false;               // no record yet: the door appends one
   Death death = Death::None;            // how the door dies, in a child
   bool exchangeHeldElsewhere = false;   // another node holds the exchange record
+  int killAtWriteCall = 0;              // Death::AtWriteCall: 1 for the first
 };
 
 // The files every session starts with.
@@ -175,6 +184,48 @@ void DieAtFirstFlush() {
       ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
     ::_exit(99);
   }
+}
+
+// The system calls that change a file: a kill as one of them starts leaves
+// the file as it was before it.
+bool WritesAFile(long nr) {
+  static const long kCalls[] = {SYS_write,    SYS_pwrite64,  SYS_writev,    SYS_pwritev,
+                                SYS_pwritev2, SYS_ftruncate, SYS_fsync,     SYS_fdatasync,
+                                SYS_rename,   SYS_renameat,  SYS_renameat2, SYS_unlink,
+                                SYS_unlinkat, SYS_truncate,  SYS_fallocate};
+  return std::find(std::begin(kCalls), std::end(kCalls), nr) != std::end(kCalls);
+}
+
+// Follows a child that stopped itself after PTRACE_TRACEME from system call
+// to system call and kills it (SIGKILL) as it enters its `killAt`-th
+// write-family call (0: never). Returns the wait status and the number of
+// write-family calls it entered.
+std::pair<int, int> TraceWrites(pid_t child, int killAt) {
+  int status = 0;
+  ::waitpid(child, &status, 0);  // the child's own SIGSTOP
+  ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  int writes = 0;
+  int signal = 0;
+  for (;;) {
+    if (::ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0) break;
+    signal = 0;
+    if (::waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) break;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      signal = WSTOPSIG(status);  // a signal of its own: delivered
+      continue;
+    }
+    __ptrace_syscall_info info{};
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) continue;
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY || !WritesAFile(static_cast<long>(info.entry.nr))) {
+      continue;
+    }
+    if (++writes == killAt) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      break;
+    }
+  }
+  return {status, writes};
 }
 
 // The drop file with the session's own directory (its line 33) taken out,
@@ -227,12 +278,28 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
         ::setrlimit(RLIMIT_FSIZE, &limit);
       }
       if (setup.death == Death::AtFirstFlush) DieAtFirstFlush();
+      if (setup.death == Death::AtWriteCall) {
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::raise(SIGSTOP);
+      }
       const int code = s.RunProgram();
       ::_exit(code == 0 ? 0 : 100 + code);
     }
     int status = -1;
-    ::waitpid(child, &status, 0);
-    if (setup.death == Death::AtFirstFlush) {
+    if (setup.death == Death::AtWriteCall) {
+      std::tie(status, out.writeCalls) = TraceWrites(child, setup.killAtWriteCall);
+      if (out.writeCalls == setup.killAtWriteCall) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+      } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+      }
+      // The next session's start: it completes what the killed door left.
+      IntentLog::Open((s.dir() / std::string(kIntentFileName)).string());
+    } else {
+      ::waitpid(child, &status, 0);
+    }
+    if (setup.death == Death::AtWriteCall) {
+    } else if (setup.death == Death::AtFirstFlush) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << "status " << status;
     } else {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
@@ -257,6 +324,7 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
   out.accounts = s.ReadFile("tempora.dat");
   out.exchange = s.ReadFile("nwork/doors.tmp");
   out.doorSys = WithoutDir(s.ReadFile("DOOR.SYS"), s.dir());
+  out.journal = s.ReadFile(std::string(kJournalFileName));
   out.errorLog = s.ErrorLog();
   const std::vector<std::string> expected = {
       "door.cfg",     "DOOR.SYS",    "main.ans",   "main.bbs", "payoff.ans",  "payoff.bbs",
@@ -489,6 +557,44 @@ TEST(KilledDoor, AtTheRecordFlushTheExchangeFileAgrees) {
         << "one file holds the change and the other does not";
     EXPECT_EQ(run.doorSys, before.doorSys);
   }
+}
+
+// A door killed (SIGKILL) as it enters each of its write-family system calls
+// in turn, one kill per run, and then the next session's start: the account
+// record, the exchange total and the journal tell one story after every one
+// of them; and the kills after the intent record is written find the change
+// whole.
+TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheFilesAgreeOnceOpenedAgain) {
+  Before before;
+  Conditions traced;
+  traced.death = Death::AtWriteCall;
+  const Outcome done = RunStep(step(), traced, &before);
+  ASSERT_GT(done.writeCalls, 0);
+  ASSERT_TRUE(done.journal) << "the finished run journalled nothing";
+  ASSERT_TRUE(CheckExchange(done, before, done)) << "the finished run changed nothing";
+  bool bookedEarlier = false;
+  for (int call = 1; call <= done.writeCalls; ++call) {
+    SCOPED_TRACE("killed at write call " + std::to_string(call) + " of " +
+                 std::to_string(done.writeCalls));
+    Conditions setup = traced;
+    setup.killAtWriteCall = call;
+    const Outcome run = RunStep(step(), setup);
+    const bool accountChanged = CheckAccounts(run, before, done);
+    const bool booked = CheckExchange(run, before, done);
+    const std::string journal = run.journal.value_or("");
+    EXPECT_TRUE(journal.empty() || journal == *done.journal) << journal;
+    EXPECT_EQ(accountChanged, step().changesAccount && booked);
+    EXPECT_EQ(!journal.empty(), booked) << "the journal and the exchange file disagree";
+    if (bookedEarlier) {
+      EXPECT_TRUE(booked) << "a later kill undid the change";
+    }
+    bookedEarlier = booked;
+    // (A door killed while it writes the drop file's new copy leaves that
+    // copy beside the BBS's; the BBS's own file is whole either way.)
+    EXPECT_TRUE(run.errorLog.empty()) << run.errorLog.front();
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(bookedEarlier);
 }
 
 // Another node holds the exchange record for longer than the door waits: the
