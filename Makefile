@@ -27,7 +27,8 @@ test-san: deps
 test: test-plain test-san
 
 demo: all
-	cd data/demo && ../../$(BUILD)/tempora door.cfg LOCAL
+	mkdir -p data/demo/nwork
+	cd data/demo && ../../$(BUILD)/tempora door.cfg LOCAL /NWORK=nwork
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMPORA_TESTS=OFF -DTEMPORA_BENCH=ON

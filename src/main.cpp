@@ -1,6 +1,7 @@
 // Entry point: builds the real machine parts for one session and runs it.
 //
 //   tempora CONFIG [LOCAL] [/FD] [/n] [/SOCKET=n] [/DEVICE=path] [/CONSOLE=tty]
+//           [/TIME=route] [/NWORK=dir]
 //
 // The caller is on standard input/output unless /SOCKET= (an inherited telnet
 // socket), /DEVICE= (a serial device) or a DOOR32.SYS telnet handle names
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "app/tempora.h"
+#include "app/time_route_choice.h"
 #include "door/command_line.h"
 #include "door/locations.h"
 #include "door/shell_process.h"
@@ -115,6 +117,12 @@ int main(int argc, char** argv) {
   using namespace tempora;
   const std::string commandLine = JoinArguments(argc, argv);
   IgnoreFileSizeSignal();
+  // Before any session: whoever started the door sees why it did not run.
+  if (const ParsedTimeRoute route = ParseTimeRouteChoice(commandLine); !route.error.empty()) {
+    std::fprintf(stderr, "tempora: %s\n", route.error.c_str());
+    SysopNote(route.error);
+    return 0;
+  }
 
   // The sysop's terminal: the door's own in a LOCAL session (its keyboard is
   // then the caller's), the one named by /CONSOLE= in a remote session.

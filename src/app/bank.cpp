@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "app/exchange_file.h"
+#include "app/time_route_choice.h"
 #include "machine/clock.h"
 #include "machine/sysop_note.h"
 
@@ -44,14 +44,18 @@ LockPatience DoorLockPatience(Door& door, double limitSeconds, bool tellCaller) 
   return patience;
 }
 
-Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found)
+Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found,
+           std::unique_ptr<TimeRoute> route)
     : door(door),
       settings(settings),
       accountFile(std::move(account)),
       account(std::move(found.record)),
       accountRecordNumber(found.recordNumber),
-      lockPatience(DoorLockPatience(door)) {}
-
+      lockPatience(DoorLockPatience(door)),
+      route_(route ? std::move(route)
+                   : MakeTimeRoute(ParseTimeRouteChoice(door.commandLine()).choice, door)) {
+  route_->SetLockPatience(lockPatience);
+}
 void Bank::FollowAccountFile() {
   if (accountFile.StillAtPath()) return;
   const std::string path = accountFile.path();
@@ -154,26 +158,10 @@ void Bank::ExitProgram() { door.EndSession('N'); }
 
 void Bank::Delay(int units) { tempora::Delay(door.machine().clock, units); }
 
-void Bank::ReportAdjustment() {
-  RoundedAdjustment();  // an overflow leaves the file as it was, not even created
-  ExchangeReport report = OpenExchangeReport();
-  ReportAdjustment(report);
-}
-
-ExchangeReport Bank::OpenExchangeReport() {
-  return ExchangeReport(ExchangeFilePath(door.record.mainDirPath), lockPatience);
-}
-
 std::int16_t Bank::RoundedAdjustment() const {
   const double rounded = std::nearbyint(SessionAdjustment);  // halves to even
   if (rounded < -32768.0 || rounded > 32767.0) throw Fault(err::Overflow, 0, "adjustment overflow");
   return static_cast<std::int16_t>(rounded);
-}
-
-void Bank::ReportAdjustment(ExchangeReport& report) {
-  const std::int16_t total = RoundedAdjustment();
-  report.Write(total - ReportedAdjustment);
-  ReportedAdjustment = total;
 }
 
 JournalEntry Bank::JournalEntryFor(JournalEvent what, int amount, int wager,
@@ -188,6 +176,7 @@ JournalEntry Bank::JournalEntryFor(JournalEvent what, int amount, int wager,
   entry.amount = amount;
   entry.wager = wager;
   entry.game = game;
+  entry.route = std::string(route_->Name());
   entry.balanceAfter = account.balance;
   // As the balance screen shows it.
   entry.timeRemainingAfter =

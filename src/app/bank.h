@@ -9,17 +9,19 @@
 // bank writes only into rows 14 to 23, each text starting with the cursor
 // sequence of its row (RowCursor) followed by one of the colours below.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/account_file.h"
 #include "app/account_record.h"
 #include "app/ansi_codes.h"
-#include "app/exchange_file.h"
 #include "app/games/random_source.h"
 #include "app/journal.h"
 #include "app/read_amount.h"
 #include "app/settings.h"
+#include "app/time_route.h"
 #include "display/number_text.h"
 #include "door/door.h"
 
@@ -43,7 +45,10 @@ LockPatience DoorLockPatience(Door& door, double limitSeconds = kLockWaitLimit,
 
 class Bank {
  public:
-  Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found);
+  // Without a route of its own the bank takes the one the door's command
+  // line names (time_route_choice.h).
+  Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found,
+       std::unique_ptr<TimeRoute> route = nullptr);
 
   Door& door;
   BankSettings settings;
@@ -69,7 +74,7 @@ class Bank {
   double timeLeftSnapshot = 0;
 
   // Minutes the bank has moved this run (positive: more time for the caller)
-  // and the part of them already added to the exchange file.
+  // and the part of them already delivered to the BBS by the time route.
   double SessionAdjustment = 0;
   std::int16_t ReportedAdjustment = 0;
 
@@ -106,13 +111,13 @@ class Bank {
   // `seconds` have passed.
   void YieldTimeSlice(double seconds);
 
-  // Adds the change of SessionAdjustment since the last report to the
-  // exchange file.
-  void ReportAdjustment();
-  // The same in two steps (ExchangeReport): the exchange record opened and
-  // locked, then the change written into it.
-  ExchangeReport OpenExchangeReport();
-  void ReportAdjustment(ExchangeReport& report);
+  // Where the caller's time goes.
+  TimeRoute& route() { return *route_; }
+  // What the BBS can still take and give this session.
+  TimeCapacity Capacity() const { return route_->Capacity(ReportedAdjustment); }
+  // The change of SessionAdjustment since the last delivery goes through
+  // the route together with the account record and the journal line as one
+  // step: see settlement.h.
   // SessionAdjustment rounded as reported; throws Fault 6 beyond 16 bits.
   std::int16_t RoundedAdjustment() const;
 
@@ -130,6 +135,9 @@ class Bank {
   void Delay(int units);
 
   std::string Today() { return door.machine().clock.DateText(); }
+
+ private:
+  std::unique_ptr<TimeRoute> route_;
 };
 
 }  // namespace tempora

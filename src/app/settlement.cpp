@@ -24,61 +24,79 @@ IntentLog OpenIntentLog(Bank& bank) {
   return IntentLog::Open((dir / kIntentFileName).string(), bank.lockPatience);
 }
 
-void WriteSettlement(Bank& bank, IntentLog& intent, ExchangeReport& report,
-                     const std::optional<AccountPart>& account, const JournalEntry& entry) {
-  const std::int16_t total = bank.RoundedAdjustment();
-  const int delta = total - bank.ReportedAdjustment;
-  Intent change;
-  change.sequence = NewIntentSequence();
-  if (account) {
-    change.pieces.push_back(FilePiece{Absolute(bank.accountFile.path()),
-                                      static_cast<off_t>(account->held.recordNumber() - 1) *
-                                          static_cast<off_t>(kAccountRecordSize),
-                                      Text(EncodeAccountRecord(account->before)),
-                                      Text(EncodeAccountRecord(account->after))});
-  }
-  if (delta != 0) {
-    change.pieces.push_back(FilePiece{Absolute(report.path()), 0, Text(report.BytesBefore()),
-                                      Text(report.BytesAfter(delta))});
-  }
-  change.journalPath = Absolute(std::string(kJournalFileName));
-  change.journalLine = FormatJournalLine(entry);
-
-  bool accountWritten = false;
+Delivery WriteSettlement(Bank& bank, IntentLog& intent, double adjustmentBefore,
+                         const std::optional<AccountPart>& account, const JournalEntry& entry) {
+  bool delivered = false;
   try {
-    intent.Begin(change);
+    // An overflow leaves everything as it was, the route not even begun.
+    const std::int16_t total = bank.RoundedAdjustment();
+    std::unique_ptr<TimeDelivery> delivery =
+        bank.route().Begin(bank.ReportedAdjustment, total - bank.ReportedAdjustment);
+    Intent change;
+    change.sequence = NewIntentSequence();
     if (account) {
-      account->held.Write(account->after);
-      accountWritten = true;
+      change.pieces.push_back(FilePiece{Absolute(bank.accountFile.path()),
+                                        static_cast<off_t>(account->held.recordNumber() - 1) *
+                                            static_cast<off_t>(kAccountRecordSize),
+                                        Text(EncodeAccountRecord(account->before)),
+                                        Text(EncodeAccountRecord(account->after))});
     }
-    if (delta != 0) report.Write(delta);
-    bank.ReportedAdjustment = total;
-  } catch (const Fault&) {
-    // The write's error is the one the session ends with, even if the undo
-    // cannot be written either.
-    try {
+    if (std::optional<FilePiece> piece = delivery->IntentPiece()) {
+      change.pieces.push_back(std::move(*piece));
+    }
+    change.journalPath = Absolute(std::string(kJournalFileName));
+    change.journalLine = FormatJournalLine(entry);
+
+    bool accountWritten = false;
+    // Puts the account record back and clears the intent: the change did
+    // not happen.
+    const auto takeBack = [&] {
       if (accountWritten) {
         account->held.Write(account->before);
         bank.accountFile.Flush();
       }
       intent.Clear();
+    };
+    try {
+      intent.Begin(change);
+      if (account) {
+        account->held.Write(account->after);
+        accountWritten = true;
+      }
+      if (delivery->Deliver() == Delivery::NotDelivered) {
+        takeBack();
+        bank.SessionAdjustment = adjustmentBefore;
+        return Delivery::NotDelivered;
+      }
     } catch (const Fault&) {
+      // The write's error is the one the session ends with, even if the
+      // undo cannot be written either.
+      try {
+        takeBack();
+      } catch (const Fault&) {
+      }
+      throw;
     }
+    bank.ReportedAdjustment = total;
+    delivered = true;
+    // The record reaches the disk after the delivery: between the two
+    // writes there is no flush to die in. A failed flush ends the session;
+    // the intent stays, and the next session finds the change whole.
+    if (account) bank.accountFile.Flush();
+    try {
+      AppendJournalLine(change.journalPath, change.journalLine,
+                        DoorLockPatience(bank.door, kLockWaitLimit, false));
+    } catch (const std::exception& e) {
+      // The journal is the sysop's record beside the door, which never
+      // reads it: the change stands.
+      SysopNote(std::string("journal not written: ") + e.what());
+    }
+    intent.Clear();
+  } catch (const Fault&) {
+    if (!delivered) bank.SessionAdjustment = adjustmentBefore;
     throw;
   }
-  // The record reaches the disk after the report: between the two writes
-  // there is no flush to die in. A failed flush ends the session; the
-  // intent stays, and the next session finds both files changed.
-  if (account) bank.accountFile.Flush();
-  try {
-    AppendJournalLine(change.journalPath, change.journalLine,
-                      DoorLockPatience(bank.door, kLockWaitLimit, false));
-  } catch (const std::exception& e) {
-    // The journal is the sysop's record beside the door, which never reads
-    // it: the change stands.
-    SysopNote(std::string("journal not written: ") + e.what());
-  }
-  intent.Clear();
+  return Delivery::Delivered;
 }
 
 }  // namespace tempora

@@ -1,25 +1,31 @@
 #pragma once
 // A settled change of the caller's time written as one step (intent_record.h)
-// across every file it touches: the caller's account record (deposits and
-// withdrawals), the exchange record, and the journal line that tells of it.
+// across everything it touches: the caller's account record (deposits and
+// withdrawals), the time route's delivery (the exchange record), and the
+// journal line that tells of it.
 //
-// The caller holds, in this order, the intent file's lock, the exchange
-// record's lock (ExchangeReport) and, for a transaction, the account
-// record's lock (LockedRecord); SessionAdjustment and the account already
-// hold the new values. WriteSettlement makes the intent durable, writes the
-// account record and the exchange record (each flushed to the disk), appends
-// the journal line, and clears the intent. A failure before the intent is
-// clear takes the account record back and clears the intent, so the files
-// agree with the error end that follows; a door killed in between leaves
-// the intent for the next session to complete.
+// The caller holds the intent file's lock (OpenIntentLog) and, for a
+// transaction, the account record's lock (LockedRecord); SessionAdjustment
+// and the account already hold the new values. WriteSettlement begins the
+// route's delivery (the exchange record locked), makes the intent durable,
+// writes the account record, delivers (the exchange record written and
+// flushed), flushes the account record, appends the journal line, and clears
+// the intent. A failure takes the account record and SessionAdjustment back
+// and clears the intent, so the files agree with the error end that follows
+// (a Fault) or with the refusal the caller is shown (NotDelivered); a door
+// killed in between leaves the intent for the next session to complete.
+//
+// Every door takes the intent file's lock before any other lock of a change,
+// so the order of the exchange record's and the account record's locks
+// cannot make two nodes wait for each other.
 #include <optional>
 #include <string>
 
 #include "app/account_file.h"
 #include "app/account_record.h"
-#include "app/exchange_file.h"
 #include "app/intent_record.h"
 #include "app/journal.h"
+#include "app/time_route.h"
 
 namespace tempora {
 
@@ -35,8 +41,9 @@ struct AccountPart {
 // left half-done is completed first.
 IntentLog OpenIntentLog(Bank& bank);
 
-// Throws tempora::Fault (the write's error) after the undo.
-void WriteSettlement(Bank& bank, IntentLog& intent, ExchangeReport& report,
-                     const std::optional<AccountPart>& account, const JournalEntry& entry);
+// `adjustmentBefore`: SessionAdjustment before the change. Throws
+// tempora::Fault (the write's error) after the undo.
+Delivery WriteSettlement(Bank& bank, IntentLog& intent, double adjustmentBefore,
+                         const std::optional<AccountPart>& account, const JournalEntry& entry);
 
 }  // namespace tempora

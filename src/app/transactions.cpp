@@ -130,15 +130,6 @@ int AskAmount(Bank& bank, const TransactionTexts& texts, int limit) {
   return ReadAmount(bank.InputField(3, 18, texts.fieldCol));
 }
 
-void ShowRefusal(Bank& bank, const Refusal& refusal) {
-  if (!bank.Ansi()) {
-    bank.Show(refusal.text);
-    return;
-  }
-  bank.Show(RowCursor(20) + std::string(colour::BrightRed) + refusal.text +
-            (refusal.parksCursor ? RowCursor(22) : std::string()));
-}
-
 // One transaction: which checks it passes, how it changes the record, and
 // which way the caller's time moves.
 struct TransactionKind {
@@ -159,18 +150,19 @@ const TransactionKind kWithdrawal{[](Bank& bank, int amount, const AccountRecord
                                   },
                                   ApplyWithdrawal, +1, JournalEvent::Withdrawal};
 
-// The accepted change goes to the account file and the exchange file as one
-// step (settlement.h). The record is read again under its lock and the
-// change applied to what is stored: the same caller on another node (or a
-// name that shares its first 40 characters) may have changed it since this
-// door read it, and the limits hold against the stored counters. When the
-// stored record no longer allows the amount, the caller gets the refusal it
-// earns now. The locks are taken in one order on every node: the intent
-// file, the exchange record, the account record.
+// The accepted change goes to the account file and through the time route
+// to the BBS as one step (settlement.h). The record is read again under its
+// lock and the change applied to what is stored: the same caller on another
+// node (or a name that shares its first 40 characters) may have changed it
+// since this door read it, and the limits hold against the stored counters.
+// When the stored record no longer allows the amount, the caller gets the
+// refusal it earns now. A change the route could not deliver is taken back
+// and the session goes on; a failure that ends the session is taken back
+// before the error ends it. Only a change that stands goes into the
+// journal.
 void Commit(Bank& bank, const TransactionKind& kind, int amount) {
   {
     IntentLog intent = OpenIntentLog(bank);
-    ExchangeReport report = bank.OpenExchangeReport();
     bank.FollowAccountFile();
     AccountFile::LockedRecord held = bank.accountFile.Lock(bank.accountRecordNumber);
     const AccountRecord before = held.Read();
@@ -185,13 +177,18 @@ void Commit(Bank& bank, const TransactionKind& kind, int amount) {
     const double adjustmentBefore = bank.SessionAdjustment;
     bank.SessionAdjustment += kind.timeSign * amount;
     bank.account = after;
+    Delivery delivery = Delivery::Delivered;
     try {
-      WriteSettlement(bank, intent, report, AccountPart{held, before, after},
-                      bank.JournalEntryFor(kind.event, amount));
+      delivery = WriteSettlement(bank, intent, adjustmentBefore, AccountPart{held, before, after},
+                                 bank.JournalEntryFor(kind.event, amount));
     } catch (const Fault&) {
       bank.account = before;
-      bank.SessionAdjustment = adjustmentBefore;
       throw;
+    }
+    if (delivery == Delivery::NotDelivered) {
+      bank.account = before;
+      ShowRefusal(bank, UndeliveredRefusal());
+      return;
     }
   }
   bank.ClearWorkArea();
@@ -217,6 +214,19 @@ std::optional<Refusal> CheckDeposit(int amount, double timeRemaining, const Acco
 std::optional<Refusal> CheckWithdrawal(int amount, const AccountRecord& account,
                                        const BankSettings& settings) {
   return FirstFailure(kWithdrawalChecks, WithdrawalContext{amount, account, settings});
+}
+
+Refusal UndeliveredRefusal() {
+  return Refusal{"Your time could not reach the BBS: nothing was changed!", true};
+}
+
+void ShowRefusal(Bank& bank, const Refusal& refusal) {
+  if (!bank.Ansi()) {
+    bank.Show(refusal.text);
+    return;
+  }
+  bank.Show(RowCursor(20) + std::string(colour::BrightRed) + refusal.text +
+            (refusal.parksCursor ? RowCursor(22) : std::string()));
 }
 
 void ApplyDeposit(AccountRecord& account, int amount) {

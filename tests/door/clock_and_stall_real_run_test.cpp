@@ -39,6 +39,13 @@ using Steady = std::chrono::steady_clock;
 constexpr double kSpeedUp = 30;
 constexpr double kInactivityLimit = 300;
 
+// The door linked dynamically (the installed one is static, and a static
+// program cannot have libfaketime preloaded), or empty.
+std::string DynamicDoorBinary() {
+  const std::string binary = std::string(TEMPORA_BINARY_DIR) + "/tempora-dynamic";
+  return fs::exists(binary) ? binary : std::string();
+}
+
 std::string FakeTimeLibrary() {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator("/usr/lib", error)) {
@@ -128,8 +135,8 @@ class WallClockSteps : public ::testing::TestWithParam<WallStep> {};
 
 TEST_P(WallClockSteps, TheDoorMeasuresTheMinutesSpentAndShowsTheWallClock) {
   const std::string library = FakeTimeLibrary();
-  const std::string binary = DoorBinary();
-  if (library.empty() || !fs::exists(binary)) GTEST_SKIP() << "no libfaketime or no door binary";
+  const std::string binary = DynamicDoorBinary();
+  if (library.empty() || binary.empty()) GTEST_SKIP() << "no libfaketime or no dynamic door";
   const WallStep& c = GetParam();
   Node node;
   FakeWallClock wall(node.path() / "faketime", c.start);
@@ -184,8 +191,8 @@ double RealSeconds(double fakeSeconds) { return fakeSeconds / kSpeedUp; }
 
 TEST(CallerWhoStopsReading, OnASocketTheDoorEndsAfterTheInactivityLimit) {
   const std::string library = FakeTimeLibrary();
-  const std::string binary = DoorBinary();
-  if (library.empty() || !fs::exists(binary)) GTEST_SKIP() << "no libfaketime or no door binary";
+  const std::string binary = DynamicDoorBinary();
+  if (library.empty() || binary.empty()) GTEST_SKIP() << "no libfaketime or no dynamic door";
   Node node;
   int sv[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
@@ -222,8 +229,8 @@ TEST(CallerWhoStopsReading, OnASocketTheDoorEndsAfterTheInactivityLimit) {
 
 TEST(CallerWhoStopsReading, XoffOnASerialLineEndsTheDoorAfterTheInactivityLimit) {
   const std::string library = FakeTimeLibrary();
-  const std::string binary = DoorBinary();
-  if (library.empty() || !fs::exists(binary)) GTEST_SKIP() << "no libfaketime or no door binary";
+  const std::string binary = DynamicDoorBinary();
+  if (library.empty() || binary.empty()) GTEST_SKIP() << "no libfaketime or no dynamic door";
   Node node;
   int master = -1, slave = -1;
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);

@@ -4,6 +4,7 @@
 #include "app/games/games.h"
 #include "app/games/wager.h"
 #include "app/settlement.h"
+#include "app/transactions.h"
 
 namespace tempora {
 
@@ -32,20 +33,26 @@ RandomSource& ReseededRandom(Bank& bank) {
   return random;
 }
 
-void Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment) {
-  // An overflow leaves every file as it was, not even created.
-  const double adjustmentBefore = bank.SessionAdjustment;
+bool Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment) {
+  const double before = bank.SessionAdjustment;
   bank.SessionAdjustment += adjustment;
+  // An overflow leaves every file as it was, not even created.
   try {
     bank.RoundedAdjustment();
-    IntentLog intent = OpenIntentLog(bank);
-    ExchangeReport report = bank.OpenExchangeReport();
-    WriteSettlement(bank, intent, report, std::nullopt,
-                    bank.JournalEntryFor(JournalEvent::Game, adjustment, wager, JournalName(play)));
   } catch (const Fault&) {
-    bank.SessionAdjustment = adjustmentBefore;
+    bank.SessionAdjustment = before;
     throw;
   }
+  IntentLog intent = OpenIntentLog(bank);
+  const JournalEntry entry =
+      bank.JournalEntryFor(JournalEvent::Game, adjustment, wager, JournalName(play));
+  if (WriteSettlement(bank, intent, before, std::nullopt, entry) == Delivery::NotDelivered) {
+    // The notice replaces whatever the game had drawn so far.
+    bank.ClearWorkArea();
+    ShowRefusal(bank, UndeliveredRefusal());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tempora
