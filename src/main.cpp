@@ -25,6 +25,7 @@
 #include "door/shell_process.h"
 #include "machine/console.h"
 #include "machine/fault.h"
+#include "machine/hang_up_signals.h"
 #include "machine/keyboard.h"
 #include "machine/process_limits.h"
 #include "machine/real_clock.h"
@@ -115,6 +116,8 @@ class RealLines final : public LineProvider {
 
 int main(int argc, char** argv) {
   using namespace tempora;
+  // First of all: a BBS may hang up on the door at any moment from here on.
+  InstallHangUpSignals();
   const std::string commandLine = JoinArguments(argc, argv);
   IgnoreFileSizeSignal();
   // Before any session: whoever started the door sees why it did not run.
@@ -150,7 +153,8 @@ int main(int argc, char** argv) {
   if (terminal) console.SetView(&terminal->View());
   RealClock clock;
   RealLines lines(commandLine);
-  Machine machine{lines, console, terminal ? terminal->Keys() : noKeys, clock, nullptr, nullptr};
+  Machine machine{lines,   console,        terminal ? terminal->Keys() : noKeys, clock, nullptr,
+                  nullptr, HangUpSignalled};
   if (terminal) machine.runShell = ShellOnTerminal(*terminal, nullptr);
 
   RunTempora(std::move(machine), commandLine);

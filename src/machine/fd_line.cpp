@@ -9,6 +9,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "machine/hang_up_signals.h"
 #include "machine/terminal_restore.h"
 
 namespace tempora {
@@ -129,21 +130,23 @@ bool FdLine::WriteRaw(std::string_view bytes) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       lastProgress = MonotonicSeconds();
     } else if (n < 0 && errno == EINTR) {
-      continue;
+      // A hang-up signal ends a write that the caller holds up: the rest
+      // would never be read.
+      if (HangUpSignalled()) carrierLost_ = true;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // The caller is not reading (or flow control holds the output): wait
-      // until it may go on, a second at a time so that a hang-up signal or
-      // a lost DCD is seen, and no longer than the send time-out.
+      // until it may go on, a second at a time (a hang-up signal wakes the
+      // wait at once) and no longer than the send time-out.
       const double stalled = MonotonicSeconds() - lastProgress;
       if (sendTimeout_ > 0 && stalled >= sendTimeout_) {
         carrierLost_ = true;
         break;
       }
       const double wait = sendTimeout_ > 0 ? std::min(1.0, sendTimeout_ - stalled) : 1.0;
-      pollfd p{outFd_, POLLOUT, 0};
-      poll(&p, 1, static_cast<int>(std::ceil(wait * 1000.0)));
-      if (HangUpSignalled() || !CarrierPresent() ||
-          (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+      pollfd p[2] = {{outFd_, POLLOUT, 0}, {HangUpWakeFd(), POLLIN, 0}};
+      poll(p, p[1].fd >= 0 ? 2 : 1, static_cast<int>(std::ceil(wait * 1000.0)));
+      if (!CarrierPresent() || HangUpSignalled() ||
+          (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
         carrierLost_ = true;
     } else {
       carrierLost_ = true;  // EPIPE, EIO, ECONNRESET: the rest is dropped

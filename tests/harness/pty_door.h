@@ -46,12 +46,16 @@ class DoorOnPty {
  public:
   // `environment`: "NAME=value" entries added to the child's environment.
   DoorOnPty(const std::filesystem::path& dir, const std::string& binary, const std::string& arg,
-            const std::vector<std::string>& environment = {});
+            const std::vector<std::string>& environment = {})
+      : DoorOnPty(dir, binary, std::vector<std::string>{arg}, environment) {}
+  DoorOnPty(const std::filesystem::path& dir, const std::string& binary,
+            const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
   ~DoorOnPty();
   DoorOnPty(const DoorOnPty&) = delete;
   DoorOnPty& operator=(const DoorOnPty&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // Reads until `text` has arrived at or after offset `from` of the output,
   // or `seconds` have passed; false on time-out or when the door closed its
   // side first.
