@@ -37,9 +37,9 @@ LockPatience DoorLockPatience(Door& door, double limitSeconds, bool tellCaller) 
       if (tellCaller) door.display.PutText(kBankBusyText, {.fore = 12, .lineEnd = 1});
       throw Fault(err::PermissionDenied, 0, "a lock held by another process did not come free");
     }
-    // From a millisecond (a record write takes less) up to a tenth of a
-    // second between tries.
-    clock.Sleep(std::min(0.001 * (1 << std::min(tries - 1, 7)), 0.1), nullptr);
+    // Up to a tenth of a second between tries, beyond the millisecond the
+    // lock itself waits (a record write takes less).
+    if (tries > 1) clock.Sleep(std::min(0.001 * (1 << std::min(tries - 2, 7)), 0.1), nullptr);
   };
   return patience;
 }

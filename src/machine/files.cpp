@@ -1,6 +1,7 @@
 #include "machine/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,11 +87,15 @@ RangeLock::RangeLock(int fd, LockKind kind, off_t start, off_t length, const Loc
     return;
   }
   // Tries again and again rather than blocking in the kernel, so that the
-  // patience can look at the caller's line and the time between tries.
+  // patience can look at the caller's line and the time between tries. A
+  // real millisecond passes between two tries whatever clock the patience
+  // waits on (a test's manual one takes none), so that a holder in another
+  // process gets to run and let go.
   for (int tries = 1;; ++tries) {
     struct flock lock = MakeLock(LockType(kind), start, length);
     if (TrySetLock(fd, lock)) break;
     patience.betweenTries(tries);
+    ::poll(nullptr, 0, 1);
   }
   fd_ = fd;
 }

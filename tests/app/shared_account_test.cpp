@@ -5,10 +5,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -212,6 +216,109 @@ TEST(AccountFileUnderTheSession, AChangeGoesToTheFileThereNow) {
     EXPECT_EQ(ExchangeTotal(ExchangeBytes(s).value_or("")), -10);
     EXPECT_TRUE(s.ErrorLog().empty());
   }
+}
+
+// Two doors of one caller at once, in two processes, 200 alternating
+// deposits and withdrawals each (the first net up, the second net down), on
+// one account file, one exchange file, one journal: every accepted change is
+// in the balance and in the exchange total, and no day's limit is passed at
+// any moment of the journal's history.
+TEST(SameCallerOnTwoNodes, TwoProcessesOfAlternatingChangesLoseNothing) {
+  // In memory where it can: the flushes cost nothing there, so that the two
+  // doors, whose callers type everything at once, take turns quickly.
+  std::error_code error;
+  if (fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0) {
+    ::setenv("TMPDIR", "/dev/shm", 1);
+  }
+  test::TempDir shared;
+  const fs::path dir = shared.path();
+  fs::create_directory(dir / "nwork");
+  constexpr int kStart = 100;
+  {
+    Session seed;
+    SeedAccounts(seed, {Account("Bo Reed", 5, kToday, 0, 0), Account(kName, kStart, kToday, 0, 0)});
+    fs::copy_file(seed.dir() / "tempora.dat", dir / "tempora.dat");
+  }
+  struct Node {
+    int deposit;
+    int withdrawal;
+  };
+  const Node nodes[] = {{7, 3}, {3, 7}};
+  std::vector<pid_t> children;
+  for (const Node& node : nodes) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      Session s;
+      Caller caller;
+      caller.minutesLeft = 9000;
+      Prepare(s, caller);
+      // The node's DOOR.SYS names the shared BBS directory; the bank's own
+      // files are the shared ones, as when every node runs in one directory.
+      std::vector<std::string> doorSys = banktest::DoorSysFor(s, caller);
+      doorSys[32] = dir.string();
+      s.WriteFile("DOOR.SYS", test::CrLfLines(doorSys));
+      for (const char* name : {"tempora.dat", "tempora.int", "tempora.log"}) {
+        if (!fs::exists(dir / name)) std::ofstream(dir / name).close();
+        fs::create_symlink(dir / name, s.dir() / name);
+      }
+      std::string typed;
+      for (int i = 0; i < 200; ++i) {
+        typed += i % 2 == 0 ? "D" + std::to_string(node.deposit) + "\r "
+                            : "W" + std::to_string(node.withdrawal) + "\r ";
+      }
+      s.line.Type(typed + "Q");
+      const int code = s.RunProgram();
+      for (const std::string& e : s.ErrorLog()) std::fprintf(stderr, "child: %s\n", e.c_str());
+      ::_exit(code == 0 && s.ErrorLog().empty() ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+
+  // The journal in the order the changes were made (each line is appended
+  // under the intent file's lock, with the change).
+  std::ifstream journal(dir / "tempora.log");
+  int balance = kStart, deposited = 0, withdrawn = 0, lines = 0;
+  for (std::string line; std::getline(journal, line);) {
+    SCOPED_TRACE(line);
+    ++lines;
+    int amount = 0, after = 0;
+    char what[16] = {};
+    ASSERT_EQ(
+        std::sscanf(line.c_str(), "%*s %*s node %*d %15s %d balance %d", what, &amount, &after), 3);
+    if (std::string(what) == "deposit") {
+      deposited += amount;
+      balance += amount;
+    } else {
+      withdrawn += amount;
+      balance -= amount;
+    }
+    EXPECT_EQ(after, balance);
+    // MaxDepositPerDay and MaxWithdrawalPerDay are 60: the net of the day
+    // stays within both, and the balance within 0 and 300.
+    EXPECT_LE(deposited - withdrawn, 60);
+    EXPECT_LE(withdrawn - deposited, 60);
+    EXPECT_GE(balance, 0);
+    EXPECT_LE(balance, 300);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(lines, 100);
+  EXPECT_LT(lines, 400) << "the limits never refused anything";
+  Session reader;
+  fs::copy_file(dir / "tempora.dat", reader.dir() / "tempora.dat");
+  const std::vector<AccountRecord> accounts = Accounts(reader);
+  ASSERT_EQ(accounts.size(), 2u);
+  EXPECT_EQ(accounts[1], Account(kName, kStart + deposited - withdrawn, kToday,
+                                 deposited - withdrawn, withdrawn - deposited));
+  std::ifstream exchange(dir / "nwork/doors.tmp", std::ios::binary);
+  const std::string total((std::istreambuf_iterator<char>(exchange)),
+                          std::istreambuf_iterator<char>());
+  EXPECT_EQ(ExchangeTotal(total), withdrawn - deposited);
+  EXPECT_EQ(fs::file_size(dir / "tempora.int"), 0u);
 }
 
 }  // namespace
