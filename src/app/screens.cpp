@@ -35,6 +35,8 @@ void ShowBalance(Bank& bank) {
   // As stored now: another node of the same caller may have changed it.
   bank.ReloadAccount();
   RollOverDay(bank.account, bank.Today());
+  // The minutes of this moment, not of the last status refresh.
+  bank.door.display.UpdateTime();
   const int minutesLeft = bank.door.record.minutesLeft;
   ShowLines(bank, {
                       {16, colour::BrightWhite,

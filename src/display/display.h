@@ -71,6 +71,9 @@ class Display {
   static void StripCodes(std::string& text, std::size_t start);
 
   void RefreshStatus();
+  // The first step of RefreshStatus alone: minutesUsed and minutesLeft for
+  // the clock's current minute, nothing drawn.
+  void UpdateTime();
   void ToggleHelp();
 
   // Never returns (throws SessionEnd after logging).

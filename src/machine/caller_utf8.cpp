@@ -44,6 +44,16 @@ const std::array<EncodedByte, 256>& EncodingTable() {
 
 }  // namespace
 
+bool IsUtf8CharsetName(std::string_view name) {
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper == "UTF-8" || upper == "UTF8" || upper == "CSUTF8";
+}
+
 std::optional<unsigned char> UnicodeToCp437(char32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<unsigned char>(codePoint);
   if (codePoint < 0xA0) return std::nullopt;  // controls, DEL and the C1 range

@@ -73,13 +73,16 @@ TEST(MenuSession, OutOfTimeIsTestedAfterTheOptionIsTyped) {
     int minutesLeft;
     std::string typed;
     std::string shownBefore;  // a prompt that must have come first
+    std::string notice;
   };
+  // A plain caller gets the notice on a line of its own, with no sequences.
+  const std::string plainNotice = "\r\nYou have exhausted on-line time for today!";
   const Case cases[] = {
-      {"one minute left (ANSI)", "GR", 1, "B", Prompt(1)},
-      {"one minute left (plain)", "NG", 1, "B", "Time-Rem: 1-----Enter Option: "},
+      {"one minute left (ANSI)", "GR", 1, "B", Prompt(1), kOutOfTime},
+      {"one minute left (plain)", "NG", 1, "B", "Time-Rem: 1-----Enter Option:  B", plainNotice},
       // With 2 minutes left the option runs; a deposit of both brings the
       // time remaining to 0 and the next option ends the session.
-      {"after a deposit of all the time", "GR", 2, "D2\r B", Prompt(0)},
+      {"after a deposit of all the time", "GR", 2, "D2\r B", Prompt(0), kOutOfTime},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,11 +95,14 @@ TEST(MenuSession, OutOfTimeIsTestedAfterTheOptionIsTyped) {
     s.line.Type(c.typed);
     s.RunProgram();
     const std::string& sent = s.Sent();
-    const std::size_t notice = ExpectInOrder(sent, {c.shownBefore, kOutOfTime});
+    const std::size_t notice = ExpectInOrder(sent, {c.shownBefore, c.notice});
     ASSERT_NE(notice, std::string::npos);
     // Nothing of the option follows: the notice ends the session.
     EXPECT_EQ(sent.find("Your current Balance", notice), std::string::npos);
     EXPECT_EQ(Count(sent, "You have exhausted"), 1u);
+    if (c.graphics == "NG") {
+      EXPECT_EQ(sent.find(ESC), std::string::npos) << Visible(sent);
+    }
     EXPECT_TRUE(DropFileRewritten(s, before));
     EXPECT_TRUE(s.ErrorLog().empty());
   }
