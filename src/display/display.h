@@ -103,6 +103,10 @@ class Display {
   const std::string& lastInput_;
   Keyboard* keyboard_ = nullptr;
 
+  // Sends to the caller without a carrier test of its own: for the text and
+  // line-end routines, which test the carrier once before they send.
+  void SendTested(std::string_view bytes) { line_->SendPortText(bytes); }
+
   bool Remote() const { return record_.localMode == 0; }
   bool LocalShown() const { return record_.localDisplay == -1; }
   bool Monochrome() const { return record_.ansiAvailable == 0; }

@@ -308,6 +308,45 @@ TEST(MenuSession, BadSettingsEndWithTheErrorReport) {
   }
 }
 
+// Settings a sysop may leave by mistake: the session runs on them.
+TEST(MenuSession, SettingsAtTheirEdgesStillRunASession) {
+  struct Case {
+    std::string name;
+    std::string settings;
+    std::string typed;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"an empty fifth line is the letter S",
+       "300\r\n10\r\n60\r\n60\r\n\r\n",
+       "M Q",
+       {"Tempora  V1.3  OpSys=S"}},
+      {"a negative largest wager leaves only the way out of a game",
+       "300\r\n-5\r\n60\r\n60\r\nS\r\n",
+       "R3\r0\r Q",
+       {"Enter your wager(max=-5), or 0 to quit: ", "Enter your wager(max=-5), or 0 to quit: ",
+        std::string(kPause)}},
+      {"a daily limit of 0 refuses every deposit",
+       "300\r\n10\r\n0\r\n0\r\nS\r\n",
+       "D5\r Q",
+       {"You can deposit up to 0 minutes at this time.",
+        "Maximium Deposit-per-day( 0 ) exceeded."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    Caller caller;
+    caller.settings = c.settings;
+    Prepare(s, caller);
+    s.line.Type(c.typed);
+    EXPECT_EQ(s.RunProgram(), 0);
+    ExpectInOrder(s.Sent(), c.shown);
+    EXPECT_TRUE(s.ErrorLog().empty());
+    EXPECT_EQ(Accounts(s), std::vector<AccountRecord>{Account("Ada Quill", 0, kToday, 0, 0)});
+    EXPECT_EQ(s.line.Pending(), 0u) << "the session ended on the caller's Q";
+  }
+}
+
 TEST(MenuSession, LocalStartWithoutConfigurationUsesBuiltInSettings) {
   Session s("LOCAL");
   Prepare(s);
