@@ -13,8 +13,10 @@
 // terminal of a sysop who reads the journal with tail. Nothing else of the
 // session (no password) is written. The file is created with mode 0666 less
 // the umask, so that every user the nodes run as can append.
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/files.h"
 
@@ -46,6 +48,14 @@ struct JournalEntry {
 
 // The line for `entry`, with its "\n".
 std::string FormatJournalLine(const JournalEntry& entry);
+
+// The entry of one journal line (without its "\n"), or nothing when the line
+// is not one the door writes. Names come back as written (a "?" stays "?").
+std::optional<JournalEntry> ParseJournalLine(std::string_view line);
+
+// Every entry of a journal's text. Lines that do not parse are passed over,
+// and so is a last line without its "\n": a door may be writing it.
+std::vector<JournalEntry> ParseJournal(std::string_view text);
 
 // Appends FormatJournalLine(entry) to the journal at `path` (created when
 // missing) in one write under an exclusive lock of the file, so lines of
