@@ -219,7 +219,7 @@ TEST(AccountFileUnderTheSession, AChangeGoesToTheFileThereNow) {
 }
 
 // Two doors of one caller at once, in two processes, 200 alternating
-// deposits and withdrawals each (the first net up, the second net down), on
+// deposits and withdrawals each (both net up, into the day's limit), on
 // one account file, one exchange file, one journal: every accepted change is
 // in the balance and in the exchange total, and no day's limit is passed at
 // any moment of the journal's history.
@@ -243,7 +243,9 @@ TEST(SameCallerOnTwoNodes, TwoProcessesOfAlternatingChangesLoseNothing) {
     int deposit;
     int withdrawal;
   };
-  const Node nodes[] = {{7, 3}, {3, 7}};
+  // Both net up, so that the day's deposit limit refuses some deposits
+  // however the two interleave.
+  const Node nodes[] = {{7, 3}, {6, 2}};
   std::vector<pid_t> children;
   for (const Node& node : nodes) {
     const pid_t child = ::fork();
@@ -268,6 +270,7 @@ TEST(SameCallerOnTwoNodes, TwoProcessesOfAlternatingChangesLoseNothing) {
       }
       s.line.Type(typed + "Q");
       const int code = s.RunProgram();
+      // What ended a child early shows in the test's output.
       for (const std::string& e : s.ErrorLog()) std::fprintf(stderr, "child: %s\n", e.c_str());
       ::_exit(code == 0 && s.ErrorLog().empty() ? 0 : 1);
     }
