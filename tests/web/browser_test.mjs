@@ -1,5 +1,5 @@
 // The web demo in a real browser: headless Chromium opens the page, waits for
-// the menu, makes a deposit and asks for the balance, and reads the screen
+// the menu, makes a deposit (with a Backspace) and asks for the balance, and reads the screen
 // from xterm.js's buffer; a picture of the terminal is compared with the
 // stored one within a tolerance. A second browser is a second node on the
 // same account file, and closing it in the middle of a game is a hang-up:
@@ -158,6 +158,9 @@ async function main() {
     check(menu.includes('[D] Deposit minutes into the bank'), `the menu:\n${menu}`);
     await first.keyboard.type('D');
     await waitForText(first, 'Enter Amount to Deposit:');
+    // The browser's Backspace (DEL) takes the 7 back.
+    await first.keyboard.type('7');
+    await first.keyboard.press('Backspace');
     await first.keyboard.type('5');
     await first.keyboard.press('Enter');
     await waitForText(first, 'Press <ANY> key to continue...');
