@@ -139,6 +139,19 @@ async function main() {
   let browser = null;
   try {
     const address = (await demo.line(/open http:\/\/127\.0\.0\.1:\d+\//)).match(/http:\S+/)[0];
+    // A page of another site, or a name that only points here, starts no door.
+    const { default: WebSocket } = await import(path.join(modules, 'ws', 'wrapper.mjs'));
+    const doorSocket = `${address.replace('http:', 'ws:')}door`;
+    for (const [origin, host] of [['http://evil.example', undefined],
+                                  ['http://evil.example:80', 'evil.example:80']]) {
+      const refused = await new Promise((resolve) => {
+        const headers = host ? { Host: host } : {};
+        const socket = new WebSocket(doorSocket, { origin, headers });
+        socket.on('open', () => { socket.close(); resolve(false); });
+        socket.on('error', () => resolve(true));
+      });
+      check(refused, `a socket from ${origin} (Host ${host ?? 'as sent'}) was accepted`);
+    }
     browser = await chromium.launch({
       executablePath: chromiumPath,
       headless: true,
