@@ -13,8 +13,8 @@
 
 #include "dropfile/drop_file.h"
 #include "dropfile/session_record.h"
-#include "dropfile/time_keeping.h"
 #include "dropfile/text_lines.h"
+#include "dropfile/time_keeping.h"
 #include "machine/clock.h"
 
 namespace tempora::testing {

@@ -86,7 +86,8 @@ TEST(FileExistsTest, LongPathsAreWholePaths) {
   // A DOS name stopped at 79 characters; a POSIX path is longer than that
   // often enough (a BBS's node directories), so the whole path counts.
   const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tempora-" + std::to_string(::getpid()) + std::string(90, 'd'));
+      std::filesystem::temp_directory_path() /
+      ("tempora-" + std::to_string(::getpid()) + std::string(90, 'd'));
   std::filesystem::create_directories(dir);
   const std::string name = (dir / "DOOR.SYS").string();
   ASSERT_GT(name.size(), 100u);

@@ -60,7 +60,8 @@ class TerminalTest : public ::testing::Test {
   // Everything the view wrote so far.
   std::string Drain() { return DrainPty(master_); }
   std::vector<std::string> ThroughPyte(const std::string& written) {
-    const std::string file = ::testing::TempDir() + "tempora-view-" + std::to_string(getpid()) + ".out";
+    const std::string file =
+        ::testing::TempDir() + "tempora-view-" + std::to_string(getpid()) + ".out";
     std::ofstream(file, std::ios::binary) << written;
     int status = 0;
     std::vector<std::string> rows = PyteRows("--terminal " + file, &status);
