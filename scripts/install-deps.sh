@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -e
-pkgs="cmake ninja-build g++ make pkg-config libncurses-dev googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev socat python3 python3-pyte"
+pkgs="cmake ninja-build g++ make pkg-config libncurses-dev googletest libgtest-dev libbenchmark-dev clang clang-format libclang-rt-14-dev socat python3 python3-pyte"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
