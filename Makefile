@@ -37,7 +37,8 @@ check-format: deps
 test: check-format test-plain test-san test-clang
 
 demo: all
-	cd data/demo && ../../$(BUILD)/tempora door.cfg LOCAL
+	mkdir -p data/demo/nwork
+	cd data/demo && ../../$(BUILD)/tempora door.cfg LOCAL /NWORK=nwork
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMPORA_TESTS=OFF -DTEMPORA_BENCH=ON

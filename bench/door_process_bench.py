@@ -9,12 +9,14 @@ in the same run, on pseudo-terminals as a BBS runs the door:
 - start to the menu prompt, against bench/door_print printing the same bytes
   (the quickest of several runs of each);
 - a 1 MB ANSI display file to the caller and to the sysop's console
-  (/CONSOLE= on a second pty), against door_print copying the same file to
-  a pty read by the same reader (the quickest of five of each);
+  (/CONSOLE= on a second pty), from the key to the pause prompt after it,
+  against door_print copying the same file to a pty read by the same reader,
+  timed from its start and from a key (the quicker of the two is the
+  anchor; the quickest of five of each);
 - the same size of display file drawn in the PC's box, block and letter
   characters, shown to a UTF-8 caller (/UTF8) against a CP437 caller;
-- peak memory (max RSS from wait4) of a remote session that deposits, plays
-  each game and shows the payoff screen, against door_print's.
+- peak memory (VmHWM) of a remote session that deposits, plays each game
+  and shows the payoff screen, against door_print's.
 
 Usage: door_process_bench.py BUILD_DIR [GOOGLE_BENCHMARK_JSON_DIR]
 With the JSON directory of bench/run.sh, the account-file and console
@@ -439,13 +441,17 @@ def main():
                  "<= 10 ms and 10 wake-ups"))
     door_ms, print_ms = start_to_menu(binary, printer)
     rows.append(("start to the menu prompt (quickest of %d)" % STARTS, "%.2f ms" % door_ms,
-                 "printing the same bytes: %.2f ms" % print_ms, door_ms / print_ms, "within 1.5x"))
+                 "printing the same bytes: %.2f ms" % print_ms, door_ms / print_ms, "within 1.1x"))
     door_ms, anchors, size, console_bytes = display_file(binary, printer)
     how = min(anchors, key=anchors.get)
     rows.append(("1 MB ANSI display file to caller and console", "%.1f ms" % door_ms,
                  "copying the %d bytes %s: %.1f ms (%s: %.1f ms)"
                  % (size, how, anchors[how], *[(k, v) for k, v in anchors.items() if k != how][0]),
                  door_ms / anchors[how], "within 1.5x"))
+    utf8_ansi_ms = quickest_show(binary, ansi_megabyte(), ["/UTF8"])
+    rows.append(("the same file with /UTF8", "%.1f ms" % utf8_ansi_ms,
+                 "copying it %s: %.1f ms" % (how, anchors[how]), utf8_ansi_ms / anchors[how],
+                 "within 2x"))
     art = cp437_megabyte()
     cp437_ms = quickest_show(binary, art, [])
     utf8_ms = quickest_show(binary, art, ["/UTF8"])
@@ -457,7 +463,7 @@ def main():
                  "within %.2fx (%d bytes in UTF-8)" % (utf8_size / len(art), utf8_size)))
     door_kib, print_kib = peak_memory(binary, printer)
     rows.append(("peak memory of a remote session", "%.2f MB" % (door_kib / 1024),
-                 "door_print: %.2f MB" % (print_kib / 1024), door_kib / print_kib, "<= 4 MB"))
+                 "door_print: %.2f MB" % (print_kib / 1024), door_kib / print_kib, "<= 2 MB"))
     rows += google_figures(json_dir)
 
     print("| measure | door | anchor | ratio | aim |")

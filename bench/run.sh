@@ -28,5 +28,7 @@ fi
 if [ -x "$build/tempora" ] && [ -x "$build/bench/door_print" ]; then
   echo "== door_process_bench"
   /usr/bin/python3 "$(dirname "$0")/door_process_bench.py" "$build" "$out" || status=1
+  echo "== door_nodes_bench"
+  /usr/bin/python3 "$(dirname "$0")/door_nodes_bench.py" "$build" "${TEMPORA_BENCH_NODES:-200}" || status=1
 fi
 exit $status

@@ -1,6 +1,7 @@
 // Entry point: builds the real machine parts for one session and runs it.
 //
 //   tempora CONFIG [LOCAL] [/FD] [/n] [/SOCKET=n] [/DEVICE=path] [/CONSOLE=tty]
+//           [/TIME=route] [/NWORK=dir]
 //
 // The caller is on standard input/output unless /SOCKET= (an inherited telnet
 // socket), /DEVICE= (a serial device) or a DOOR32.SYS telnet handle names
@@ -18,11 +19,13 @@
 #include <string>
 
 #include "app/tempora.h"
+#include "app/time_route_choice.h"
 #include "door/command_line.h"
 #include "door/locations.h"
 #include "door/shell_process.h"
 #include "machine/console.h"
 #include "machine/fault.h"
+#include "machine/hang_up_signals.h"
 #include "machine/keyboard.h"
 #include "machine/real_clock.h"
 #include "machine/serial_line.h"
@@ -112,7 +115,15 @@ class RealLines final : public LineProvider {
 
 int main(int argc, char** argv) {
   using namespace tempora;
+  // First of all: a BBS may hang up on the door at any moment from here on.
+  InstallHangUpSignals();
   const std::string commandLine = JoinArguments(argc, argv);
+  // Before any session: whoever started the door sees why it did not run.
+  if (const ParsedTimeRoute route = ParseTimeRouteChoice(commandLine); !route.error.empty()) {
+    std::fprintf(stderr, "tempora: %s\n", route.error.c_str());
+    SysopNote(route.error);
+    return 0;
+  }
 
   // The sysop's terminal: the door's own in a LOCAL session (its keyboard is
   // then the caller's), the one named by /CONSOLE= in a remote session.
@@ -140,7 +151,8 @@ int main(int argc, char** argv) {
   if (terminal) console.SetView(&terminal->View());
   RealClock clock;
   RealLines lines(commandLine);
-  Machine machine{lines, console, terminal ? terminal->Keys() : noKeys, clock, nullptr, nullptr};
+  Machine machine{lines,   console,        terminal ? terminal->Keys() : noKeys, clock, nullptr,
+                  nullptr, HangUpSignalled};
   if (terminal) machine.runShell = ShellOnTerminal(*terminal, nullptr);
 
   RunTempora(std::move(machine), commandLine);

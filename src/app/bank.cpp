@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "app/exchange_file.h"
+#include "app/time_route_choice.h"
 #include "machine/clock.h"
 #include "machine/sysop_note.h"
 
@@ -21,12 +21,15 @@ constexpr char kBackspace = 8;
 
 }  // namespace
 
-Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found)
+Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found,
+           std::unique_ptr<TimeRoute> route)
     : door(door),
       settings(settings),
       accountFile(std::move(account)),
       account(std::move(found.record)),
-      accountRecordNumber(found.recordNumber) {}
+      accountRecordNumber(found.recordNumber),
+      route_(route ? std::move(route)
+                   : MakeTimeRoute(ParseTimeRouteChoice(door.commandLine()).choice, door)) {}
 
 void Bank::Show(std::string_view text) { door.display.PutText(text, kBare); }
 
@@ -111,26 +114,29 @@ void Bank::ExitProgram() { door.EndSession('N'); }
 
 void Bank::Delay(int units) { tempora::Delay(door.machine().clock, units); }
 
-void Bank::ReportAdjustment() {
-  RoundedAdjustment();  // an overflow leaves the file as it was, not even created
-  ExchangeReport report = OpenExchangeReport();
-  ReportAdjustment(report);
-}
-
-ExchangeReport Bank::OpenExchangeReport() {
-  return ExchangeReport(ExchangeFilePath(door.record.mainDirPath));
-}
-
 std::int16_t Bank::RoundedAdjustment() const {
   const double rounded = std::nearbyint(SessionAdjustment);  // halves to even
   if (rounded < -32768.0 || rounded > 32767.0) throw Fault(err::Overflow, 0, "adjustment overflow");
   return static_cast<std::int16_t>(rounded);
 }
 
-void Bank::ReportAdjustment(ExchangeReport& report) {
-  const std::int16_t total = RoundedAdjustment();
-  report.Write(total - ReportedAdjustment);
-  ReportedAdjustment = total;
+Delivery Bank::DeliverAdjustment(double adjustmentBefore, const std::function<void()>& alongside) {
+  try {
+    // An overflow leaves everything as it was, the route not even begun.
+    const std::int16_t total = RoundedAdjustment();
+    std::unique_ptr<TimeDelivery> delivery =
+        route_->Begin(ReportedAdjustment, total - ReportedAdjustment);
+    if (alongside) alongside();
+    if (delivery->Deliver() == Delivery::NotDelivered) {
+      SessionAdjustment = adjustmentBefore;
+      return Delivery::NotDelivered;
+    }
+    ReportedAdjustment = total;
+    return Delivery::Delivered;
+  } catch (const Fault&) {
+    SessionAdjustment = adjustmentBefore;
+    throw;
+  }
 }
 
 void Bank::Journal(JournalEvent what, int amount, int wager, std::string_view game) {
@@ -144,6 +150,7 @@ void Bank::Journal(JournalEvent what, int amount, int wager, std::string_view ga
   entry.amount = amount;
   entry.wager = wager;
   entry.game = game;
+  entry.route = std::string(route_->Name());
   entry.balanceAfter = account.balance;
   // As the balance screen shows it.
   entry.timeRemainingAfter =

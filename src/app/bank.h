@@ -9,17 +9,19 @@
 // bank writes only into rows 14 to 23, each text starting with the cursor
 // sequence of its row (RowCursor) followed by one of the colours below.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/account_file.h"
 #include "app/account_record.h"
 #include "app/ansi_codes.h"
-#include "app/exchange_file.h"
 #include "app/games/random_source.h"
 #include "app/journal.h"
 #include "app/read_amount.h"
 #include "app/settings.h"
+#include "app/time_route.h"
 #include "display/number_text.h"
 #include "door/door.h"
 
@@ -27,7 +29,10 @@ namespace tempora {
 
 class Bank {
  public:
-  Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found);
+  // Without a route of its own the bank takes the one the door's command
+  // line names (time_route_choice.h).
+  Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found,
+       std::unique_ptr<TimeRoute> route = nullptr);
 
   Door& door;
   BankSettings settings;
@@ -44,7 +49,7 @@ class Bank {
   double timeLeftSnapshot = 0;
 
   // Minutes the bank has moved this run (positive: more time for the caller)
-  // and the part of them already added to the exchange file.
+  // and the part of them already delivered to the BBS by the time route.
   double SessionAdjustment = 0;
   std::int16_t ReportedAdjustment = 0;
 
@@ -81,13 +86,17 @@ class Bank {
   // `seconds` have passed.
   void YieldTimeSlice(double seconds);
 
-  // Adds the change of SessionAdjustment since the last report to the
-  // exchange file.
-  void ReportAdjustment();
-  // The same in two steps (ExchangeReport): the exchange record opened and
-  // locked, then the change written into it.
-  ExchangeReport OpenExchangeReport();
-  void ReportAdjustment(ExchangeReport& report);
+  // Where the caller's time goes.
+  TimeRoute& route() { return *route_; }
+  // What the BBS can still take and give this session.
+  TimeCapacity Capacity() const { return route_->Capacity(ReportedAdjustment); }
+  // Delivers the change of SessionAdjustment since the last delivery through
+  // the route. `alongside` writes what else holds the change (the account
+  // record) after the route has prepared the delivery and before it hands
+  // it over. NotDelivered: the route could not deliver it and the session
+  // goes on; SessionAdjustment is back at `adjustmentBefore`, as it is when
+  // a Fault leaves.
+  Delivery DeliverAdjustment(double adjustmentBefore, const std::function<void()>& alongside = {});
   // SessionAdjustment rounded as reported; throws Fault 6 beyond 16 bits.
   std::int16_t RoundedAdjustment() const;
 
@@ -106,6 +115,9 @@ class Bank {
   void Delay(int units);
 
   std::string Today() { return door.machine().clock.DateText(); }
+
+ private:
+  std::unique_ptr<TimeRoute> route_;
 };
 
 }  // namespace tempora

@@ -48,6 +48,8 @@ std::string FormatJournalLine(const JournalEntry& entry) {
   }
   line += " balance " + std::to_string(entry.balanceAfter);
   line += " remaining " + std::to_string(entry.timeRemainingAfter);
+  line += " route ";
+  AppendSafe(line, entry.route);
   line += " caller ";
   // Blank padding from a fixed-width name field says nothing.
   std::string_view caller = entry.caller;

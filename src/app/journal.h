@@ -3,8 +3,9 @@
 // accepted deposit, withdrawal and game played with a wager, for the sysop.
 // The door only ever appends to it.
 //
-//   06-15-2026 10:22:33 node 1 deposit 10 balance 50 remaining 35 caller Ann Lee
-//   06-15-2026 10:24:02 node 1 race wager 5 result -5 balance 50 remaining 30 caller Ann Lee
+//   06-15-2026 10:22:33 node 1 deposit 10 balance 50 remaining 35 route exchange caller Ann Lee
+//   06-15-2026 10:24:02 node 1 race wager 5 result -5 balance 50 remaining 30 route sbbs caller Ann
+//   Lee
 //
 // The caller's name comes last, so blanks in it need no quoting; control
 // characters in it are written as "?" so that a name can never start a line
@@ -33,6 +34,7 @@ struct JournalEntry {
   int timeRemainingAfter = 0;  // the caller's adjusted minutes after it
   // Games only: the game's journal name ("race"), from the games' list.
   std::string_view game;
+  std::string route = "exchange";  // the time route that took the change
 
   bool operator==(const JournalEntry&) const = default;
 };

@@ -6,6 +6,8 @@
 #include "app/bank.h"
 #include "app/menu.h"
 #include "app/settings.h"
+#include "app/time_route_choice.h"
+#include "machine/sysop_note.h"
 
 namespace tempora {
 
@@ -34,6 +36,14 @@ BankSettings ReadBankSettings(const Door& door) {
 }  // namespace
 
 int RunTempora(Machine machine, std::string commandLine) {
+  // A route the door does not know would leave the sysop guessing where the
+  // caller's time went: the session does not start.
+  if (const ParsedTimeRoute route = ParseTimeRouteChoice(commandLine); !route.error.empty()) {
+    machine.console.Write("tempora: " + route.error + "\r\n");
+    machine.console.Flush();
+    SysopNote(route.error);
+    return 0;
+  }
   Door door(std::move(machine), std::move(commandLine));
   door.record.doorName = "Tempora";
   door.record.doorVersion = " V1.3";

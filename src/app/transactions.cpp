@@ -129,43 +129,43 @@ int AskAmount(Bank& bank, const TransactionTexts& texts, int limit) {
   return ReadAmount(bank.InputField(3, 18, texts.fieldCol));
 }
 
-void ShowRefusal(Bank& bank, const Refusal& refusal) {
-  if (!bank.Ansi()) {
-    bank.Show(refusal.text);
-    return;
-  }
-  bank.Show(RowCursor(20) + std::string(colour::BrightRed) + refusal.text +
-            (refusal.parksCursor ? RowCursor(22) : std::string()));
-}
-
-// The accepted change goes to the account file first, then to the exchange
-// file. When either write fails the account is written back as it was before
-// the error ends the program, so no minutes are made or lost: a record write
-// that stopped part-way (a full disk) is mended by the same undo. The
-// exchange record is locked before the account record is written, and the
-// record reaches the disk only after the report: a door killed while another
-// node holds the exchange record has written neither file, and between the
-// two writes there is no wait and no disk flush to die in. Only a change
-// that stands goes into the journal.
+// The accepted change goes to the account file first, then through the time
+// route to the BBS. When either fails the account is written back as it was,
+// so no minutes are made or lost: a failure that ends the session (a record
+// write that stopped part-way, a missing exchange directory) is mended the
+// same way before the error ends it, and a change the route could not
+// deliver is taken back and the session goes on. The route prepares the
+// delivery (the exchange record locked) before the account record is
+// written, and the record reaches the disk only after the delivery: a door
+// killed while another node holds the exchange record has written neither
+// file, and between the two writes there is no wait and no disk flush to
+// die in. Only a change that stands goes into the journal.
 void Commit(Bank& bank, const AccountRecord& before, double adjustmentBefore, JournalEvent what,
             int amount) {
+  Delivery delivery = Delivery::Delivered;
   try {
-    ExchangeReport report = bank.OpenExchangeReport();
-    bank.accountFile.WriteUnflushed(bank.accountRecordNumber, bank.account);
-    bank.ReportAdjustment(report);
+    delivery = bank.DeliverAdjustment(adjustmentBefore, [&] {
+      bank.accountFile.WriteUnflushed(bank.accountRecordNumber, bank.account);
+    });
   } catch (const Fault&) {
     bank.account = before;
     bank.SessionAdjustment = adjustmentBefore;
-    // The report's error is the one the caller's session ends with, even if
-    // the undo cannot be written either.
+    // The delivery's error is the one the caller's session ends with, even
+    // if the undo cannot be written either.
     try {
       bank.accountFile.Write(bank.accountRecordNumber, bank.account);
     } catch (const Fault&) {
     }
     throw;
   }
-  // Both files hold the change now; a failed flush ends the session without
-  // an undo, which would have to take the report back as well.
+  if (delivery == Delivery::NotDelivered) {
+    bank.account = before;
+    bank.accountFile.Write(bank.accountRecordNumber, bank.account);
+    ShowRefusal(bank, UndeliveredRefusal());
+    return;
+  }
+  // Both hold the change now; a failed flush ends the session without an
+  // undo, which would have to take the delivery back as well.
   bank.accountFile.Flush();
   bank.Journal(what, amount);
   bank.ClearWorkArea();
@@ -191,6 +191,19 @@ std::optional<Refusal> CheckDeposit(int amount, double timeRemaining, const Acco
 std::optional<Refusal> CheckWithdrawal(int amount, const AccountRecord& account,
                                        const BankSettings& settings) {
   return FirstFailure(kWithdrawalChecks, WithdrawalContext{amount, account, settings});
+}
+
+Refusal UndeliveredRefusal() {
+  return Refusal{"Your time could not reach the BBS: nothing was changed!", true};
+}
+
+void ShowRefusal(Bank& bank, const Refusal& refusal) {
+  if (!bank.Ansi()) {
+    bank.Show(refusal.text);
+    return;
+  }
+  bank.Show(RowCursor(20) + std::string(colour::BrightRed) + refusal.text +
+            (refusal.parksCursor ? RowCursor(22) : std::string()));
 }
 
 void ApplyDeposit(AccountRecord& account, int amount) {

@@ -36,6 +36,14 @@ std::optional<Refusal> CheckDeposit(int amount, double timeRemaining, const Acco
 std::optional<Refusal> CheckWithdrawal(int amount, const AccountRecord& account,
                                        const BankSettings& settings);
 
+// The text of a change the time route could not deliver (taken back, the
+// session going on).
+Refusal UndeliveredRefusal();
+// A refusal as the caller sees it: ANSI callers on row 20 in bright red (the
+// cursor then parked on row 22 when the refusal says so), plain callers the
+// bare text.
+void ShowRefusal(Bank& bank, const Refusal& refusal);
+
 // The daily counters are net: each transaction raises one and lowers the
 // other by the amount. A field leaving 16 bits throws Fault 6.
 void ApplyDeposit(AccountRecord& account, int amount);

@@ -13,6 +13,7 @@
 #include "display/display.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/session_record.h"
+#include "machine/caller_keys.h"
 #include "machine/clock.h"
 #include "machine/console.h"
 #include "machine/fault.h"
@@ -40,6 +41,10 @@ struct Machine {
   // The process environment (PCBDRIVE, IRQ, PCBDAT, ...): the value, or empty
   // when unset. Null reads the real environment.
   std::function<std::string(std::string_view name)> environment;
+  // True once the process was told to hang up (SIGHUP, SIGTERM, SIGINT,
+  // SIGQUIT). A remote line reports it as its carrier; a LOCAL session asks
+  // here. May be null.
+  std::function<bool()> hungUp;
 };
 
 // What InputLine reads and how. The prompt's defaults are those of every
@@ -139,6 +144,8 @@ class Door {
   // The caller's next byte as a key (empty when none), after the carrier
   // check; its key code is set.
   std::string ReadRemoteKey();
+  // A LOCAL session has no line to lose: a hang-up signal ends it instead.
+  void CheckLocalHangUp();
   void ArmCarrierTrap();
   void DisarmCarrierTrap();
   void LocalSetup();
@@ -170,6 +177,7 @@ class Door {
   Machine machine_;
   std::string commandLine_;
   NullLine noLine_;  // the line until a remote session selects its own
+  CallerKeys callerKeys_;
   Line* line_;
   std::unique_ptr<Line> callerLayer_;  // over the selected line, for a UTF-8 caller
   long statusMark_ = -1;               // second of the last 30-second status refresh

@@ -129,18 +129,29 @@ class LineEditor {
 
 std::string Door::ReadRemoteKey() {
   if (line_->CarrierDropped()) HandleCarrierLoss();
-  int c = line_->ReadPortChar();
-  if (useFossil == 1 && c == '*') c = 0;
-  if (c == 0) return {};
-  std::string key(1, static_cast<char>(c));
-  SetKeyCode(key);
-  return key;
+  // Bytes that make no key (the rest of an escape sequence, the LF of a
+  // CR LF) are taken in the same look, so they cost no pass of their own.
+  for (;;) {
+    const int c = line_->ReadPortChar();
+    if (c == 0) return {};
+    if (useFossil == 1 && c == '*') return {};
+    const char key = callerKeys_.Take(static_cast<unsigned char>(c), machine_.clock.Now());
+    if (key == 0) continue;
+    std::string text(1, key);
+    SetKeyCode(text);
+    return text;
+  }
+}
+
+void Door::CheckLocalHangUp() {
+  if (machine_.hungUp && machine_.hungUp()) HandleCarrierLoss();
 }
 
 std::string Door::PollKey() {
   LastInput.clear();
   // Only a local session reads the local keyboard here: the sysop's keys
   // belong to the framework's prompts.
+  if (record.localMode != 0) CheckLocalHangUp();
   LastInput = record.localMode == 0 ? ReadRemoteKey() : machine_.keyboard.ReadKey();
   return LastInput;
 }
@@ -249,6 +260,7 @@ std::string Door::InputLine(const InputOptions& options) {
     CheckSessionLimits();
     // A refresh may have used up the caller's time: check again at once.
     const bool refreshed = StatusClock();
+    if (record.localMode != 0) CheckLocalHangUp();
     const std::string remote = record.localMode == 0 ? ReadRemoteKey() : std::string();
     const std::string local = machine_.keyboard.ReadKey();
 

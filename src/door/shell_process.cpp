@@ -1,16 +1,20 @@
 #include "door/shell_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/hang_up_signals.h"
 #include "machine/terminal.h"
 
 namespace tempora {
@@ -73,6 +77,56 @@ void CloseDoorDescriptors() {
   _exit(127);
 }
 
+// How long a shell whose group was sent the hang-up may take to go before
+// it is killed: the door must be gone within 5 seconds of its own signal.
+constexpr auto kShellHangUpGrace = std::chrono::milliseconds(1500);
+
+// The shell's process group, or the shell alone while it has none yet.
+void SignalShell(pid_t child, int sig) {
+  if (kill(-child, sig) != 0) kill(child, sig);
+}
+
+// Waits for the shell to end. A hang-up signal to the door is passed on to
+// the shell's process group (with SIGHUP, which an interactive shell does not
+// ignore, and SIGCONT for a stopped job); a group that is still there after
+// the grace time is killed. The wait polls the hang-up descriptor and a
+// descriptor of the child, so it wakes for either at once.
+int AwaitShell(pid_t child) {
+  const long pidfd = ::syscall(SYS_pidfd_open, child, 0);
+  bool passedOn = false;
+  std::chrono::steady_clock::time_point passedAt;
+  int status = -1;
+  for (;;) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) {
+      status = -1;
+      break;
+    }
+    if (HangUpSignalled()) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!passedOn) {
+        passedOn = true;
+        passedAt = now;
+        SignalShell(child, HangUpSignal());
+        SignalShell(child, SIGHUP);
+        SignalShell(child, SIGCONT);
+      } else if (now - passedAt >= kShellHangUpGrace) {
+        SignalShell(child, SIGKILL);
+      }
+    }
+    // Without a pidfd (an old kernel) the child's end is seen by looking
+    // again now and then; once the hang-up is passed on, often.
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (pidfd >= 0) fds[count++] = {static_cast<int>(pidfd), POLLIN, 0};
+    if (!passedOn && HangUpWakeFd() >= 0) fds[count++] = {HangUpWakeFd(), POLLIN, 0};
+    poll(fds, count, passedOn ? 50 : (pidfd >= 0 ? -1 : 200));
+  }
+  if (pidfd >= 0) close(static_cast<int>(pidfd));
+  return status;
+}
+
 }  // namespace
 
 std::string SysopShellPath(const std::function<std::string(std::string_view)>& environment) {
@@ -103,12 +157,7 @@ int RunInteractiveShell(int ttyFd, const std::string& shellPath) {
       setpgid(child, child);
       tcsetpgrp(ttyFd, child);
     }
-    while (waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) {
-        status = -1;
-        break;
-      }
-    }
+    status = AwaitShell(child);
     if (ownTerminal) tcsetpgrp(ttyFd, getpgrp());
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);

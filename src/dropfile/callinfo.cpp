@@ -194,6 +194,7 @@ static_assert(kLines.size() == kCallinfoLines);
 }  // namespace
 
 void DecodeCallinfoBbs(std::string_view bytes, SessionRecord& record) {
+  record.dropFileLineEnd = std::string(LineEndOf(bytes));
   record.dropFileKind = DropFileKind::CallinfoBbs;
   std::vector<std::string> lines = SplitLines(bytes, kCallinfoLines);
   const ReadMoment unused;
@@ -205,7 +206,7 @@ void DecodeCallinfoBbs(std::string_view bytes, SessionRecord& record) {
 }
 
 std::string EncodeCallinfoBbs(const SessionRecord& record) {
-  return JoinLines(WriteLines(kLines, record, kCallinfoLines));
+  return JoinLines(WriteLines(kLines, record, kCallinfoLines), record.dropFileLineEnd);
 }
 
 void ReadCallinfoBbs(SessionRecord& record, const DropFileContext&) {

@@ -164,7 +164,7 @@ constexpr auto kLines = std::to_array<LineRule>({
     {[](Ctx& c, const std::string& s) { c.record.doorSys.defaultColour = c.Int16(s); },
      [](const Rec& r) { return NumberText(r.doorSys.defaultColour); }},
     /*42*/
-    {[](Ctx& c, const std::string& s) { c.record.doorSys.timeCredits = c.Int16(s); },
+    {[](Ctx& c, const std::string& s) { c.record.doorSys.timeCredits = c.Int32(s); },
      [](const Rec& r) { return NumberText(r.doorSys.timeCredits); }},
     /*43*/
     {[](Ctx& c, const std::string& s) { c.record.lastScanDate = s; },
@@ -202,6 +202,7 @@ static_assert(kLines.size() == kDoorSysLines);
 }  // namespace
 
 void DecodeDoorSys(std::string_view bytes, const ReadMoment& moment, SessionRecord& record) {
+  record.dropFileLineEnd = std::string(LineEndOf(bytes));
   record.dropFileKind = DropFileKind::DoorSys;
   std::vector<std::string> lines = SplitLines(bytes, kDoorSysLines);
   LineReadContext context{record, moment, kDoorSysReadLocation};
@@ -216,7 +217,7 @@ std::string EncodeDoorSys(const SessionRecord& record) {
   std::size_t count = record.mainDirPath.empty()  ? 32
                       : record.genDirPath.empty() ? 33
                                                   : kDoorSysLines;
-  return JoinLines(WriteLines(kLines, record, count));
+  return JoinLines(WriteLines(kLines, record, count), record.dropFileLineEnd);
 }
 
 void ReadDoorSys(SessionRecord& record, const DropFileContext& context) {

@@ -17,7 +17,7 @@ struct DoorSysFields {
   std::string ansiSupported;           // line 39
   std::string recordLockingText;       // line 40
   std::int16_t defaultColour = 0;      // line 41
-  std::int16_t timeCredits = 0;        // line 42
+  std::int32_t timeCredits = 0;        // line 42 (a 32-bit count on the BBSes of today)
   std::string lastCallTime;            // line 45
   std::int32_t filesPerDay = 0;        // line 46
   std::int32_t filesToday = 0;         // line 47

@@ -72,6 +72,7 @@ static_assert(kLines.size() == kDorinfoLines);
 
 void DecodeDorinfoDef(std::string_view bytes, std::string_view path, const ReadMoment& moment,
                       SessionRecord& record) {
+  record.dropFileLineEnd = std::string(LineEndOf(bytes));
   record.dropFileKind = DropFileKind::DorinfoDef;
   std::vector<std::string> lines = SplitLines(bytes, kDorinfoLines);
   LineReadContext context{record, moment, kDorinfoReadLocation};
@@ -97,7 +98,8 @@ void DecodeDorinfoDef(std::string_view bytes, std::string_view path, const ReadM
 }
 
 std::string EncodeDorinfoDef(const SessionRecord& record) {
-  return JoinLines(WriteLines(kLines, record, record.dorinfo.line13.empty() ? 12 : 13));
+  return JoinLines(WriteLines(kLines, record, record.dorinfo.line13.empty() ? 12 : 13),
+                   record.dropFileLineEnd);
 }
 
 void ReadDorinfoDef(SessionRecord& record, const DropFileContext& context) {

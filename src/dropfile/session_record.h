@@ -99,6 +99,8 @@ struct SessionRecord {
   // Installation and control.
   std::string dropFilePath;
   DropFileKind dropFileKind = DropFileKind::None;
+  // The line end a text drop file was read with, for its write-back.
+  std::string dropFileLineEnd = "\r\n";
   std::string bbsName;
   std::string sysopFirstName;
   std::string sysopLastName;

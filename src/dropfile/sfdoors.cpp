@@ -130,6 +130,7 @@ static_assert(kLines.size() == kSfdoorsLines);
 }  // namespace
 
 void DecodeSfdoorsDat(std::string_view bytes, const ReadMoment& moment, SessionRecord& record) {
+  record.dropFileLineEnd = std::string(LineEndOf(bytes));
   record.dropFileKind = DropFileKind::SfdoorsDat;
   record.localDisplay = kTrue;
   record.lastCallDate = moment.dateText;
@@ -141,7 +142,8 @@ void DecodeSfdoorsDat(std::string_view bytes, const ReadMoment& moment, SessionR
 }
 
 std::string EncodeSfdoorsDat(const SessionRecord& record) {
-  return JoinLines(WriteLines(kLines, record, record.sfdoors.line33.empty() ? 32 : 33));
+  return JoinLines(WriteLines(kLines, record, record.sfdoors.line33.empty() ? 32 : 33),
+                   record.dropFileLineEnd);
 }
 
 void ReadSfdoorsDat(SessionRecord& record, const DropFileContext& context) {

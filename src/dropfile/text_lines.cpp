@@ -44,11 +44,16 @@ std::vector<std::string> SplitLines(std::string_view bytes, std::size_t lineCoun
   return lines;
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
+std::string_view LineEndOf(std::string_view bytes) {
+  const std::size_t end = bytes.find_first_of("\r\n");
+  return end != std::string_view::npos && bytes[end] == '\n' ? "\n" : "\r\n";
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, std::string_view lineEnd) {
   std::string bytes;
   for (const std::string& line : lines) {
     bytes += line;
-    bytes += "\r\n";
+    bytes += lineEnd;
   }
   return bytes;
 }

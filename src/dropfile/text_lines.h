@@ -28,7 +28,13 @@ std::string_view Mid(std::string_view text, std::size_t from,
 std::vector<std::string> SplitLines(std::string_view bytes, std::size_t lineCount,
                                     bool trim = true);
 
-// Every line followed by carriage return and line feed.
-std::string JoinLines(const std::vector<std::string>& lines);
+// The line end a file was written with: a line feed alone when its first
+// line ends in one (the BBSes that start native doors write those),
+// otherwise carriage return and line feed (also for a file of one line).
+std::string_view LineEndOf(std::string_view bytes);
+
+// Every line followed by `lineEnd` (carriage return and line feed unless
+// the file was read with another).
+std::string JoinLines(const std::vector<std::string>& lines, std::string_view lineEnd = "\r\n");
 
 }  // namespace tempora

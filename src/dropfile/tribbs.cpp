@@ -96,6 +96,7 @@ static_assert(kLines.size() == kTribbsLines);
 }  // namespace
 
 void DecodeTribbsSys(std::string_view bytes, const ReadMoment& moment, SessionRecord& record) {
+  record.dropFileLineEnd = std::string(LineEndOf(bytes));
   record.dropFileKind = DropFileKind::TribbsSys;
   std::vector<std::string> lines = SplitLines(bytes, kTribbsLines, false);
   LineReadContext context{record, moment, kTribbsReadLocation};
@@ -107,7 +108,7 @@ void DecodeTribbsSys(std::string_view bytes, const ReadMoment& moment, SessionRe
 }
 
 std::string EncodeTribbsSys(const SessionRecord& record) {
-  return JoinLines(WriteLines(kLines, record, kTribbsLines));
+  return JoinLines(WriteLines(kLines, record, kTribbsLines), record.dropFileLineEnd);
 }
 
 void ReadTribbsSys(SessionRecord& record, const DropFileContext& context) {

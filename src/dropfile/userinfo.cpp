@@ -79,6 +79,7 @@ static_assert(kLines.size() == kUserinfoLines);
 }  // namespace
 
 void DecodeUserinfoDat(std::string_view bytes, SessionRecord& record) {
+  record.dropFileLineEnd = std::string(LineEndOf(bytes));
   record.dropFileKind = DropFileKind::UserinfoDat;
   std::vector<std::string> lines = SplitLines(bytes, kUserinfoLines);
   const ReadMoment unused;
@@ -87,7 +88,7 @@ void DecodeUserinfoDat(std::string_view bytes, SessionRecord& record) {
 }
 
 std::string EncodeUserinfoDat(const SessionRecord& record) {
-  return JoinLines(WriteLines(kLines, record, kUserinfoLines));
+  return JoinLines(WriteLines(kLines, record, kUserinfoLines), record.dropFileLineEnd);
 }
 
 std::string CompanionDoorSysPath(std::string_view path) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "machine/hang_up_signals.h"
 #include "machine/terminal_restore.h"
 
 namespace tempora {
@@ -91,12 +92,15 @@ bool FdLine::WriteRaw(std::string_view bytes) {
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
-      continue;
+      // A hang-up signal ends a write that the caller holds up: the rest
+      // would never be read.
+      if (HangUpSignalled()) carrierLost_ = true;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // Flow control holds the output: wait until it may go on.
-      pollfd p{outFd_, POLLOUT, 0};
-      poll(&p, 1, 1000);
-      if (!CarrierPresent() || (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+      pollfd p[2] = {{outFd_, POLLOUT, 0}, {HangUpWakeFd(), POLLIN, 0}};
+      poll(p, p[1].fd >= 0 ? 2 : 1, 1000);
+      if (!CarrierPresent() || HangUpSignalled() ||
+          (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
         carrierLost_ = true;
     } else {
       carrierLost_ = true;  // EPIPE, EIO, ECONNRESET: the rest is dropped

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "machine/hang_up_signals.h"
 #include "machine/keyboard.h"
 #include "machine/line.h"
 
@@ -29,11 +30,12 @@ LocalTime Local() {
 }
 
 // Waits on up to two descriptors (-1 entries are left out) for `seconds`.
+// A hang-up signal ends every wait: the session is to end now.
 void PollFor(double seconds, int fdA, int fdB) {
-  if (seconds <= 0) return;
-  pollfd fds[2];
+  if (seconds <= 0 || HangUpSignalled()) return;
+  pollfd fds[3];
   nfds_t n = 0;
-  for (int fd : {fdA, fdB}) {
+  for (int fd : {fdA, fdB, HangUpWakeFd()}) {
     if (fd >= 0) fds[n++] = pollfd{fd, POLLIN, 0};
   }
   // Round up, so that a wait never returns just before its deadline and
@@ -88,10 +90,12 @@ void RealClock::Sleep(double seconds, Keyboard* keyboard) {
   for (;;) {
     const double left =
         std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return;
-    pollfd p{FdOf(keyboard), POLLIN, 0};
-    if (p.fd >= 0) {
-      if (poll(&p, 1, static_cast<int>(std::ceil(left * 1000.0))) > 0) return;
+    if (left <= 0 || HangUpSignalled()) return;
+    pollfd p[2] = {{FdOf(keyboard), POLLIN, 0}, {HangUpWakeFd(), POLLIN, 0}};
+    if (p[0].fd >= 0) {
+      if (poll(p, p[1].fd >= 0 ? 2 : 1, static_cast<int>(std::ceil(left * 1000.0))) > 0 &&
+          p[0].revents != 0)
+        return;
     } else {
       PollFor(left, -1, -1);
     }

@@ -19,17 +19,21 @@ bool SameDevice(int a, int b) {
 
 int StdioLine::OpenPort() {
   if (fcntl(inFd_, F_GETFD) < 0 || fcntl(outFd_, F_GETFD) < 0) return 0;
-  inMode_.Apply(inFd_);
+  // The modes found at the first opening are the ones put back at the end;
+  // a reopening (the port refresh) finds the line raw already.
+  if (!inMode_.Active()) inMode_.Apply(inFd_);
   // Modes belong to the device: a second terminal only when it is another one.
-  if (!SameDevice(inFd_, outFd_)) outMode_.Apply(outFd_);
+  if (!outMode_.Active() && !SameDevice(inFd_, outFd_)) outMode_.Apply(outFd_);
   Attach(inFd_, outFd_);
   return 0x1954;
 }
 
-void StdioLine::ClosePort() {
+void StdioLine::ClosePort() { Detach(); }
+
+StdioLine::~StdioLine() {
+  Detach();
   outMode_.Restore();
   inMode_.Restore();
-  Detach();
 }
 
 }  // namespace tempora

@@ -19,19 +19,19 @@ struct Slot {
 };
 
 Slot gSlots[kSlots];
-volatile std::sig_atomic_t gHangUp = 0;
 std::atomic<bool> gInstalled{false};
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGQUIT, SIGSEGV,
-                                 SIGBUS, SIGFPE,  SIGILL,  SIGABRT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// In the door these end the session as a carrier loss does, through their
+// own handlers (hang_up_signals.h); only a program without those dies of
+// them, and then with its terminals restored.
+constexpr int kHangUpSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 
 void OnFatalSignal(int sig) {
   RestoreAllTerminalModes();
   std::signal(sig, SIG_DFL);
   std::raise(sig);  // delivered with the default action once the handler returns
 }
-
-void OnHangUp(int) { gHangUp = 1; }
 
 }  // namespace
 
@@ -46,13 +46,14 @@ void InstallTerminalGuards() {
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &sa, nullptr);
   }
-  sa.sa_handler = OnHangUp;
-  sigaction(SIGHUP, &sa, nullptr);
+  for (int sig : kHangUpSignals) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+      sigaction(sig, &sa, nullptr);
+  }
   std::signal(SIGPIPE, SIG_IGN);
   std::atexit(RestoreAllTerminalModes);
 }
-
-bool HangUpSignalled() { return gHangUp != 0; }
 
 int RememberTerminalModes(int fd, const termios& saved) {
   for (int i = 0; i < kSlots; ++i) {

@@ -12,11 +12,8 @@
 namespace tempora {
 
 // Installs the fatal-signal handlers and the exit hook once; ignores SIGPIPE
-// (a closed line is seen as EPIPE instead) and turns SIGHUP into a flag.
+// (a closed line is seen as EPIPE instead).
 void InstallTerminalGuards();
-
-// True once SIGHUP has arrived (the caller's terminal hung up).
-bool HangUpSignalled();
 
 // Remembers `saved` for `fd` until Forget(slot). Returns the slot, or -1 when
 // the registry is full (then only the destructor restores).
@@ -38,6 +35,8 @@ class RawMode {
   // Puts the saved modes back. A line that has hung up answers EIO, which is
   // expected and ignored.
   void Restore();
+  // True while modes are applied and not yet put back.
+  bool Active() const { return fd_ >= 0; }
 
   // No echo, no line editing, no signals, 8-bit clean, no output processing;
   // reads return as soon as one byte is there.

@@ -48,11 +48,11 @@ TEST(JournalSession, DepositWithdrawalAndPlayLeaveExactlyTheirLines) {
   // The play's result is chance: the exchange file holds the session's sum.
   const int play = ExchangeTotal(ExchangeBytes(s).value_or("")) - (-10 + 5);
   const std::string when = std::string(kToday) + " 12:00:00 node 1 ";
-  EXPECT_EQ(Journal(s), when + "deposit 10 balance 10 remaining 35 caller Ada Quill\n" + when +
-                            "withdrawal 5 balance 5 remaining 40 caller Ada Quill\n" + when +
-                            "slots wager 5 result " + std::to_string(play) +
-                            " balance 5 remaining " + std::to_string(40 + play) +
-                            " caller Ada Quill\n");
+  EXPECT_EQ(Journal(s),
+            when + "deposit 10 balance 10 remaining 35 route exchange caller Ada Quill\n" + when +
+                "withdrawal 5 balance 5 remaining 40 route exchange caller Ada Quill\n" + when +
+                "slots wager 5 result " + std::to_string(play) + " balance 5 remaining " +
+                std::to_string(40 + play) + " route exchange caller Ada Quill\n");
   EXPECT_EQ(Journal(s).find(kPassword), std::string::npos);
   EXPECT_EQ(Accounts(s), std::vector<AccountRecord>{Account("Ada Quill", 5, kToday, 5, -5)});
 }

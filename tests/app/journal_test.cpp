@@ -26,19 +26,24 @@ TEST(Journal, OneLinePerEventWithEveryField) {
   };
   JournalEntry padded = Entry(JournalEvent::Withdrawal, 4);
   padded.caller = "Bo" + std::string(38, ' ');
+  padded.route = "sbbs";
   const Case cases[] = {
       {"deposit", Entry(JournalEvent::Deposit, 10),
-       "06-15-2026 10:22:33 node 3 deposit 10 balance 50 remaining 35 caller Ann Lee\n"},
+       "06-15-2026 10:22:33 node 3 deposit 10 balance 50 remaining 35 route exchange caller Ann "
+       "Lee\n"},
       {"withdrawal, padded name", padded,
-       "06-15-2026 10:22:33 node 3 withdrawal 4 balance 50 remaining 35 caller Bo\n"},
+       "06-15-2026 10:22:33 node 3 withdrawal 4 balance 50 remaining 35 route sbbs caller Bo\n"},
       {"race lost", Entry(JournalEvent::Game, -5, 5, "race"),
-       "06-15-2026 10:22:33 node 3 race wager 5 result -5 balance 50 remaining 35 caller Ann "
+       "06-15-2026 10:22:33 node 3 race wager 5 result -5 balance 50 remaining 35 route exchange "
+       "caller Ann "
        "Lee\n"},
       {"slots won", Entry(JournalEvent::Game, 20, 10, "slots"),
-       "06-15-2026 10:22:33 node 3 slots wager 10 result 20 balance 50 remaining 35 caller Ann "
+       "06-15-2026 10:22:33 node 3 slots wager 10 result 20 balance 50 remaining 35 route exchange "
+       "caller Ann "
        "Lee\n"},
       {"numbers", Entry(JournalEvent::Game, -1, 1, "numbers"),
-       "06-15-2026 10:22:33 node 3 numbers wager 1 result -1 balance 50 remaining 35 caller Ann "
+       "06-15-2026 10:22:33 node 3 numbers wager 1 result -1 balance 50 remaining 35 route "
+       "exchange caller Ann "
        "Lee\n"},
   };
   for (const Case& c : cases) {

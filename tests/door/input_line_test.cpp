@@ -81,20 +81,25 @@ TEST_F(InputLineTest, WhichBytesCount) {
     std::string expected;
   };
   const Case cases[] = {
-      {"DEL is appended like a printable character",
+      {"DEL erases like backspace",
        "a\x7f"
        "b\r",
-       false,
-       "a\x7f"
-       "b"},
+       false, "b"},
       {"codes 128 to 255 are ignored",
        "a\x80\xff"
        "b\r",
        false, "ab"},
       {"control characters are ignored",
-       "a\x01\x1b"
+       "a\x01\x03\x1a\x1c"
        "b\r",
        false, "ab"},
+      {"an escape sequence is one key that never lands as text", "a\x1b[Ab\x1b[24;80R\r", false,
+       "ab"},
+      {"ESC and a letter is the caller's Alt key",
+       "a\x1b"
+       "b\r",
+       false, "a"},
+      {"CR LF, CR NUL and LF are one Enter each", "ab\r\n", false, "ab"},
       {"a star reaches the input", "a*b\r", false, "a*b"},
       {"a FOSSIL session drops the star", "a*b\r", true, "ab"},
   };

@@ -246,7 +246,23 @@ TEST(DoorSys, ShortAndUnixFiles) {
   std::string unix;
   for (const std::string& line : SplitLines(testing::DataFile("door.sys"), kDoorSysLines, false))
     unix += line + "\n";
-  EXPECT_TRUE(Decode(unix) == Decode(testing::DataFile("door.sys")));
+  SessionRecord fromUnix = Decode(unix);
+  const SessionRecord fromDos = Decode(testing::DataFile("door.sys"));
+  EXPECT_EQ(fromUnix.dropFileLineEnd, "\n");
+  EXPECT_EQ(fromDos.dropFileLineEnd, "\r\n");
+  const std::string unixWritten = EncodeDoorSys(fromUnix);
+  EXPECT_EQ(unixWritten.find('\r'), std::string::npos) << "written back with the line ends read";
+  fromUnix.dropFileLineEnd = fromDos.dropFileLineEnd;
+  EXPECT_TRUE(fromUnix == fromDos);
+  EXPECT_EQ(EncodeDoorSys(fromUnix), JoinLines(SplitLines(unixWritten, kDoorSysLines, false)));
+}
+
+TEST(DoorSys, TimeCreditsAreAThirtyTwoBitCount) {
+  // The BBSes of today count credits in 32 bits: 40000 is a caller's
+  // balance, not an overflow.
+  EXPECT_EQ(Decode(FixtureWith(42, "40000")).doorSys.timeCredits, 40000);
+  EXPECT_EQ(SplitLines(EncodeDoorSys(Decode(FixtureWith(42, "40000"))), kDoorSysLines)[41],
+            "40000");
 }
 
 TEST(DoorSys, NumberTooLargeForItsFieldIsOverflowAtTheReader) {

@@ -61,6 +61,57 @@ TEST(DropFile, EachKindReadsAndWritesBackThroughTheTable) {
   }
 }
 
+// CR LF pairs turned into line feeds alone.
+std::string LineFeeds(std::string text) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+    text.erase(at, 1);
+  return text;
+}
+
+TEST(DropFile, AFileReadWithLineFeedsIsWrittenBackWithThem) {
+  struct Case {
+    const char* name;
+    const char* fixture;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"DOOR.SYS", "door.sys", "door_expected.sys"},
+      {"CALLINFO.BBS", "callinfo.bbs", "callinfo_expected.bbs"},
+      {"DORINFO3.DEF", "DORINFO3.DEF", "dorinfo3_expected.def"},
+      {"SFDOORS.DAT", "sfdoors.dat", "sfdoors_expected.dat"},
+      {"TRIBBS.SYS", "tribbs.sys", "tribbs_expected.sys"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(DataFile(c.expected).find("\r\n"), std::string::npos) << "a CR LF fixture";
+    ScratchDir dir;
+    Session session;
+    std::string path = dir / c.name;
+    WriteAll(path, LineFeeds(DataFile(c.fixture)));
+    SessionRecord record;
+    record.dropFilePath = path;
+    ReadDropFile(KindForPath(path), record, session.context);
+    EXPECT_EQ(record.dropFileLineEnd, "\n");
+    record.minutesLeft = 38;
+    record.minutesUsed = 142;
+    WriteDropFile(record, session.context);
+    EXPECT_EQ(ReadAll(path), LineFeeds(DataFile(c.expected)));
+  }
+  // USERINFO.DAT is written back with its own line ends, whatever its
+  // DOOR.SYS has.
+  ScratchDir dir;
+  Session session;
+  WriteAll(dir / "DOOR.SYS", DataFile("door.sys"));
+  WriteAll(dir / "USERINFO.DAT", LineFeeds(DataFile("userinfo.dat")));
+  SessionRecord record;
+  record.dropFilePath = dir / "USERINFO.DAT";
+  ReadDropFile(DropFileKind::UserinfoDat, record, session.context);
+  WriteDropFile(record, session.context);
+  const std::string written = ReadAll(dir / "USERINFO.DAT");
+  EXPECT_EQ(written.find('\r'), std::string::npos);
+  EXPECT_NE(written.find('\n'), std::string::npos);
+}
+
 TEST(DropFile, UserinfoReadsDoorSysFirstAndLeavesIt) {
   struct Case {
     const char* userinfo;

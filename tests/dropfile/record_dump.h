@@ -70,6 +70,7 @@ inline std::string RecordDump(const SessionRecord& r) {
   TEMPORA_DUMP(callerAlarm);
   TEMPORA_DUMP(dropFilePath);
   TEMPORA_DUMP(dropFileKind);
+  TEMPORA_DUMP(dropFileLineEnd);
   TEMPORA_DUMP(bbsName);
   TEMPORA_DUMP(sysopFirstName);
   TEMPORA_DUMP(sysopLastName);

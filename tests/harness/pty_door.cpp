@@ -48,7 +48,10 @@ void WriteDoorSysNode(const std::filesystem::path& sourceDir, const std::filesys
 }
 
 DoorOnPty::DoorOnPty(const std::filesystem::path& dir, const std::string& binary,
-                     const std::string& arg) {
+                     const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
   if (pid_ == 0) {
     // The door's own environment inputs are the test's to give, not the
@@ -57,7 +60,7 @@ DoorOnPty::DoorOnPty(const std::filesystem::path& dir, const std::string& binary
       ::unsetenv(name);
     }
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::execl(binary.c_str(), binary.c_str(), arg.c_str(), static_cast<char*>(nullptr));
+    ::execv(binary.c_str(), argv.data());
     ::_exit(127);
   }
 }

@@ -44,12 +44,16 @@ void WriteDoorSysNode(const std::filesystem::path& sourceDir, const std::filesys
 
 class DoorOnPty {
  public:
-  DoorOnPty(const std::filesystem::path& dir, const std::string& binary, const std::string& arg);
+  DoorOnPty(const std::filesystem::path& dir, const std::string& binary, const std::string& arg)
+      : DoorOnPty(dir, binary, std::vector<std::string>{arg}) {}
+  DoorOnPty(const std::filesystem::path& dir, const std::string& binary,
+            const std::vector<std::string>& args);
   ~DoorOnPty();
   DoorOnPty(const DoorOnPty&) = delete;
   DoorOnPty& operator=(const DoorOnPty&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // Reads until `text` has arrived at or after offset `from` of the output,
   // or `seconds` have passed; false on time-out or when the door closed its
   // side first.

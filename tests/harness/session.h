@@ -64,6 +64,9 @@ class Session {
   ScriptedLine line{&clock};
   ScriptedKeyboard keyboard{&clock};
   Console console;
+  // When set, a hang-up signal "arrives" at this clock time: the door's
+  // hungUp answers true from then on (a LOCAL session ends on it).
+  std::optional<double> hungUpAt;
   // The door's environment (the process's own is never read).
   std::map<std::string, std::string, std::less<>> environment;
 

@@ -74,7 +74,11 @@ std::string ReadFor(Line& line, std::size_t want, double seconds = 5) {
   return got;
 }
 
-TEST(StdioLineTest, RawWhileOpenAndRestoredOnClose) {
+// Raw from the first OpenPort to the line's end: the port refresh (ClosePort,
+// OpenPort) leaves the modes alone, so a pty left cooked by the BBS never
+// echoes, folds CR or turns Ctrl-C into a signal in between; the modes the
+// line found come back once, when it goes.
+TEST(StdioLineTest, RawFromOpenToTheEndThroughThePortRefresh) {
   Pty pty;
   const termios before = ModesOf(pty.slave);
   ASSERT_TRUE(before.c_lflag & ECHO);
@@ -87,10 +91,11 @@ TEST(StdioLineTest, RawWhileOpenAndRestoredOnClose) {
     EXPECT_EQ(raw.c_iflag & (ISTRIP | ICRNL | IXON), 0u);
     EXPECT_EQ(raw.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     line.ClosePort();
-    EXPECT_TRUE(SameModes(ModesOf(pty.slave), before));
-    // The port refresh opens it again: raw again, and the destructor restores.
+    EXPECT_TRUE(SameModes(ModesOf(pty.slave), raw));
     line.OpenPort();
-    EXPECT_FALSE(ModesOf(pty.slave).c_lflag & ECHO);
+    EXPECT_TRUE(SameModes(ModesOf(pty.slave), raw));
+    line.ClosePort();
+    EXPECT_TRUE(SameModes(ModesOf(pty.slave), raw));
   }
   EXPECT_TRUE(SameModes(ModesOf(pty.slave), before));
 }

@@ -56,7 +56,7 @@ void PlayRace(Bank& bank) {
   const int chosen = AskCar(bank, wager);
 
   const Race race = DrawRace(ReseededRandom(bank));
-  Settle(bank, PlayRace, wager, RaceAdjustment(wager, chosen, race.winner()));
+  if (!Settle(bank, PlayRace, wager, RaceAdjustment(wager, chosen, race.winner()))) return;
 
   // No pause between steps: the line's own speed paces the race.
   for (const RaceStep& step : race.steps) bank.ShowAt(RaceStepText(step), 0, 0, kBrightWhite);
@@ -70,7 +70,7 @@ void PlaySlots(Bank& bank) {
 
   const Reels reels = SpinReels(ReseededRandom(bank));
   const int best = SlotPayout(reels);
-  Settle(bank, PlaySlots, wager, SlotAdjustment(wager, best));
+  if (!Settle(bank, PlaySlots, wager, SlotAdjustment(wager, best))) return;
 
   bank.Show(RowCursor(kSlotArtRow));
   bank.door.ShowRawFile(kSlotArt);
@@ -91,7 +91,7 @@ void PlayNumbers(Bank& bank) {
 
   const std::string draw = DrawNumber(ReseededRandom(bank));
   const int multiplier = NumberMultiplier(guess, draw);
-  Settle(bank, PlayNumbers, wager, NumberAdjustment(wager, multiplier));
+  if (!Settle(bank, PlayNumbers, wager, NumberAdjustment(wager, multiplier))) return;
 
   bank.Show(DrawnNumberText(draw));
   bank.Show(NumberResultText(wager, multiplier));

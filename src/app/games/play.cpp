@@ -3,6 +3,7 @@
 #include "app/bank.h"
 #include "app/games/games.h"
 #include "app/games/wager.h"
+#include "app/transactions.h"
 
 namespace tempora {
 
@@ -31,10 +32,17 @@ RandomSource& ReseededRandom(Bank& bank) {
   return random;
 }
 
-void Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment) {
+bool Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment) {
+  const double before = bank.SessionAdjustment;
   bank.SessionAdjustment += adjustment;
-  bank.ReportAdjustment();
+  if (bank.DeliverAdjustment(before) == Delivery::NotDelivered) {
+    // The notice replaces whatever the game had drawn so far.
+    bank.ClearWorkArea();
+    ShowRefusal(bank, UndeliveredRefusal());
+    return false;
+  }
   bank.Journal(JournalEvent::Game, adjustment, wager, JournalName(play));
+  return true;
 }
 
 }  // namespace tempora

@@ -22,11 +22,12 @@ int WagerPrompt(Bank& bank);
 // The games' random source, reseeded from the time of day for a new play.
 RandomSource& ReseededRandom(Bank& bank);
 
-// Books the play's change of the caller's time and reports it to the
-// exchange file at once, before the caller sees any of the play: a caller
-// who hangs up while the race or the reels run has already won or lost.
-// The reported play goes into the journal with its wager, under the name of
-// the game that `play` plays.
-void Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment);
+// Books the play's change of the caller's time and delivers it to the BBS
+// at once, before the caller sees any of the play: a caller who hangs up
+// while the race or the reels run has already won or lost. The delivered
+// play goes into the journal with its wager, under the name of the game
+// that `play` plays. False when the time route could not deliver it: the
+// play is called off (the caller is told) and nothing of it is shown.
+bool Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment);
 
 }  // namespace tempora
