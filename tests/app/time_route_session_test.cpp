@@ -184,7 +184,8 @@ TEST(TimeRouteSession, EveryChangeReachesTheBbsSideAtOnce) {
     for (const Step& step : FourChanges()) {
       SCOPED_TRACE(step.name);
       ASSERT_TRUE(run.Option(step.option, step.typed, step.chance)) << run.s.ScreenText();
-      EXPECT_EQ(run.bank->ReportedAdjustment, step.totalAfter) << banktest::Visible(run.sent) << run.s.ScreenText();
+      EXPECT_EQ(run.bank->ReportedAdjustment, step.totalAfter)
+          << banktest::Visible(run.sent) << run.s.ScreenText();
       const std::optional<int> delivered = route.delivered(run.s, elsewhere.path());
       if (route.journalRoute == "none") {
         EXPECT_FALSE(delivered);
