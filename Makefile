@@ -9,7 +9,7 @@ CLANG_BUILD ?= build-clang
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps test test-plain test-san test-clang check-format demo bench soak fuzz install uninstall clean
+.PHONY: all deps web-deps test test-plain test-san test-clang check-format demo demo-web bench soak fuzz install uninstall clean
 
 all: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORA_WERROR=ON
@@ -18,15 +18,19 @@ all: deps
 deps:
 	@./scripts/install-deps.sh
 
-test-plain: all
+# The web demo's npm packages, pinned by web/package-lock.json.
+web-deps: deps
+	@./scripts/install-web-deps.sh
+
+test-plain: all web-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-san: deps
+test-san: deps web-deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_SANITIZE=ON -DTEMPORA_WERROR=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-test-clang: deps
+test-clang: deps web-deps
 	CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_WERROR=ON
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -39,6 +43,9 @@ test: check-format test-plain test-san test-clang
 demo: all
 	mkdir -p data/demo/nwork
 	cd data/demo && ../../$(BUILD)/tempora door.cfg LOCAL /NWORK=nwork
+
+demo-web: all web-deps
+	node web/server.mjs --door $(BUILD)/tempora
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMPORA_TESTS=OFF -DTEMPORA_BENCH=ON

@@ -234,7 +234,7 @@ PAYOFF_TEXT_INTRO = [
     "Every payoff is a multiple of your wager, the wager included.",
     "Games stake today's time remaining, never your banked minutes.",
 ]
-RACE_TEXT = "Pick the winning car of five: paid 5 to 1, five times your wager."
+RACE_TEXT = "Pick the winning car of five: x5, your wager back plus four times as much."
 SLOT_TEXT = "Runs of one symbol, counted from the left end of the five reels:"
 SLOT_NOTE = ["Lemon, Cherry and Orange also pay for a run from the right end.",
              "Only the best run pays."]

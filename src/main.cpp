@@ -27,6 +27,7 @@
 #include "machine/fault.h"
 #include "machine/hang_up_signals.h"
 #include "machine/keyboard.h"
+#include "machine/random_device.h"
 #include "machine/real_clock.h"
 #include "machine/serial_line.h"
 #include "machine/socket_handle.h"
@@ -151,8 +152,8 @@ int main(int argc, char** argv) {
   if (terminal) console.SetView(&terminal->View());
   RealClock clock;
   RealLines lines(commandLine);
-  Machine machine{lines,   console,        terminal ? terminal->Keys() : noKeys, clock, nullptr,
-                  nullptr, HangUpSignalled};
+  Keyboard& keys = terminal ? terminal->Keys() : noKeys;
+  Machine machine{lines, console, keys, clock, nullptr, nullptr, HangUpSignalled, ReadRandomDevice};
   if (terminal) machine.runShell = ShellOnTerminal(*terminal, nullptr);
 
   RunTempora(std::move(machine), commandLine);

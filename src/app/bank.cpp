@@ -1,5 +1,6 @@
 #include "app/bank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -28,6 +29,7 @@ Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::
       accountFile(std::move(account)),
       account(std::move(found.record)),
       accountRecordNumber(found.recordNumber),
+      clockRandom(door.machine().randomDevice),
       route_(route ? std::move(route)
                    : MakeTimeRoute(ParseTimeRouteChoice(door.commandLine()).choice, door)) {}
 
@@ -42,19 +44,18 @@ void Bank::ShowAt(std::string_view text, int row, int col, int fore) {
 }
 
 void Bank::YieldTimeSlice(double seconds) {
-  // A remote caller's keys come from the line only; the local keyboard is
-  // looked at only when it is the caller's (a LOCAL session), so a sysop key
-  // does not wake a field that would not read it.
-  Keyboard* keyboard = door.record.localMode != 0 ? &door.machine().keyboard : nullptr;
+  // A remote caller's keys come from the line; the console's keyboard wakes
+  // the field too, for the sysop's keys (in a LOCAL session it is the
+  // caller's).
   Line* line = door.record.localMode == 0 ? &door.line() : nullptr;
   // The sysop's monitor shows what was written before the door goes idle.
   door.machine().console.Flush();
-  door.machine().clock.WaitForInput(seconds, line, keyboard);
+  door.machine().clock.WaitForInput(seconds, line, &door.machine().keyboard);
 }
 
 std::string Bank::InputField(int maxLength, int row, int col) {
   Clock& clock = door.machine().clock;
-  const double opened = clock.Now();
+  double opened = clock.Now();
   std::string field;
   ShowAt(std::string(static_cast<std::size_t>(maxLength), ' '), row, col, 0);
   ShowAt("", row, col, 0);
@@ -65,6 +66,19 @@ std::string Bank::InputField(int maxLength, int row, int col) {
     const double seconds = clock.Now() - opened;
     return seconds < 0 ? seconds + kSecondsPerDay : seconds;
   };
+  // The sysop's keys act at the field as at the framework's prompts. A chat
+  // or shell started here holds the field's time: the caller is not cut off
+  // for the minutes the sysop kept them away.
+  auto sysop = [&](auto&& act) {
+    const double before = clock.Now();
+    const auto result = act();
+    double spent = clock.Now() - before;
+    if (spent < 0) spent += kSecondsPerDay;
+    opened += spent;
+    if (opened >= kSecondsPerDay) opened -= kSecondsPerDay;
+    return result;
+  };
+  long statusLook = -1;
   double elapsed = 0;  // as measured on the last idle pass
   for (;;) {
     if (elapsed > kFieldTimeout) ExitProgram();
@@ -72,10 +86,22 @@ std::string Bank::InputField(int maxLength, int row, int col) {
     // given away only when a look found none.
     const std::string key = door.PollKey();
     if (key.empty()) {
+      // The status clock, the time limit and the sysop's keys; after any of
+      // them acted, look for keys again before waiting.
+      if (sysop([&] { return door.WatchField(statusLook); })) continue;
       elapsed = sinceOpened();
-      // Wake a little after the deadline, so that the next measure is past it.
-      if (elapsed <= kFieldTimeout) YieldTimeSlice(kFieldTimeout - elapsed + 0.01);
+      // Wake a little after the deadline, so that the next measure is past
+      // it, or at the next status mark, whichever comes first.
+      if (elapsed <= kFieldTimeout) {
+        YieldTimeSlice(std::min(kFieldTimeout - elapsed + 0.01, door.SecondsToStatusMark()));
+      }
       continue;
+    }
+    if (door.record.localMode != 0) {
+      sysop([&] {
+        door.LocalKey(key);
+        return true;
+      });
     }
     if (key.size() > 1) continue;  // an extended key
     const char c = key.front();
@@ -107,6 +133,12 @@ void Bank::PauseForKey(int col) {
 }
 
 void Bank::ClearWorkArea() {
+  // A plain caller's work area is the lines that follow: a line end starts
+  // the next text on a line of its own.
+  if (!Ansi()) {
+    NewLines(1);
+    return;
+  }
   for (int row = 14; row <= 23; ++row) Show(RowCursor(row) + "\x1b[K");
 }
 
@@ -152,7 +184,8 @@ void Bank::Journal(JournalEvent what, int amount, int wager, std::string_view ga
   entry.game = game;
   entry.route = std::string(route_->Name());
   entry.balanceAfter = account.balance;
-  // As the balance screen shows it.
+  // As the balance screen shows it, at the current minute.
+  door.display.UpdateTime();
   entry.timeRemainingAfter =
       static_cast<int>(std::lround(door.record.minutesLeft + SessionAdjustment));
   try {

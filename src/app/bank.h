@@ -45,7 +45,8 @@ class Bank {
   // The menu's copy of ansiAvailable, taken when the full menu is drawn.
   Flag ansi = 0;
   bool Ansi() const { return ansi != 0; }
-  // minutesLeft as the menu last copied it.
+  // minutesLeft as the menu last copied it, recomputed for the current
+  // minute when it was copied.
   double timeLeftSnapshot = 0;
 
   // Minutes the bank has moved this run (positive: more time for the caller)
@@ -53,15 +54,19 @@ class Bank {
   double SessionAdjustment = 0;
   std::int16_t ReportedAdjustment = 0;
 
-  // The games' chance, reseeded from the clock before each play; a test
-  // points randomOverride at a sequence of its own.
+  // The games' chance, reseeded from the clock and the machine's random
+  // device before each play; a test points randomOverride at a sequence of
+  // its own.
   ClockSeededRandom clockRandom;
   RandomSource* randomOverride = nullptr;
   RandomSource& Random() { return randomOverride ? *randomOverride : clockRandom; }
 
   // The time remaining as the menu sees it: snapshot plus adjustment.
   double TimeRemaining() const { return timeLeftSnapshot + SessionAdjustment; }
-  void TakeTimeLeftSnapshot() { timeLeftSnapshot = door.record.minutesLeft; }
+  void TakeTimeLeftSnapshot() {
+    door.display.UpdateTime();
+    timeLeftSnapshot = door.record.minutesLeft;
+  }
 
   // PutText with every option at zero: the text carries its own cursor and
   // colour sequences.
@@ -73,12 +78,14 @@ class Bank {
   // Reads one answer: echoes at row, col, up to maxLength characters,
   // finished by Enter (or by the first key when maxLength is 1). The answer
   // is the result and is left in door.LastInput. Ends the program 180
-  // seconds after it opened.
+  // seconds after it opened. While it waits it keeps the status clock and
+  // the time limit and hears the sysop's keys, as the framework's prompts do.
   std::string InputField(int maxLength, int row, int col);
   // The pause between options: a prompt on row 23 and a one-key field at
   // `col`.
   void PauseForKey(int col);
-  // Clears rows 14 to 23 (one cursor sequence and clear-to-end-of-line each).
+  // Clears rows 14 to 23 (one cursor sequence and clear-to-end-of-line
+  // each); a plain caller gets a line end instead.
   void ClearWorkArea();
   // Ends the session without farewell texts. Never returns.
   [[noreturn]] void ExitProgram();

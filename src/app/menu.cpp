@@ -1,6 +1,7 @@
 #include "app/menu.h"
 
 #include <string>
+#include <string_view>
 
 #include "app/bank.h"
 #include "app/games/games.h"
@@ -49,8 +50,15 @@ void ShowPrompt(Bank& bank) {
 void EndIfOutOfTime(Bank& bank) {
   bank.TakeTimeLeftSnapshot();
   if (bank.TimeRemaining() < 1 || bank.timeLeftSnapshot < 2) {
-    bank.Show(RowCursor(15) + std::string(colour::BrightRed) +
-              "You have exhausted on-line time for today!");
+    constexpr std::string_view kOutOfTime = "You have exhausted on-line time for today!";
+    if (bank.Ansi()) {
+      bank.Show(RowCursor(15) + std::string(colour::BrightRed) + std::string(kOutOfTime));
+    } else {
+      // A plain caller gets the notice on a line of its own, without the
+      // sequences a terminal without ANSI would show as text.
+      bank.NewLines(1);
+      bank.Show(kOutOfTime);
+    }
     bank.ExitProgram();
   }
 }

@@ -33,6 +33,8 @@ void ShowLines(Bank& bank, std::initializer_list<ScreenLine> lines) {
 
 void ShowBalance(Bank& bank) {
   RollOverDay(bank.account, bank.Today());
+  // The minutes of this moment, not of the last status refresh.
+  bank.door.display.UpdateTime();
   const int minutesLeft = bank.door.record.minutesLeft;
   ShowLines(bank, {
                       {16, colour::BrightWhite,

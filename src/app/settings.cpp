@@ -20,15 +20,26 @@ std::string_view Trim(std::string_view text) {
 
 // Items in file order. Blank lines hold no item (a reader of numbers passes
 // over line ends); commas split a line into items, empty ones included.
+// After the fourth item the letter is a text: when only blank lines follow
+// the fourth item's line, the letter item is there and empty.
 std::vector<std::string_view> Items(std::string_view tail) {
+  constexpr std::size_t kNumbers = 4;
   std::vector<std::string_view> items;
   std::size_t pos = 0;
   while (pos < tail.size()) {
     std::size_t end = tail.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = tail.size();
     const std::string_view line = tail.substr(pos, end - pos);
-    pos = end + 1;
-    if (Trim(line).empty()) continue;
+    // A CR LF pair is one line end, so that a lone LF after it counts as the
+    // end of an empty line.
+    pos = end + (tail.substr(end, 2) == "\r\n" ? 2 : 1);
+    if (Trim(line).empty()) {
+      if (items.size() == kNumbers &&
+          tail.substr(pos).find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        items.push_back({});
+      }
+      continue;
+    }
     std::size_t from = 0;
     for (;;) {
       const std::size_t comma = line.find(',', from);

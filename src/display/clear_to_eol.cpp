@@ -36,7 +36,9 @@ void Display::ClearToEol(int row, int col, int back) {
     step = 9120;
     if (Remote()) {
       PutText("", EmptyAt(row, col));
-      SendRemote(erase);
+      // A caller without ANSI would get the sequences as text; the prompts
+      // that clear their line give such a caller a line end of their own.
+      if (record_.ansiActive == -1) SendRemote(erase);
     }
 
     step = 9131;

@@ -89,7 +89,7 @@ void Display::PutText(std::string_view text, const TextStyle& style) {
     }
     if (Remote()) {
       if (style.beep != 0) out += '\a';
-      SendRemote(out);
+      SendTested(out);
     }
 
     step = 4475;
@@ -110,7 +110,7 @@ void Display::NewLines(int count) {
     if (Remote()) CheckCarrier();
     step = 2065;
     for (int i = 0; i < count; ++i) {
-      SendRemote(kCrLf);
+      if (Remote()) SendTested(kCrLf);
       if (LocalShown()) {
         console_.Teletype('\r');
         console_.Teletype('\n');
@@ -118,7 +118,7 @@ void Display::NewLines(int count) {
       if (++CursorRow > kLastTextRow) {
         // Below the bottom text row the caller gets one more line end, but
         // not right after an input that was a lone CR.
-        if (lastInput_ != "\r") SendRemote(kCrLf);
+        if (lastInput_ != "\r" && Remote()) SendTested(kCrLf);
         CursorRow = kLastTextRow;
       }
     }

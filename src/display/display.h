@@ -71,6 +71,9 @@ class Display {
   static void StripCodes(std::string& text, std::size_t start);
 
   void RefreshStatus();
+  // The first step of RefreshStatus alone: minutesUsed and minutesLeft for
+  // the clock's current minute, nothing drawn.
+  void UpdateTime();
   void ToggleHelp();
 
   // Never returns (throws SessionEnd after logging).
@@ -99,6 +102,10 @@ class Display {
   Clock& clock_;
   const std::string& lastInput_;
   Keyboard* keyboard_ = nullptr;
+
+  // Sends to the caller without a carrier test of its own: for the text and
+  // line-end routines, which test the carrier once before they send.
+  void SendTested(std::string_view bytes) { line_->SendPortText(bytes); }
 
   bool Remote() const { return record_.localMode == 0; }
   bool LocalShown() const { return record_.localDisplay == -1; }

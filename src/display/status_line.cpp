@@ -127,11 +127,15 @@ constexpr std::string_view kHelpFunctionKeys =
 
 }  // namespace
 
+void Display::UpdateTime() {
+  const int now = static_cast<int>(clock_.Now()) / 60;
+  RecomputeTime(record_, now);
+}
+
 void Display::RefreshStatus() {
   int step = 2070;
   RunSteps(step, [&] {
-    const int now = static_cast<int>(clock_.Now()) / 60;
-    RecomputeTime(record_, now);
+    UpdateTime();
 
     step = 2075;
     if (!LocalShown()) return;
@@ -148,7 +152,10 @@ void Display::RefreshStatus() {
     RowWriter w(console_);
     NodeField(w, record_.nodeNumber);
     std::string line = "(" + record_.connectSpeed;
-    if (record_.localMode == 0 && record_.errorCorrected != 0) line += 'E';
+    // "E" marks an error-corrected connection, which a local one never is;
+    // a remote session whose drop file names no port shows "(LOCAL)".
+    if (record_.localMode == 0 && record_.errorCorrected != 0 && record_.connectSpeed != "LOCAL")
+      line += 'E';
     line += ") ";
     line += record_.userName;
     w.Text(line);

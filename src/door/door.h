@@ -45,6 +45,9 @@ struct Machine {
   // SIGQUIT). A remote line reports it as its carrier; a LOCAL session asks
   // here. May be null.
   std::function<bool()> hungUp;
+  // A value of the operating system's random device, mixed into the games'
+  // seeds. Null gives 0: a test session replays exactly.
+  std::function<std::uint64_t()> randomDevice;
 };
 
 // What InputLine reads and how. The prompt's defaults are those of every
@@ -111,7 +114,24 @@ class Door {
   // result (and left in LastInput).
   std::string InputLine(const InputOptions& options);
   void CheckSessionLimits();
+  // The time-limit end of the watchdogs: with fewer than 2 minutes left the
+  // expiry text and the end with the goodbye texts.
+  void CheckTimeLimit();
   [[noreturn]] void HandleCarrierLoss();
+
+  // An application's own input field keeps the caller's time and hears the
+  // sysop as InputLine does. Called on each pass that found no key: the
+  // 30-second status clock (`lastLook` is the second of the field's previous
+  // look, -1 before its first), the time-limit end, and in a remote session
+  // the console's key through the sysop-key table. True when it did
+  // something, so that the field looks for keys again before it waits.
+  bool WatchField(long& lastLook);
+  // A local key as InputLine takes it: activity, LastKeyCode, and the
+  // sysop-key table (in a LOCAL session the application's field reads the
+  // console's keys through PollKey and hands them on here).
+  void LocalKey(std::string_view key);
+  // Seconds from now to a hair past the next 30-second status mark.
+  double SecondsToStatusMark();
 
   void WaitForEnter();
   // True when the caller chose Exit (E).
@@ -165,9 +185,11 @@ class Door {
   // The watchdogs' idle time: seconds since LastKeyTime, across midnight.
   long IdleSeconds();
   bool PortRefreshApplies() const;
-  // Recomputes the time and redraws the status line once in every second
-  // that is a multiple of 30; true when it did.
-  bool StatusClock();
+  // Recomputes the time and redraws the status line once for every second
+  // that is a multiple of 30, also for one that passed since `lastLook` (the
+  // second of the prompt's previous look, -1 before its first) while the
+  // door was busy; true when it did.
+  bool StatusClock(long& lastLook);
   // InputLine's wait when a pass found no key: up to the next second at
   // which a watchdog or the status clock has something to do.
   void WaitForKeys();

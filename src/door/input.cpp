@@ -149,8 +149,9 @@ void Door::CheckLocalHangUp() {
 
 std::string Door::PollKey() {
   LastInput.clear();
-  // Only a local session reads the local keyboard here: the sysop's keys
-  // belong to the framework's prompts.
+  // Only a local session reads the local keyboard here: in a remote session
+  // the console's keys are the sysop's, read by the prompts themselves
+  // (InputLine, WatchField).
   if (record.localMode != 0) CheckLocalHangUp();
   LastInput = record.localMode == 0 ? ReadRemoteKey() : machine_.keyboard.ReadKey();
   return LastInput;
@@ -179,12 +180,7 @@ void Door::CheckSessionLimits() {
     Pause(3, false);
     EndSession('Y');
   }
-  if (record.minutesLeft < 2) {
-    display.NewLines(1);
-    display.PutText("Sorry, but your time has expired!",
-                    {.fore = 12, .back = 0, .beep = 1, .lineEnd = 1, .centre = 1});
-    EndSession('Y');
-  }
+  CheckTimeLimit();
 
   machine_.console.SetCursor(display.CursorRow, display.CursorCol);
   if (!PortRefreshApplies()) return;
@@ -194,6 +190,14 @@ void Door::CheckSessionLimits() {
       return;
     }
   }
+}
+
+void Door::CheckTimeLimit() {
+  if (record.minutesLeft >= 2) return;
+  display.NewLines(1);
+  display.PutText("Sorry, but your time has expired!",
+                  {.fore = 12, .back = 0, .beep = 1, .lineEnd = 1, .centre = 1});
+  EndSession('Y');
 }
 
 void Door::PortRefresh() {
@@ -206,13 +210,42 @@ void Door::PortRefresh() {
   record.localMode = 0;
 }
 
-bool Door::StatusClock() {
+bool Door::StatusClock(long& lastLook) {
   // The mark is the second of the last refresh rather than a flag cleared
   // in the seconds between: a waiting door makes no pass in those seconds.
+  // A mark that passed while the prompt was busy (the port refresh's pause)
+  // is caught up at the first look after it, not skipped for 30 seconds.
   const long second = SecondsOfDay();
-  if (second % kStatusEvery != 0 || second == statusMark_) return false;
+  long since = lastLook < 0 ? second - 1 : lastLook;
+  lastLook = second;
+  if (since > second) since -= kSecondsPerDay;  // midnight passed since
+  const long mark = second - second % kStatusEvery;
+  if (mark <= since || mark == statusMark_) return false;
   display.RefreshStatus();
-  statusMark_ = second;
+  statusMark_ = mark;
+  return true;
+}
+
+double Door::SecondsToStatusMark() {
+  const double now = machine_.clock.Now();
+  const long second = static_cast<long>(std::floor(now));
+  return static_cast<double>(second + kStatusEvery - second % kStatusEvery) - now + 0.001;
+}
+
+void Door::LocalKey(std::string_view key) {
+  LastKeyTime = static_cast<double>(SecondsOfDay());
+  SetKeyCode(key);
+  if (SysopKeys) SysopKeys(LastKeyCode);
+}
+
+bool Door::WatchField(long& lastLook) {
+  const bool refreshed = StatusClock(lastLook);
+  CheckTimeLimit();
+  // A LOCAL session's keys are the caller's and come through PollKey.
+  if (record.localMode != 0) return refreshed;
+  const std::string key = machine_.keyboard.ReadKey();
+  if (key.empty()) return refreshed;
+  LocalKey(key);
   return true;
 }
 
@@ -250,6 +283,7 @@ std::string Door::InputLine(const InputOptions& options) {
   // The editor belongs to this call: the sysop's keys may run another
   // InputLine (chat, shell) in the middle of this one.
   LineEditor editor(*this, options);
+  long statusLook = -1;
   display.PutText(options.prompt, {.fore = options.promptFore,
                                    .back = options.promptBack,
                                    .row = options.promptRow,
@@ -259,7 +293,7 @@ std::string Door::InputLine(const InputOptions& options) {
   for (;;) {
     CheckSessionLimits();
     // A refresh may have used up the caller's time: check again at once.
-    const bool refreshed = StatusClock();
+    const bool refreshed = StatusClock(statusLook);
     if (record.localMode != 0) CheckLocalHangUp();
     const std::string remote = record.localMode == 0 ? ReadRemoteKey() : std::string();
     const std::string local = machine_.keyboard.ReadKey();

@@ -14,6 +14,7 @@
 #include "dropfile/pcboard.h"
 #include "dropfile/text_lines.h"
 #include "dropfile/time_keeping.h"
+#include "machine/caller_utf8.h"
 #include "machine/helpers.h"
 #include "machine/utf8_line.h"
 
@@ -103,6 +104,9 @@ void Door::DoorStartup() {
 
     if (record.localMode == 0) {
       line_ = &machine_.lines.Select(record);
+      // A drop file that names the caller's character set (BBSDEV.DRP) can
+      // ask for UTF-8 too; it never turns a "/UTF8" off.
+      if (IsUtf8CharsetName(record.characterSet)) utf8Caller = true;
       if (utf8Caller) {
         callerLayer_ = std::make_unique<Utf8Line>(*line_);
         line_ = callerLayer_.get();

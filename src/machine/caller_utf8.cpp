@@ -1,6 +1,7 @@
 #include "machine/caller_utf8.h"
 
 #include <array>
+#include <cstring>
 
 #include "machine/cp437.h"
 
@@ -44,6 +45,16 @@ const std::array<EncodedByte, 256>& EncodingTable() {
 
 }  // namespace
 
+bool IsUtf8CharsetName(std::string_view name) {
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper == "UTF-8" || upper == "UTF8" || upper == "CSUTF8";
+}
+
 std::optional<unsigned char> UnicodeToCp437(char32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<unsigned char>(codePoint);
   if (codePoint < 0xA0) return std::nullopt;  // controls, DEL and the C1 range
@@ -55,8 +66,26 @@ std::optional<unsigned char> UnicodeToCp437(char32_t codePoint) {
 
 void Utf8OutputEncoder::Encode(std::string_view cp437, std::string& out) {
   const auto& table = EncodingTable();
-  out.reserve(out.size() + cp437.size() * 3);
-  for (char ch : cp437) {
+  // Room for the longest form of every byte (three bytes, as every CP437
+  // character lies in the BMP) and the slack of the last four-byte copy.
+  const std::size_t start = out.size();
+  out.resize(start + cp437.size() * 3 + 1);
+  char* const first = out.data() + start;
+  char* w = first;
+  for (std::size_t i = 0; i < cp437.size();) {
+    if (state_ == State::kText) {
+      // CP437 and ASCII agree from blank to tilde: a run of those bytes is
+      // its own UTF-8 and goes out in one copy.
+      std::size_t end = i;
+      while (end < cp437.size() && cp437[end] >= 0x20 && cp437[end] < 0x7F) ++end;
+      if (end > i) {
+        std::memcpy(w, cp437.data() + i, end - i);
+        w += end - i;
+        i = end;
+        continue;
+      }
+    }
+    const char ch = cp437[i++];
     const auto c = static_cast<unsigned char>(ch);
     // Inside an escape sequence the bytes go out as they are; a byte that
     // cannot belong to one ends it and is shown as text again.
@@ -64,12 +93,12 @@ void Utf8OutputEncoder::Encode(std::string_view cp437, std::string& out) {
       case State::kEscape:
         if (c == '[') {
           state_ = State::kCsi;
-          out += ch;
+          *w++ = ch;
           continue;
         }
         state_ = State::kText;
         if (c >= 0x20 && c < 0x7F) {  // a two-byte sequence such as ESC 7
-          out += ch;
+          *w++ = ch;
           continue;
         }
         break;
@@ -77,7 +106,7 @@ void Utf8OutputEncoder::Encode(std::string_view cp437, std::string& out) {
         if (c < 0x80) {
           if (c >= 0x40 && c <= 0x7E) state_ = State::kText;  // the final byte
           if (c == kEsc) state_ = State::kEscape;
-          out += ch;
+          *w++ = ch;
           continue;
         }
         state_ = State::kText;
@@ -87,8 +116,10 @@ void Utf8OutputEncoder::Encode(std::string_view cp437, std::string& out) {
     }
     if (c == kEsc) state_ = State::kEscape;
     const EncodedByte& e = table[c];
-    out.append(e.bytes.data(), e.size);
+    std::memcpy(w, e.bytes.data(), e.bytes.size());
+    w += e.size;
   }
+  out.resize(start + static_cast<std::size_t>(w - first));
 }
 
 Utf8InputDecoder::Result Utf8InputDecoder::Feed(unsigned char byte) {

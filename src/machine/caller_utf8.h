@@ -22,6 +22,10 @@ namespace tempora {
 // controls rather than show their glyphs.
 std::optional<unsigned char> UnicodeToCp437(char32_t codePoint);
 
+// True for the names of UTF-8 in IANA's registry ("UTF-8", "csUTF8"), and
+// the common "UTF8", in any case and with blanks around them.
+bool IsUtf8CharsetName(std::string_view name);
+
 class Utf8OutputEncoder {
  public:
   // Appends the UTF-8 form of `cp437` to `out`.

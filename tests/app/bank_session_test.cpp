@@ -33,14 +33,7 @@ using banktest::SeedAccounts;
 using banktest::Visible;
 using test::Session;
 
-std::string ClearWorkAreaBytes() {
-  std::string pieces;
-  for (int row = 14; row <= 23; ++row) pieces += Row(row) + ESC "[K";
-  return pieces;
-}
-
-// The bytes of ClearWorkArea as the plain caller gets them: the same
-// sequences, one text after another.
+// The bytes of ClearWorkArea for an ANSI caller, one text after another.
 std::vector<std::string> ClearWorkAreaPieces() {
   std::vector<std::string> pieces;
   for (int row = 14; row <= 23; ++row) pieces.push_back(Row(row) + ESC "[K");
@@ -109,7 +102,7 @@ TEST(BankSession, PlainDepositSendsBareTextsWithLineEnds) {
   // The plain menu: a form feed, then main.bbs line by line.
   ASSERT_GT(sent.size(), 1u);
   EXPECT_EQ(sent[0], '\f');
-  EXPECT_EQ(sent.find(ESC "[0;1;"), std::string::npos) << "no bank colour reaches a plain caller";
+  EXPECT_EQ(sent.find(ESC), std::string::npos) << "no escape sequence reaches a plain caller";
 
   const std::string option = "Time-Rem: 45-----Enter Option:  D";
   const std::size_t at = sent.find(option);
@@ -118,15 +111,16 @@ TEST(BankSession, PlainDepositSendsBareTextsWithLineEnds) {
       "You can deposit up to 45 minutes at this time.\r\n"
       "Enter Amount to Deposit:    "
       "1"
-      "10" +
-      ClearWorkAreaBytes() +
+      "10"
+      // The work area's clear is a line end for a plain caller.
+      "\r\n"
       "Your current Balance is 10 minutes.\r\n"
       "You can deposit up to 45 minutes at this time.\r\n"
       "You can withdraw up to 10 minutes at this time.\r\n"
       "You have 35 minutes remaining today.\r\n"
       // The field put the tracked row at 18, so the pause's two line ends
-      // pass row 23 and the bottom line end is sent twice.
-      "\r\n\r\n\r\n" +
+      // pass row 23 and each bottom line end is sent twice.
+      "\r\n\r\n\r\n\r\n" +
       std::string(kPause) + "  ";
   EXPECT_EQ(Visible(sent.substr(at + option.size(), expected.size())), Visible(expected));
   // After the pause a plain caller gets the whole menu again.

@@ -101,7 +101,10 @@ TEST(RaceText, TrackStepsAndQuestion) {
   EXPECT_EQ(RaceStepText({2, 17}), ESC "[17;17H" ESC "[1;32m O2=o");
   EXPECT_EQ(RaceStepText({3, 60}), ESC "[18;60H" ESC "[1;35m O3=o");
   EXPECT_EQ(RaceStepText({4, 9}), ESC "[19;9H" ESC "[1;36m O4=o");
-  EXPECT_EQ(CarQuestionText(5), ESC "[21;1HPlace your  5-minute bet on which car(1-5)? ");
+  // In the wager question's bright yellow: the bank's texts carry their own
+  // colour, and without one this would be black on black.
+  EXPECT_EQ(CarQuestionText(5),
+            ESC "[21;1H" ESC "[0;1;33mPlace your  5-minute bet on which car(1-5)? ");
 }
 
 TEST(RaceText, WinAndLoss) {

@@ -477,6 +477,24 @@ TEST(GameSession, WagersOutsideTheRangeAskAgain) {
   }
 }
 
+// A sysop's largest wager below 1 leaves no game to play, but the question's
+// "or 0 to quit" still lets the caller out.
+TEST(GameSession, ALargestWagerBelowOneLeavesOnlyTheWayOut) {
+  for (const int maxWager : {0, -5}) {
+    SCOPED_TRACE(maxWager);
+    GameSession s({.maxWager = maxWager});
+    const std::string before = ReadFile(s.ExchangePath());
+    s.Type("1\r-1\r0\r");
+    ASSERT_TRUE(s.Play(PlayRace));
+    EXPECT_EQ(Count(s.Sent(), "Enter your wager(max=" + NumText(maxWager) + "), or 0 to quit: "),
+              3u);
+    EXPECT_EQ(s.Sent().find("O1=o"), std::string::npos);
+    EXPECT_EQ(s.Pending(), 0u);
+    EXPECT_EQ(s.bank().SessionAdjustment, 0);
+    EXPECT_EQ(ReadFile(s.ExchangePath()), before);
+  }
+}
+
 TEST(GameSession, ZeroTextOrNothingQuitsWithNothingShownOrWritten) {
   for (const RegisteredGame& game : Games()) {
     for (const char* typed : {"0\r", "\r", "ab\r"}) {

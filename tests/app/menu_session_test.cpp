@@ -73,13 +73,16 @@ TEST(MenuSession, OutOfTimeIsTestedAfterTheOptionIsTyped) {
     int minutesLeft;
     std::string typed;
     std::string shownBefore;  // a prompt that must have come first
+    std::string notice;
   };
+  // A plain caller gets the notice on a line of its own, with no sequences.
+  const std::string plainNotice = "\r\nYou have exhausted on-line time for today!";
   const Case cases[] = {
-      {"one minute left (ANSI)", "GR", 1, "B", Prompt(1)},
-      {"one minute left (plain)", "NG", 1, "B", "Time-Rem: 1-----Enter Option: "},
+      {"one minute left (ANSI)", "GR", 1, "B", Prompt(1), kOutOfTime},
+      {"one minute left (plain)", "NG", 1, "B", "Time-Rem: 1-----Enter Option:  B", plainNotice},
       // With 2 minutes left the option runs; a deposit of both brings the
       // time remaining to 0 and the next option ends the session.
-      {"after a deposit of all the time", "GR", 2, "D2\r B", Prompt(0)},
+      {"after a deposit of all the time", "GR", 2, "D2\r B", Prompt(0), kOutOfTime},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,11 +95,14 @@ TEST(MenuSession, OutOfTimeIsTestedAfterTheOptionIsTyped) {
     s.line.Type(c.typed);
     s.RunProgram();
     const std::string& sent = s.Sent();
-    const std::size_t notice = ExpectInOrder(sent, {c.shownBefore, kOutOfTime});
+    const std::size_t notice = ExpectInOrder(sent, {c.shownBefore, c.notice});
     ASSERT_NE(notice, std::string::npos);
     // Nothing of the option follows: the notice ends the session.
     EXPECT_EQ(sent.find("Your current Balance", notice), std::string::npos);
     EXPECT_EQ(Count(sent, "You have exhausted"), 1u);
+    if (c.graphics == "NG") {
+      EXPECT_EQ(sent.find(ESC), std::string::npos) << Visible(sent);
+    }
     EXPECT_TRUE(DropFileRewritten(s, before));
     EXPECT_TRUE(s.ErrorLog().empty());
   }
@@ -299,6 +305,45 @@ TEST(MenuSession, BadSettingsEndWithTheErrorReport) {
     EXPECT_EQ(log[0].substr(0, c.logStart.size()), c.logStart);
     EXPECT_EQ(s.ReadFile("DOOR.SYS"), before);
     EXPECT_FALSE(s.HasFile("tempora.dat")) << "the account file is opened after the settings";
+  }
+}
+
+// Settings a sysop may leave by mistake: the session runs on them.
+TEST(MenuSession, SettingsAtTheirEdgesStillRunASession) {
+  struct Case {
+    std::string name;
+    std::string settings;
+    std::string typed;
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      {"an empty fifth line is the letter S",
+       "300\r\n10\r\n60\r\n60\r\n\r\n",
+       "M Q",
+       {"Tempora  V1.3  OpSys=S"}},
+      {"a negative largest wager leaves only the way out of a game",
+       "300\r\n-5\r\n60\r\n60\r\nS\r\n",
+       "R3\r0\r Q",
+       {"Enter your wager(max=-5), or 0 to quit: ", "Enter your wager(max=-5), or 0 to quit: ",
+        std::string(kPause)}},
+      {"a daily limit of 0 refuses every deposit",
+       "300\r\n10\r\n0\r\n0\r\nS\r\n",
+       "D5\r Q",
+       {"You can deposit up to 0 minutes at this time.",
+        "Maximium Deposit-per-day( 0 ) exceeded."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    Caller caller;
+    caller.settings = c.settings;
+    Prepare(s, caller);
+    s.line.Type(c.typed);
+    EXPECT_EQ(s.RunProgram(), 0);
+    ExpectInOrder(s.Sent(), c.shown);
+    EXPECT_TRUE(s.ErrorLog().empty());
+    EXPECT_EQ(Accounts(s), std::vector<AccountRecord>{Account("Ada Quill", 0, kToday, 0, 0)});
+    EXPECT_EQ(s.line.Pending(), 0u) << "the session ended on the caller's Q";
   }
 }
 

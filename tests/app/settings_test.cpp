@@ -24,6 +24,13 @@ TEST(BankSettings, ReadsFiveItemsOnLinesOrSeparatedByCommas) {
        "1\r\n\r\n2\r\n3\r\n\r\n4\r\nS\r\n",
        {1, 2, 3, 4, 'S'}},
       {"empty letter item", "1,2,3,4,\r\n", {1, 2, 3, 4, '\0'}},
+      // An empty fifth line is the empty letter item (S after the probes),
+      // not a missing one.
+      {"empty fifth line", "300\r\n10\r\n60\r\n60\r\n\r\n", {300, 10, 60, 60, '\0'}},
+      {"fifth line of blanks, LF only", "300\n10\n60\n60\n  \n\n", {300, 10, 60, 60, '\0'}},
+      {"blank lines before the letter are passed over",
+       "1\r\n2\r\n3\r\n4\r\n\r\nW\r\n",
+       {1, 2, 3, 4, 'W'}},
       {"lines after the fifth item are ignored",
        "1\r\n2\r\n3\r\n4\r\nS\r\nextra\r\n",
        {1, 2, 3, 4, 'S'}},
@@ -45,6 +52,7 @@ TEST(BankSettings, BadItemsEndWithTheirErrorNumber) {
   const Case cases[] = {
       {"nothing", "", err::InputPastEnd},
       {"four items", "300\r\n10\r\n60\r\n60\r\n", err::InputPastEnd},
+      {"three items and an empty line", "300\r\n10\r\n60\r\n\r\n", err::InputPastEnd},
       {"balance above 16 bits", "32768,10,60,60,S", err::Overflow},
       {"wager below 16 bits", "300,-32769,60,60,S", err::Overflow},
       {"exponent beyond 16 bits", "300,10,1E9,60,S", err::Overflow},

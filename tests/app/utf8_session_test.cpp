@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,43 @@ TEST(Utf8Session, TheMenuPictureComesInUnicodeAndShowsAsOnThePc) {
     EXPECT_EQ(pyte[2 * (row - 1)], test::RowText(s.console.Cells(), row));
   }
   EXPECT_NE(pyte[2].find("█▀▀▀▀ █▄ ▄█"), std::string::npos) << pyte[2];
+}
+
+TEST(Utf8Session, BbsdevDrpLine12ChoosesTheCharacterSet) {
+  struct Case {
+    const char* characterSet;
+    const char* options;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"UTF-8", "", true}, {"utf8", "", true},    {" csUTF8 ", "", true},     {"IBM437", "", false},
+      {"", "", false},     {"UTF-16", "", false}, {"IBM437", " /UTF8", true},
+  };
+  std::ifstream in(std::string(TEMPORA_SOURCE_DIR) + "/tests/dropfile/data/bbsdev.drp",
+                   std::ios::binary);
+  const std::string sample((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < sample.size();) {
+    const std::size_t end = sample.find('\n', at);
+    lines.push_back(sample.substr(at, end - at));
+    at = end == std::string::npos ? sample.size() : end + 1;
+  }
+  ASSERT_GE(lines.size(), 12u);
+  lines[10] = "";  // no logoff time: no limit
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("line 12 \"") + c.characterSet + "\"" + c.options);
+    Session s(std::string("door.cfg") + c.options);
+    Prepare(s);
+    s.WriteFile("door.cfg", test::ConfigText("BBSDEV.DRP"));
+    lines[11] = c.characterSet;
+    std::string drp;
+    for (const std::string& line : lines) drp += line + "\n";
+    s.WriteFile("BBSDEV.DRP", drp);
+    s.line.Type("Q");
+    s.RunProgram();
+    const std::string corner = ESC "[0;1;36;44m" + std::string(c.utf8 ? "╔" : "\xc9");
+    EXPECT_NE(s.Sent().find(corner), std::string::npos) << Visible(s.Sent().substr(0, 80));
+  }
 }
 
 TEST(Utf8Session, TextsAfterThePictureAreTheBytesACp437CallerGets) {

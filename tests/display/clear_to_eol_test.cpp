@@ -24,7 +24,9 @@ TEST(ClearToEol, RemoteAnsiSessionSendsTheEraseBetweenTwoPositionings) {
   EXPECT_EQ(rig.display.CursorCol, 1);
 }
 
-TEST(ClearToEol, EraseIsSentWhateverTheCallerCanShow) {
+// A caller without ANSI would see the erase sequences as text: such a caller
+// gets nothing, whatever colours the drop file offers.
+TEST(ClearToEol, EraseIsSentToAnAnsiCallerOnly) {
   const struct {
     const char* name;
     Caller caller;
@@ -33,8 +35,8 @@ TEST(ClearToEol, EraseIsSentWhateverTheCallerCanShow) {
   } cases[] = {
       {"monochrome ANSI", Caller::MonoAnsi, 0,
        ESC "[4;10f" ESC "[0m" ESC "[1;37;40m" ESC "[0K" ESC "[4;10f" ESC "[0m"},
-      {"plain caller", Caller::Plain, 0, ESC "[1;37;40m" ESC "[0K"},
-      {"plain output, colour available", Caller::Plain, -1, ESC "[1;37;46m" ESC "[0K"},
+      {"plain caller", Caller::Plain, 0, ""},
+      {"plain output, colour available", Caller::Plain, -1, ""},
       {"local session", Caller::Local, -1, ""},
   };
   for (const auto& c : cases) {

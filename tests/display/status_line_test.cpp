@@ -101,6 +101,10 @@ TEST(RefreshStatus, FieldsAndNumberMasks) {
        "1 (2400) JOHN SMITH "},
       {"no E without error correction", [](StatusRig& r) { r.record.errorCorrected = 0; }, 24, 1,
        "1 (2400) JOHN SMITH "},
+      // A drop file that names no port makes the speed LOCAL, on a line of
+      // the BBS's that the session still takes as remote.
+      {"no E on a line the drop file calls local",
+       [](StatusRig& r) { r.record.connectSpeed = "LOCAL"; }, 24, 1, "1 (LOCAL) JOHN SMITH "},
       {"node 10 takes no blank after it", [](StatusRig& r) { r.record.nodeNumber = 10; }, 24, 1,
        "10(2400E)"},
       {"plain caller shows A", [](StatusRig& r) { r.record.ansiActive = 0; }, 25, 1, "A ("},

@@ -132,6 +132,19 @@ TEST_F(DisplayFileTest, PlainFilePausesEvery21Lines) {
   EXPECT_EQ(s.console.Cells().at(1, 1).attr, 0x0F);
 }
 
+TEST_F(DisplayFileTest, APlainCallersPauseComesWithoutEscapeSequences) {
+  d().record.ansiActive = 0;
+  s.WriteFile("main.bbs", NumberedLines(25));
+  s.line.Type("\r");
+  EXPECT_FALSE(ShowText("main.bbs"));
+  const std::string& sent = s.Sent();
+  // Line 21, then the pause on a line of its own, then the next page.
+  EXPECT_TRUE(Contains(sent, std::string("line 21") + '\0' + "\r\n" + std::string(20, ' ') +
+                                 "Press (ENTER) to Continue or (E) to Exit\r\n"))
+      << sent;
+  EXPECT_FALSE(Contains(sent, ESC)) << "a terminal without ANSI would show them as text";
+}
+
 TEST_F(DisplayFileTest, AnsweringEAtAPauseShowsNothingMore) {
   s.WriteFile("main.bbs", NumberedLines(45));
   s.line.Type("e");

@@ -103,6 +103,19 @@ TEST_F(WatchdogTest, StatusIsRecomputedEveryThirtySecondsAtAPrompt) {
   EXPECT_EQ(s.ScreenText(25, 25).substr(74, 5), "12:01");
 }
 
+TEST_F(WatchdogTest, AStatusMarkInsideAPortRefreshIsCaughtUpAtOnce) {
+  // From 12:00:08 the refreshes run at idle 50 to 55: the pause of the one
+  // at idle 51 (12:00:59) spans 12:01:00, and the pass after it looks at
+  // 12:01:01. The mark is caught up there, not left for 12:01:30.
+  s.clock.SetTime(12 * 3600 + 8);
+  Start();
+  s.line.TypeAfter(65, "\r");
+  EXPECT_FALSE(s.Run([](Door& door) { door.WaitForEnter(); }));
+  EXPECT_EQ(s.line.CloseCount(), 4) << "the refreshes this test is about";
+  EXPECT_EQ(d().record.minutesLeft, 44) << "recomputed after 12:01:00";
+  EXPECT_EQ(s.ScreenText(25, 25).substr(74, 5), "12:01");
+}
+
 TEST_F(WatchdogTest, CarrierLostAtAPromptEndsSilentlyAndWritesTheDropFileBack) {
   Start();
   s.line.HangUpAt(start + 10);

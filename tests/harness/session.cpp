@@ -56,9 +56,14 @@ Session::Session(std::string commandLine)
 Session::~Session() = default;
 
 Machine Session::MakeMachine() {
-  Machine machine{*lines_, console, keyboard, clock, nullptr, nullptr, [this] {
-                    return hungUpAt && clock.Time() >= *hungUpAt;
-                  }};
+  Machine machine{*lines_,
+                  console,
+                  keyboard,
+                  clock,
+                  nullptr,
+                  nullptr,
+                  [this] { return hungUpAt && clock.Time() >= *hungUpAt; },
+                  nullptr};
   machine.environment = [this](std::string_view name) {
     auto it = environment.find(name);
     return it != environment.end() ? it->second : std::string();

@@ -123,6 +123,17 @@ TEST(Utf8InputTest, TheCallersCharactersBecomeCp437OrAreDropped) {
   }
 }
 
+TEST(Utf8CharsetNameTest, TheNamesOfUtf8InAnyCase) {
+  for (const char* name : {"UTF-8", "utf-8", "UTF8", "csUTF8", " UTF-8 "}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(IsUtf8CharsetName(name));
+  }
+  for (const char* name : {"", "IBM437", "CP437", "UTF-16", "UTF-8X", "ISO-8859-1"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsUtf8CharsetName(name));
+  }
+}
+
 TEST(Utf8LineTest, ReadsWholeCharactersAndSendsUtf8) {
   test::ScriptedLine scripted;
   Utf8Line line(scripted);

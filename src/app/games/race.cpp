@@ -46,7 +46,10 @@ std::string RaceStepText(const RaceStep& step) {
 }
 
 std::string CarQuestionText(int wager) {
-  return RowCursor(21) + "Place your " + NumText(wager) + "-minute bet on which car(1-5)? ";
+  // In the wager question's colour: without a colour of its own the text
+  // would take the bank's black on black and stay unseen.
+  return RowCursor(21) + std::string(colour::BrightYellow) + "Place your " + NumText(wager) +
+         "-minute bet on which car(1-5)? ";
 }
 
 std::string RaceResultText(int wager, int chosenCar, int winner) {

@@ -15,10 +15,16 @@ int DrawIndex(RandomSource& random, int n) {
 }
 
 void ClockSeededRandom::Reseed(double secondsOfDay) {
-  // All the bits of the time of day, fractions included, go into the seed, so
-  // two plays within the same second still start differently.
+  // All the bits of the time of day, fractions included, go into the seed,
+  // with a value of the system's random device and the count of reseeds: a
+  // clock that stands still or ticks coarsely (a virtual machine, a clock
+  // set back) never starts two plays alike.
   const auto bits = std::bit_cast<std::uint64_t>(secondsOfDay);
-  std::seed_seq seed{static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32)};
+  const std::uint64_t device = device_ ? device_() : 0;
+  ++reseeds_;
+  std::seed_seq seed{static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32),
+                     static_cast<std::uint32_t>(device), static_cast<std::uint32_t>(device >> 32),
+                     reseeds_};
   engine_.seed(seed);
 }
 

@@ -2,9 +2,12 @@
 // Where the games get their chance from. Every play starts a new sequence
 // seeded from the time of day and then takes uniform reals in [0, 1) one at a
 // time; the games turn each into a choice of n with DrawIndex. The real
-// source runs a Mersenne Twister; tests play back a sequence of their own.
+// source runs a Mersenne Twister, its seed mixed with the system's random
+// device; tests play back a sequence of their own.
 #include <cstdint>
+#include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace tempora {
@@ -21,13 +24,19 @@ class RandomSource {
 // The integer part of n * r for the next r: 0 to n - 1.
 int DrawIndex(RandomSource& random, int n);
 
+// Each reseed mixes a value of `device` (the operating system's random
+// device; none in a test) and the count of reseeds into the time of day.
 class ClockSeededRandom final : public RandomSource {
  public:
+  explicit ClockSeededRandom(std::function<std::uint64_t()> device = nullptr)
+      : device_(std::move(device)) {}
   void Reseed(double secondsOfDay) override;
   double Next() override;
 
  private:
+  std::function<std::uint64_t()> device_;
   std::mt19937_64 engine_;
+  std::uint32_t reseeds_ = 0;
 };
 
 // Plays back the given reals in order and counts the reseeds, so a test can

@@ -24,6 +24,11 @@ inline std::string WagerQuestionText(int maxWager) {
 }
 
 // A wager the question accepts: 0 (the caller quits) to the largest wager.
-inline bool WagerAccepted(int wager, int maxWager) { return wager >= 0 && wager <= maxWager; }
+// The question promises "or 0 to quit", so 0 is accepted whatever the
+// largest wager: a sysop's largest wager below 1 leaves no game to play,
+// but never holds the caller in the question.
+inline bool WagerAccepted(int wager, int maxWager) {
+  return wager == 0 || (wager > 0 && wager <= maxWager);
+}
 
 }  // namespace tempora
