@@ -9,33 +9,38 @@ CLANG_BUILD ?= build-clang
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps web-deps test test-plain test-san test-clang check-format demo demo-web bench soak fuzz install uninstall clean
+.PHONY: all deps test-deps web-deps test test-plain test-san test-clang check-format demo demo-web bench soak fuzz install uninstall clean
 
 all: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORA_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Each target installs only the packages it needs (scripts/install-deps.sh).
 deps:
-	@./scripts/install-deps.sh
+	@./scripts/install-deps.sh build
 
-# The web demo's npm packages, pinned by web/package-lock.json.
-web-deps: deps
+test-deps:
+	@./scripts/install-deps.sh build test
+
+# The web demo's npm packages, pinned by web/package-lock.json (node and npm
+# come with the test packages).
+web-deps: test-deps
 	@./scripts/install-web-deps.sh
 
-test-plain: all web-deps
+test-plain: all test-deps web-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-san: deps web-deps
+test-san: test-deps web-deps
 	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_SANITIZE=ON -DTEMPORA_WERROR=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-test-clang: deps web-deps
+test-clang: test-deps web-deps
 	CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_WERROR=ON
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-check-format: deps
+check-format: test-deps
 	./scripts/check-format.sh
 
 test: check-format test-plain test-san test-clang
@@ -47,7 +52,8 @@ demo: all
 demo-web: all web-deps
 	node web/server.mjs --door $(BUILD)/tempora
 
-bench: deps
+bench:
+	@./scripts/install-deps.sh build bench
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMPORA_TESTS=OFF -DTEMPORA_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	./bench/run.sh $(BENCH_BUILD)
@@ -55,7 +61,8 @@ bench: deps
 soak: all
 	./tests/soak/run.sh $(BUILD)
 
-fuzz: deps
+fuzz:
+	@./scripts/install-deps.sh build fuzz
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_TESTS=OFF -DTEMPORA_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	./fuzz/run.sh $(FUZZ_BUILD)
@@ -64,7 +71,7 @@ install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 uninstall:
-	xargs rm -f < $(BUILD)/install_manifest.txt
+	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DDIRS=$(BUILD)/install_dirs.txt -P tools/uninstall.cmake
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD)

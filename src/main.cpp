@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
   Keyboard& keys = terminal ? terminal->Keys() : noKeys;
   Machine machine{lines, console, keys, clock, nullptr, nullptr, HangUpSignalled, ReadRandomDevice};
   if (terminal) machine.runShell = ShellOnTerminal(*terminal, nullptr);
+  machine.displayFileFallback = TEMPORA_DATA_DIR;
 
   RunTempora(std::move(machine), commandLine);
   console.SetView(nullptr);

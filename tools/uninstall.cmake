@@ -1,4 +1,6 @@
-# Removes every file listed in MANIFEST (written by the last install).
+# Removes every file listed in MANIFEST (written by the last install), then
+# the directories listed in DIRS (those the installs created) that are left
+# empty, deepest first. Directories that held something before stay.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} not found")
 endif()
@@ -9,3 +11,18 @@ foreach(file IN LISTS installed)
     file(REMOVE "${file}")
   endif()
 endforeach()
+if(DIRS AND EXISTS "${DIRS}")
+  file(STRINGS "${DIRS}" made)
+  # Longer paths first: a directory's children before the directory.
+  list(SORT made COMPARE STRING ORDER DESCENDING)
+  foreach(dir IN LISTS made)
+    if(IS_DIRECTORY "${dir}")
+      file(GLOB left LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
+      if(NOT left)
+        message(STATUS "Removing empty ${dir}")
+        file(REMOVE_RECURSE "${dir}")
+      endif()
+    endif()
+  endforeach()
+  file(REMOVE "${DIRS}")
+endif()

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
+#include "app/games/games.h"
 #include "machine/fault.h"
 #include "machine/files.h"
 
@@ -32,7 +35,85 @@ void AppendSafe(std::string& out, std::string_view text) {
   }
 }
 
+// Splits off the next blank-separated word of `rest`.
+std::string_view NextWord(std::string_view& rest) {
+  const std::size_t end = std::min(rest.find(' '), rest.size());
+  const std::string_view word = rest.substr(0, end);
+  rest.remove_prefix(std::min(end + 1, rest.size()));
+  return word;
+}
+
+std::optional<int> Number(std::string_view word) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size() || word.empty()) return std::nullopt;
+  return value;
+}
+
+// The word `label` followed by a number.
+std::optional<int> Labelled(std::string_view& rest, std::string_view label) {
+  if (NextWord(rest) != label) return std::nullopt;
+  return Number(NextWord(rest));
+}
+
 }  // namespace
+
+std::optional<JournalEntry> ParseJournalLine(std::string_view line) {
+  JournalEntry entry;
+  std::string_view rest = line;
+  entry.date = NextWord(rest);
+  entry.time = NextWord(rest);
+  if (entry.date.size() != 10 || entry.time.size() != 8) return std::nullopt;
+  const std::optional<int> node = Labelled(rest, "node");
+  if (!node) return std::nullopt;
+  entry.node = *node;
+  const std::string_view what = NextWord(rest);
+  std::optional<int> amount;
+  if (what == "deposit" || what == "withdrawal") {
+    entry.what = what == "deposit" ? JournalEvent::Deposit : JournalEvent::Withdrawal;
+    amount = Number(NextWord(rest));
+  } else {
+    // A game by its journal name, kept as the games' list spells it.
+    const auto games = Games();
+    const auto game = std::find_if(games.begin(), games.end(), [what](const RegisteredGame& g) {
+      return g.journalName == what;
+    });
+    if (game == games.end()) return std::nullopt;
+    entry.what = JournalEvent::Game;
+    entry.game = game->journalName;
+    const std::optional<int> wager = Labelled(rest, "wager");
+    if (!wager) return std::nullopt;
+    entry.wager = *wager;
+    amount = Labelled(rest, "result");
+  }
+  const std::optional<int> balance = Labelled(rest, "balance");
+  const std::optional<int> remaining = Labelled(rest, "remaining");
+  std::string_view word = NextWord(rest);
+  // The time route stands before the caller; journals of older doors lack it.
+  entry.route = "exchange";
+  if (word == "route") {
+    entry.route = NextWord(rest);
+    word = NextWord(rest);
+  }
+  if (!amount || !balance || !remaining || word != "caller") return std::nullopt;
+  entry.amount = *amount;
+  entry.balanceAfter = *balance;
+  entry.timeRemainingAfter = *remaining;
+  entry.caller = rest;
+  return entry;
+}
+
+std::vector<JournalEntry> ParseJournal(std::string_view text) {
+  std::vector<JournalEntry> entries;
+  while (true) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) break;
+    if (std::optional<JournalEntry> entry = ParseJournalLine(text.substr(0, end)))
+      entries.push_back(std::move(*entry));
+    text.remove_prefix(end + 1);
+  }
+  return entries;
+}
 
 std::string FormatJournalLine(const JournalEntry& entry) {
   std::string line;

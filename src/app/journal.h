@@ -10,8 +10,10 @@
 // The caller's name comes last, so blanks in it need no quoting; control
 // characters in it are written as "?" so that a name can never start a line
 // of its own. Nothing else of the session (no password) is written.
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tempora {
 
@@ -41,6 +43,14 @@ struct JournalEntry {
 
 // The line for `entry`, with its "\n".
 std::string FormatJournalLine(const JournalEntry& entry);
+
+// The entry of one journal line (without its "\n"), or nothing when the line
+// is not one the door writes. Names come back as written (a "?" stays "?").
+std::optional<JournalEntry> ParseJournalLine(std::string_view line);
+
+// Every entry of a journal's text. Lines that do not parse are passed over,
+// and so is a last line without its "\n": a door may be writing it.
+std::vector<JournalEntry> ParseJournal(std::string_view text);
 
 // Appends FormatJournalLine(entry) to the journal at `path` (created when
 // missing) in one write under an exclusive lock of the file, so lines of

@@ -14,6 +14,7 @@
 #include "machine/fault.h"
 #include "machine/files.h"
 #include "machine/helpers.h"
+#include "machine/sysop_note.h"
 
 namespace tempora {
 namespace {
@@ -32,9 +33,25 @@ void Door::FileNotFound() {
   Pause(2, false);
 }
 
-void Door::ShowTextFile(std::string_view path) {
+// The door's own directory first; then the installed copies, so that a
+// sysop who has not copied the display files yet still gets the screens.
+// The caller is only told "File not found!"; the sysop's note names the file.
+std::string Door::FindDisplayFile(std::string_view path) {
   const std::string name(TrimBlanks(path));
-  if (FileExists(name) == 0) {
+  if (FileExists(name) != 0) return name;
+  const std::string& fallback = machine_.displayFileFallback;
+  if (!fallback.empty() && !name.empty() && name.front() != '/') {
+    const std::string installed = fallback + "/" + name;
+    if (FileExists(installed) != 0) return installed;
+  }
+  SysopNote("display file not found: " + name +
+            (fallback.empty() ? std::string() : " (nor in " + fallback + ")"));
+  return "";
+}
+
+void Door::ShowTextFile(std::string_view path) {
+  const std::string name = FindDisplayFile(path);
+  if (name.empty()) {
     FileNotFound();
     return;
   }
@@ -74,8 +91,8 @@ void Door::ShowTextFile(std::string_view path) {
 }
 
 void Door::ShowRawFile(std::string_view path) {
-  const std::string name(TrimBlanks(path));
-  if (FileExists(name) == 0) {
+  const std::string name = FindDisplayFile(path);
+  if (name.empty()) {
     FileNotFound();
     return;
   }

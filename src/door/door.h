@@ -48,6 +48,9 @@ struct Machine {
   // A value of the operating system's random device, mixed into the games'
   // seeds. Null gives 0: a test session replays exactly.
   std::function<std::uint64_t()> randomDevice;
+  // Where a display file missing from the door's directory is looked for
+  // next (the installed share directory); empty: nowhere.
+  std::string displayFileFallback = {};
 };
 
 // What InputLine reads and how. The prompt's defaults are those of every
@@ -179,6 +182,8 @@ class Door {
   void ErrorBanner(std::string_view message);
   // The notice of a display file that does not exist.
   void FileNotFound();
+  // The path to open for display file `path`, or "" when it is missing.
+  std::string FindDisplayFile(std::string_view path);
   // A timed wait of `units` (about a second each) with the console drawn
   // first; `keyEndsIt` lets a local key cut it short.
   void Pause(int units, bool keyEndsIt);

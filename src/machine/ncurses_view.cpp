@@ -3,9 +3,11 @@
 
 #include <ncursesw/curses.h>
 
-#include <string_view>
+#include <algorithm>
+#include <string>
 
 #include "machine/cp437.h"
+#include "machine/terminal_rows.h"
 
 namespace tempora {
 
@@ -14,8 +16,6 @@ namespace {
 // PC colour numbers (blue = 1) to curses' (red = 1).
 constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-constexpr std::string_view kTooSmall = "The local console needs a terminal of at least 80x25.";
 
 }  // namespace
 
@@ -65,9 +65,16 @@ void NcursesView::DrawCell(int row, int col, const Cell& cell) {
 
 void NcursesView::Draw(bool everything) {
   if (suspended_) return;
-  if (LINES < kScreenRows || COLS < kScreenCols) {
+  const int rows = ShownRows(LINES, COLS);
+  if (rows == 0) {
     werase(stdscr);
-    mvwaddnstr(stdscr, 0, 0, kTooSmall.data(), static_cast<int>(kTooSmall.size()));
+    const std::string notice = TooSmallNotice(LINES, COLS);
+    int row = 0;
+    for (std::size_t start = 0; start < notice.size(); ++row) {
+      const std::size_t end = std::min(notice.find('\n', start), notice.size());
+      mvwaddnstr(stdscr, row, 0, notice.data() + start, static_cast<int>(end - start));
+      start = end + 1;
+    }
     curs_set(0);
     wrefresh(stdscr);
     valid_ = false;
@@ -82,19 +89,18 @@ void NcursesView::Draw(bool everything) {
     valid_ = false;
     return;
   }
-  if (!valid_ || everything) {
-    werase(stdscr);
-    for (int r = 1; r <= kScreenRows; ++r)
-      for (int c = 1; c <= kScreenCols; ++c) DrawCell(r, c, latest_.at(r, c));
-  } else {
-    for (int r = 1; r <= kScreenRows; ++r)
-      for (int c = 1; c <= kScreenCols; ++c)
-        if (!(latest_.at(r, c) == shown_.at(r, c))) DrawCell(r, c, latest_.at(r, c));
-  }
+  const bool all = !valid_ || everything || rows != shownRows_;
+  if (all) werase(stdscr);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= kScreenCols; ++c) {
+      const Cell& cell = ShownCell(latest_, rows, r, c);
+      if (all || !(cell == ShownCell(shown_, rows, r, c))) DrawCell(r, c, cell);
+    }
   shown_ = latest_;
+  shownRows_ = rows;
   valid_ = true;
   curs_set(cursorVisible_ ? 1 : 0);
-  wmove(stdscr, cursorRow_ - 1, cursorCol_ - 1);
+  wmove(stdscr, ShownRow(rows, cursorRow_) - 1, cursorCol_ - 1);
   wrefresh(stdscr);
 }
 

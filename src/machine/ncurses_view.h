@@ -1,7 +1,8 @@
 #pragma once
 // The console's cells on an ncurses screen. The view keeps a copy of what it
 // drew and draws only the cells that differ; the copy of the last cells it
-// was given lets it redraw by itself after a resize or a shell.
+// was given lets it redraw by itself after a resize or a shell. The rows are
+// fitted to the tty's size as terminal_rows.h says.
 #include "machine/console.h"
 #include "machine/screen.h"
 
@@ -19,6 +20,8 @@ class NcursesView final : public ConsoleView {
   void Beep() override;
   // The tty changed size: take the new size and draw everything again.
   void Resized(int rows, int cols);
+  // The cells the console gave last, whether or not they could be shown.
+  const Screen& Latest() const { return latest_; }
 
  private:
   void Draw(bool everything);
@@ -28,6 +31,7 @@ class NcursesView final : public ConsoleView {
   Screen latest_;  // what the console last gave
   Screen shown_;   // what is on the tty (valid_ only)
   bool valid_ = false;
+  int shownRows_ = 0;  // console rows on the tty: 25, or 24 folded
   int cursorRow_ = 1, cursorCol_ = 1;
   bool cursorVisible_ = true;
   bool visible_ = true;

@@ -9,15 +9,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "machine/ncurses_view.h"
 #include "machine/terminal_keyboard.h"
 #include "machine/terminal_restore.h"
+#include "machine/terminal_rows.h"
 
 namespace tempora {
 
@@ -47,6 +50,16 @@ void AddTerminfoKeys(KeyDecoder& decoder) {
   }
 }
 
+// The tty is back in its own modes here, so "\n" ends a line as usual.
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a hung-up terminal keeps nothing anyway
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 class NcursesTerminal final : public Terminal {
  public:
   NcursesTerminal(int fd, FILE* out, FILE* in, SCREEN* screen, const termios& saved)
@@ -69,12 +82,17 @@ class NcursesTerminal final : public Terminal {
   ~NcursesTerminal() override {
     sigaction(SIGWINCH, &oldWinch_, nullptr);
     view_->Suspend();
+    // The view vanishes with the terminal's alternate screen; what the door
+    // said last (the goodbye, an error notice) stays on the terminal as
+    // plain text, so the sysop sees why it ended.
+    const std::string last = LastTextRows(view_->Latest());
     view_.reset();
     delscreen(screen_);
     std::fclose(out_);
     std::fclose(in_);
     ForgetTerminalModes(slot_);
     tcsetattr(fd_, TCSANOW, &saved_);
+    WriteAll(fd_, last);
     close(fd_);
   }
 

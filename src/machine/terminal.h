@@ -12,12 +12,14 @@
 //   terminal->Suspend();  run the shell on terminal->Fd();  terminal->Resume();
 //   console.Redraw();     // after Resume, or let Resume do it (it redraws
 //                         // the last cells it was given)
-// Destroying the Terminal ends ncurses and gives the tty its modes back; a
-// fatal signal or exit() does the latter too.
+// Destroying the Terminal ends ncurses, gives the tty its modes back and
+// prints the console's last text rows on it as plain text; a fatal signal or
+// exit() gives the modes back too.
 //
 // Only cells are drawn: every CP437 byte is shown as a Unicode character,
 // so nothing written to the console reaches the tty as a control sequence.
-// A tty smaller than 80x25 shows a notice instead; a resize redraws.
+// A 24-row tty shows the two status rows folded into one (terminal_rows.h);
+// a tty smaller than 80x24 shows a notice instead; a resize redraws.
 #include <memory>
 #include <string>
 

@@ -184,6 +184,24 @@ TEST(BankPromptSession, TheSysopsTimeKeysActAtTheMenuAndInADeposit) {
   EXPECT_TRUE(s.ErrorLog().empty());
 }
 
+TEST(BankPromptSession, TheCallersBytesNeverActAsSysopKeys) {
+  Session s;
+  Prepare(s);
+  // An extended key's two bytes, the ANSI cursor keys, F8 and F10 as
+  // terminals send them: at the menu, none of them is the sysop's.
+  TypeAt(s, 1, std::string("\0H", 2));
+  TypeAt(s, 2, std::string("\0B", 2));
+  TypeAt(s, 3, ESC "[A" ESC "OS" ESC "[19~" ESC "[21~");
+  TypeAt(s, 10, "Q");
+  EXPECT_EQ(s.RunProgram(), 0);
+  EXPECT_EQ(s.Sent().find("Thank you for using"), std::string::npos) << "no F8";
+  EXPECT_EQ(s.Sent().find("Sysop CHAT"), std::string::npos) << "no F10";
+  const std::optional<std::string> doorSys = s.ReadFile("DOOR.SYS");
+  ASSERT_TRUE(doorSys);
+  EXPECT_EQ(LineOf(*doorSys, 19), "45") << "no time given or taken";
+  EXPECT_TRUE(s.ErrorLog().empty());
+}
+
 TEST(BankPromptSession, TheSysopsF8EndsTheSessionAtTheNextLookOfAField) {
   struct Case {
     const char* name;

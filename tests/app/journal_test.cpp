@@ -52,6 +52,49 @@ TEST(Journal, OneLinePerEventWithEveryField) {
   }
 }
 
+TEST(Journal, LinesReadBackAsTheEntriesTheyWereWrittenFrom) {
+  JournalEntry cp437 = Entry(JournalEvent::Game, 20, 10, "slots");
+  cp437.caller = "Andr\x82 M\x81ller";  // CP437 letters, as a drop file gives them
+  cp437.route = "none";
+  const JournalEntry entries[] = {
+      Entry(JournalEvent::Deposit, 10), Entry(JournalEvent::Withdrawal, 4),
+      Entry(JournalEvent::Game, -5, 5, "race"), cp437, Entry(JournalEvent::Game, -1, 1, "numbers")};
+  std::string text;
+  for (const JournalEntry& entry : entries) {
+    SCOPED_TRACE(FormatJournalLine(entry));
+    std::string line = FormatJournalLine(entry);
+    text += line;
+    line.pop_back();
+    EXPECT_EQ(ParseJournalLine(line), entry);
+  }
+  const std::vector<JournalEntry> all = ParseJournal(text);
+  ASSERT_EQ(all.size(), std::size(entries));
+  EXPECT_EQ(all[3], cp437);
+}
+
+TEST(Journal, ReadingPassesOverForeignAndTornLines) {
+  const std::string good = FormatJournalLine(Entry(JournalEvent::Game, 20, 5, "race"));
+  for (const char* bad :
+       {"", "garbage", "06-15-2026 10:22:33 node x deposit 1 balance 1 remaining 1 caller A",
+        "06-15-2026 10:22:33 node 1 poker 1 balance 1 remaining 1 caller A",
+        "06-15-2026 10:22:33 node 1 race 5 balance 1 remaining 1 caller A",
+        "06-15-2026 10:22:33 node 1 deposit 1 balance 1 remaining 1 caler A"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(ParseJournalLine(bad), std::nullopt);
+  }
+  // A journal of an older door names no time route: it was the exchange file.
+  const std::optional<JournalEntry> unrouted = ParseJournalLine(
+      "06-15-2026 10:22:33 node 3 deposit 10 balance 50 remaining 35 caller Ann Lee");
+  ASSERT_TRUE(unrouted.has_value());
+  EXPECT_EQ(unrouted->caller, "Ann Lee");
+  EXPECT_EQ(unrouted->route, "exchange");
+  // A door may be writing the last line: without its line end it is not read.
+  const std::vector<JournalEntry> read = ParseJournal("junk\n" + good + good.substr(0, 30));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].amount, 20);
+  EXPECT_TRUE(ParseJournal("").empty());
+}
+
 TEST(Journal, ControlCharactersInANameCannotStartALine) {
   JournalEntry entry = Entry(JournalEvent::Deposit, 1);
   entry.caller = "Eve\r\n06-15-2026 fake\x1b[2J";

@@ -2,6 +2,8 @@
 // blocks, missing and edge-sized files.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "door/display_file_text.h"
 #include "door/door.h"
 #include "door_session.h"
@@ -111,6 +113,33 @@ TEST_F(DisplayFileTest, MissingFileShowsTheNoticeAndGoesOn) {
     EXPECT_EQ(s.Sent(), "\r\nFile not found!\a\r\n");
     EXPECT_NEAR(s.clock.Time() - start, 2 * kDelayUnit, 0.01);
     EXPECT_TRUE(s.ErrorLog().empty());
+  }
+}
+
+// A file missing from the door's directory comes from the installed ones;
+// the door's own copy comes first.
+TEST(DisplayFileFallbackTest, TheInstalledCopyStandsInForAMissingFile) {
+  TempDir installed;
+  std::ofstream(installed.path() / "main.bbs", std::ios::binary) << "installed copy\r\n";
+  struct Case {
+    const char* name;
+    const char* own;  // the door directory's main.bbs, or null
+    const char* shown;
+  };
+  for (const Case& c : {Case{"installed", nullptr, "installed copy"},
+                        Case{"own first", "own copy\r\n", "own copy"}}) {
+    SCOPED_TRACE(c.name);
+    Session s{"door.cfg"};
+    s.displayFileFallback = installed.path().string();
+    WriteRemoteFiles(s);
+    Started(s);
+    if (c.own != nullptr) s.WriteFile("main.bbs", c.own);
+    s.line.TakeSent();
+    EXPECT_FALSE(s.Run([](Door& door) { door.ShowTextFile("main.bbs"); }));
+    EXPECT_TRUE(Contains(s.Sent(), std::string(c.shown) + '\0' + "\r\n")) << s.Sent();
+    s.line.TakeSent();
+    EXPECT_FALSE(s.Run([](Door& door) { door.ShowRawFile("payoff.ans"); }));
+    EXPECT_EQ(s.Sent(), "\r\nFile not found!\a\r\n");
   }
 }
 

@@ -64,6 +64,7 @@ Machine Session::MakeMachine() {
                   nullptr,
                   [this] { return hungUpAt && clock.Time() >= *hungUpAt; },
                   nullptr};
+  machine.displayFileFallback = displayFileFallback;
   machine.environment = [this](std::string_view name) {
     auto it = environment.find(name);
     return it != environment.end() ? it->second : std::string();

@@ -69,6 +69,8 @@ class Session {
   std::optional<double> hungUpAt;
   // The door's environment (the process's own is never read).
   std::map<std::string, std::string, std::less<>> environment;
+  // Where missing display files are looked for next (none by default).
+  std::string displayFileFallback;
 
   // --- files in the session's directory ------------------------------------
   const std::filesystem::path& dir() const { return dir_.path(); }

@@ -126,22 +126,86 @@ TEST_F(TerminalTest, OnlyChangedCellsAreSentAgain) {
 
 TEST_F(TerminalTest, ASmallTerminalGetsANoticeAndAResizeRedraws) {
   if (!PyteAvailable()) GTEST_SKIP() << "python3-pyte is not installed";
-  Console console;
-  console.SetView(&terminal_->View());
-  Drain();
-  SetSize(20, 60);
-  kill(getpid(), SIGWINCH);
-  terminal_->Keys().ReadKey();  // the resize is taken before a read
-  console.Write("hidden while too small");
-  std::string small = Drain();
-  EXPECT_NE(small.find("at least 80x25"), std::string::npos);
-  EXPECT_EQ(small.find("hidden"), std::string::npos);
-  SetSize(25, 80);
+  struct Case {
+    int rows, cols;
+    const char* size;
+  };
+  for (const Case& c : {Case{20, 60, "60x20"}, Case{25, 79, "79x25"}, Case{23, 80, "80x23"}}) {
+    SCOPED_TRACE(c.size);
+    Console console;
+    console.SetView(&terminal_->View());
+    Drain();
+    SetSize(c.rows, c.cols);
+    kill(getpid(), SIGWINCH);
+    terminal_->Keys().ReadKey();  // the resize is taken before a read
+    console.Write("hidden while too small");
+    std::string small = Drain();
+    EXPECT_NE(small.find("at least 80x24; this one is " + std::string(c.size)), std::string::npos);
+    EXPECT_EQ(small.find("hidden"), std::string::npos);
+    SetSize(25, 80);
+    kill(getpid(), SIGWINCH);
+    terminal_->Keys().ReadKey();
+    const std::vector<std::string> pyte = ThroughPyte(small + Drain());
+    ASSERT_EQ(pyte.size(), 2u * kScreenRows);
+    EXPECT_EQ(pyte[0], "hidden while too small");
+    console.SetView(nullptr);
+  }
+}
+
+// On 24 rows the text rows stay as they are and the last row shows the
+// caller's side of status row 24 with the time left and clock of row 25.
+TEST_F(TerminalTest, A24RowTerminalFoldsTheStatusRowsIntoOne) {
+  if (!PyteAvailable()) GTEST_SKIP() << "python3-pyte is not installed";
+  SetSize(24, 80);
   kill(getpid(), SIGWINCH);
   terminal_->Keys().ReadKey();
-  const std::vector<std::string> pyte = ThroughPyte(small + Drain());
+  Console console;
+  console.SetView(&terminal_->View());
+  console.PutRun(1, 1, "top row", 0x07);
+  console.PutRun(23, 1, "last text row", 0x0E);
+  console.PutRun(24, 1, std::string(80, ' '), 0x70);
+  console.PutRun(25, 1, std::string(80, ' '), 0x70);
+  console.PutRun(24, 1, "1 (2400) JOHN SMITH", 0x70);
+  console.PutRun(24, 33, "Tempora 1.0", 0x70);
+  console.PutRun(24, 72, "35 14:05", 0x70);
+  console.PutRun(25, 1, "G (12-20-26)  Sec(0)=10", 0x70);
+  console.PutRun(25, 60, "HOME=Help", 0x70);
+  console.PutRun(25, 72, "58 14:40", 0x70);
+  console.SetCursor(23, 14);
+  const std::vector<std::string> pyte = ThroughPyte(Drain());
   ASSERT_EQ(pyte.size(), 2u * kScreenRows);
-  EXPECT_EQ(pyte[0], "hidden while too small");
+  EXPECT_EQ(pyte[0], "top row");
+  EXPECT_EQ(pyte[2 * 22], "last text row");
+  EXPECT_EQ(pyte[2 * 23],
+            "1 (2400) JOHN SMITH             Tempora 1.0                            58 14:40");
+  EXPECT_EQ(pyte[2 * 24], "");  // the terminal has no 25th row
+  // A change in row 25's right-hand side reaches the folded row; one in its
+  // left-hand side is not drawn at all.
+  console.PutRun(25, 71, " 42", 0x70);
+  console.PutRun(25, 1, "A", 0x70);
+  const std::string update = Drain();
+  EXPECT_NE(update.find("42"), std::string::npos);
+  EXPECT_EQ(update.find('A'), std::string::npos);
+  console.SetView(nullptr);
+}
+
+TEST_F(TerminalTest, TheLastTextRowsStayOnTheTerminalWhenTheViewEnds) {
+  Console console;
+  console.SetView(&terminal_->View());
+  console.PutRun(3, 1, "Thank you for using Tempora   ", 0x0E);
+  console.PutRun(5, 1, "Returning you to DOS", 0x0F);
+  console.PutRun(7, 1, "\xdb\xb0 box", 0x07);  // CP437 blocks shown as Unicode
+  console.PutRun(24, 1, "status row, not text", 0x70);
+  console.SetView(nullptr);
+  Drain();
+  terminal_.reset();
+  const std::string after = Drain();
+  // The terminal's own modes are back, so each line ends as the tty makes it.
+  const std::string expected =
+      "Thank you for using Tempora\r\n\r\nReturning you to DOS\r\n\r\n\u2588\u2591 box\r\n";
+  ASSERT_GE(after.size(), expected.size());
+  EXPECT_EQ(after.substr(after.size() - expected.size()), expected);
+  EXPECT_EQ(after.find("status row"), std::string::npos);
 }
 
 TEST_F(TerminalTest, ShellSuspendGivesTheModesBackAndResumeRedraws) {

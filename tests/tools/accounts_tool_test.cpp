@@ -251,6 +251,24 @@ TEST_F(AccountsTool, ControlBytesInANameNeverReachTheTerminal) {
   EXPECT_NE(json.out.find("\"Eve\\u001b[2J\\u000d\\u000a\""), std::string::npos) << json.out;
 }
 
+// Names are CP437 bytes: the terminal and JSON get the letters they stand
+// for, and the columns after a name stay where they are.
+TEST_F(AccountsTool, Cp437LettersShowAsTheirUnicodeCharacters) {
+  WriteBytes(dat(), FileOf({Account("\x8eke Str\x94m", 300), Account("Ann Lee", 5)}));
+  const ToolResult listed = Run({"list"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const std::string rest = "     300  06-15-2026         0         0\n";
+  EXPECT_NE(listed.out.find("\u00c4ke Str\u00f6m" + std::string(31, ' ') + rest), std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("Ann Lee" + std::string(33, ' ') + "       5"), std::string::npos);
+  const ToolResult json = Run({"export", "--json"});
+  EXPECT_NE(json.out.find("{\"name\": \"\u00c4ke Str\u00f6m\", \"balance\": 300"),
+            std::string::npos)
+      << json.out;
+  const ToolResult shown = Run({"show", "\x8eke Str\x94m"});
+  EXPECT_NE(shown.out.find("Name:            \u00c4ke Str\u00f6m\n"), std::string::npos);
+}
+
 TEST_F(AccountsTool, ExportThenImportRebuildsTheFile) {
   std::vector<AccountRecord> odd = kFixture;
   odd.push_back(AccountRecord{AccountKey(" lead,blank"), 32767, "12-31-1999", -32768, 32767});

@@ -2,6 +2,7 @@
 // Runs the built tempora-accounts in a directory, feeding standard input and
 // collecting standard output and error.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,8 +25,9 @@ struct ToolResult {
 // A started tool; Finish() feeds nothing more and waits for it.
 class RunningTool {
  public:
+  // `uid` >= 0: the tool runs as that user and group (the test must be root).
   RunningTool(const std::string& dir, const std::vector<std::string>& args,
-              const std::string& input) {
+              const std::string& input, uid_t uid = static_cast<uid_t>(-1)) {
     int in[2], out[2], err[2];
     // Close-on-exec, so that no other child keeps these pipes open.
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) std::abort();
@@ -36,6 +38,9 @@ class RunningTool {
       ::dup2(out[1], 1);
       ::dup2(err[1], 2);
       for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+      if (uid != static_cast<uid_t>(-1) &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
+        ::_exit(125);
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
       std::vector<std::string> argv0 = {ToolPath()};
       argv0.insert(argv0.end(), args.begin(), args.end());
@@ -126,6 +131,12 @@ class RunningTool {
 inline ToolResult RunTool(const std::string& dir, const std::vector<std::string>& args,
                           const std::string& input = {}) {
   return RunningTool(dir, args, input).Finish();
+}
+
+// The same as another user (the test must be root).
+inline ToolResult RunToolAs(uid_t uid, const std::string& dir, const std::vector<std::string>& args,
+                            const std::string& input = {}) {
+  return RunningTool(dir, args, input, uid).Finish();
 }
 
 }  // namespace tempora::testing

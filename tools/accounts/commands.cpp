@@ -1,6 +1,9 @@
 #include "accounts/commands.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -9,9 +12,15 @@
 #include <optional>
 #include <sstream>
 
+#include "accounts/bulletin.h"
 #include "accounts/csv.h"
+#include "accounts/owned_files.h"
+#include "accounts/stats.h"
 #include "accounts/values.h"
 #include "app/account_file.h"
+#include "app/journal.h"
+#include "machine/cp437.h"
+#include "machine/files.h"
 
 namespace tempora::accounts_tool {
 namespace {
@@ -57,13 +66,26 @@ std::string Padded(std::string_view text, std::size_t width, bool right) {
 // Texts for the sysop's terminal: a name comes from a drop file and a
 // damaged field may hold anything, so control characters (an ESC that would
 // drive the terminal) are shown as "?".
+// Other bytes are the door's CP437 letters, shown as the Unicode characters
+// they stand for.
 std::string Shown(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
+  std::string out;
+  for (char c : text) {
     auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
+    if (u < 0x20 || u == 0x7F)
+      out += '?';
+    else if (u < 0x80)
+      out += c;
+    else
+      AppendUtf8(out, kCp437ToUnicode[u]);
   }
   return out;
+}
+
+// A shown text padded to `width` columns: one column per byte of `text`,
+// however many bytes its UTF-8 form takes.
+std::string ShownPadded(std::string_view text, std::size_t width) {
+  return Shown(text) + std::string(width > text.size() ? width - text.size() : 0, ' ');
 }
 
 std::string ShownDate(const AccountRecord& record) { return Shown(record.lastDate); }
@@ -73,7 +95,7 @@ std::string ShownName(std::string_view key) {
 }
 
 void PrintRow(std::ostream& out, const AccountRecord& r) {
-  out << Padded(Shown(DisplayName(r)), kAccountNameWidth, false) << ' '
+  out << ShownPadded(DisplayName(r), kAccountNameWidth) << ' '
       << Padded(std::to_string(r.balance), 7, true) << "  " << ShownDate(r) << ' '
       << Padded(std::to_string(r.depositedToday), 9, true) << ' '
       << Padded(std::to_string(r.withdrawnToday), 9, true) << '\n';
@@ -204,12 +226,14 @@ std::string JsonString(std::string_view text) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (u < 0x20 || u >= 0x7F) {
-      // Names are 8-bit bytes of no declared character set: each byte
-      // becomes the code point of the same value.
+    } else if (u < 0x20 || u == 0x7F) {
       out += "\\u00";
       out += kHex[u >> 4];
       out += kHex[u & 15];
+    } else if (u >= 0x80) {
+      // The door's names are CP437 bytes: each letter becomes its Unicode
+      // character, in UTF-8.
+      AppendUtf8(out, kCp437ToUnicode[u]);
     } else {
       out += c;
     }
@@ -314,7 +338,9 @@ int Import(Context& context, const std::vector<std::string>& args) {
   // Everything is checked before the account file is touched.
   const std::vector<ImportRow> rows = ParseImport(text);
 
+  const bool existed = ::access(context.file.c_str(), F_OK) == 0;
   AccountFile file = OpenForMaintenance(context, true);
+  if (!existed) GiveToDirectoryOwner(file.fd(), context.file);
   std::vector<AccountRecord> records = file.ReadAll();
   std::map<std::string, std::size_t> index;
   for (std::size_t i = 0; i < records.size(); ++i) index.emplace(records[i].accountName, i);
@@ -372,10 +398,78 @@ int Check(Context& context, const std::vector<std::string>&) {
   return problems == 0 ? 0 : 1;
 }
 
+// "--name VALUE" or "--name=VALUE" options of a command, each one of `known`.
+std::map<std::string, std::string> Options(const std::vector<std::string>& args,
+                                           std::initializer_list<std::string_view> known) {
+  std::map<std::string, std::string> options;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::string name = args[i], value;
+    const std::size_t equals = name.find('=');
+    if (equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      throw ToolError(args[0] + ": " + name + " needs a value", kExitUsage);
+    }
+    if (std::find(known.begin(), known.end(), name) == known.end())
+      throw ToolError(args[0] + ": unknown option \"" + name + "\"", kExitUsage);
+    options[name] = value;
+  }
+  return options;
+}
+
+std::string CheckedDate(const std::map<std::string, std::string>& options, const char* name,
+                        std::string fallback) {
+  const auto found = options.find(name);
+  if (found == options.end()) return fallback;
+  if (!IsDateText(found->second))
+    throw ToolError(std::string(name) + " \"" + found->second + "\" is not mm-dd-yyyy", kExitUsage);
+  return found->second;
+}
+
+// The journal beside the account file unless --journal names one; a journal
+// not written yet has no entries.
+std::vector<JournalEntry> ReadJournal(Context& context,
+                                      const std::map<std::string, std::string>& options) {
+  const auto given = options.find("--journal");
+  const std::string path = given != options.end()
+                               ? given->second
+                               : DirectoryOf(context.file) + "/" + std::string(kJournalFileName);
+  if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return {};
+  return ParseJournal(ReadWholeFile(path, 0));
+}
+
+int Bulletin(Context& context, const std::vector<std::string>& args) {
+  const auto options = Options(args, {"--date", "--journal", "--out"});
+  BulletinData data;
+  data.day = CheckedDate(options, "--date", TodayText());
+  data.journal = ReadJournal(context, options);
+  data.accounts = AccountFile::OpenForReading(context.file).ReadAll();
+  std::erase_if(data.accounts, IsDeleted);
+  const auto out = options.find("--out");
+  const std::string base =
+      out != options.end() ? out->second : DirectoryOf(context.file) + "/bulletin";
+  ReplaceFile(base + ".ans", BulletinAnsi(data));
+  ReplaceFile(base + ".txt", BulletinPlain(data));
+  context.out << "wrote " << base << ".ans and " << base << ".txt\n";
+  return 0;
+}
+
+int Stats(Context& context, const std::vector<std::string>& args) {
+  const auto options = Options(args, {"--from", "--to", "--journal"});
+  const std::string from = CheckedDate(options, "--from", "");
+  const std::string to = CheckedDate(options, "--to", "");
+  context.out << StatsReport(ReadJournal(context, options), from, to);
+  return 0;
+}
+
 constexpr Command kCommands[] = {
     {"list", 0, 2, List},     {"show", 1, 1, Show},       {"set", 2, 2, Set},
     {"delete", 1, 1, Delete}, {"compact", 0, 0, Compact}, {"export", 1, 1, Export},
-    {"import", 1, 2, Import}, {"check", 0, 0, Check},
+    {"import", 1, 2, Import}, {"check", 0, 0, Check},     {"bulletin", 0, 6, Bulletin},
+    {"stats", 0, 6, Stats},
 };
 
 }  // namespace
@@ -390,6 +484,11 @@ std::string Usage() {
          "  export --csv|--json          write every account to standard output\n"
          "  import --csv [FILE|-]        add or update accounts from CSV\n"
          "  check                        report damaged tails and duplicate keys\n"
+         "  bulletin [--date D] [--journal F] [--out BASE]\n"
+         "                               top balances and the day's biggest wins as\n"
+         "                               BASE.ans (ANSI, CP437) and BASE.txt\n"
+         "  stats [--from D] [--to D] [--journal F]\n"
+         "                               per day and per game figures from the journal\n"
          "The file is tempora.dat in the current directory unless --file names one.\n";
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "accounts/commands.h"
+#include "accounts/owned_files.h"
 #include "accounts/values.h"
 #include "machine/fault.h"
 
@@ -40,7 +41,9 @@ int main(int argc, char** argv) {
     std::cerr << "tempora-accounts: " << e.what() << "\n";
     return e.exitCode();
   } catch (const tempora::Fault& e) {
-    std::cerr << "tempora-accounts: " << e.what() << "\n";
+    // 75 is the door's "Path/File access error": say whose the files are.
+    std::cerr << "tempora-accounts: " << e.what()
+              << (e.errorNumber() == 75 ? RunAsHint(context.file) : "") << "\n";
     return 1;
   }
 }
