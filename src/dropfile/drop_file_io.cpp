@@ -70,15 +70,7 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
   TempFile temp(pattern.data());
   if (::fchmod(fd.get(), mode) != 0) ThrowErrno(location, "cannot set drop file mode");
 
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(location, "cannot write drop file");
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  WriteFull(fd.get(), bytes, location, "cannot write drop file");
   if (::fsync(fd.get()) != 0) ThrowErrno(location, "cannot flush drop file");
   if (::close(fd.Release()) != 0) ThrowErrno(location, "cannot close drop file");
   if (::rename(temp.path().c_str(), host.c_str()) != 0)
