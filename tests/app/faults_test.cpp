@@ -33,6 +33,7 @@
 
 #include "app/games/race.h"
 #include "bank_test_support.h"
+#include "harness/blocked_lock.h"
 #include "machine/files.h"
 
 namespace tempora {
@@ -176,24 +177,6 @@ void DieAtFirstFlush() {
   }
 }
 
-// Waits (up to 5 s) until some process is blocked on a lock of `file`, as
-// /proc/locks lists it: "N: -> OFDLCK ADVISORY WRITE -1 08:01:INODE 0 41".
-bool AwaitBlockedLock(const fs::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return false;
-  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
-  for (int i = 0; i < 500; ++i) {
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-      if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) {
-        return true;
-      }
-    }
-    ::usleep(10000);
-  }
-  return false;
-}
-
 // The drop file with the session's own directory (its line 33) taken out,
 // so that the files of two sessions compare.
 std::optional<std::string> WithoutDir(std::optional<std::string> text, const fs::path& dir) {
@@ -255,7 +238,8 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
       ::_exit(code == 0 ? 0 : 100 + code);
     }
     if (setup.death == Death::WhileExchangeLocked) {
-      EXPECT_TRUE(AwaitBlockedLock(nwork / "doors.tmp")) << "the door never waited for the lock";
+      EXPECT_TRUE(test::AwaitBlockedLock(nwork / "doors.tmp"))
+          << "the door never waited for the lock";
       ::kill(child, SIGKILL);
     }
     int status = -1;
