@@ -179,7 +179,12 @@ off_t FileLength(int fd) {
 }
 
 std::string ReadWholeFile(const std::string& path, int location, std::size_t limit) {
-  UniqueFd fd = OpenFile(path, O_RDONLY, 0, location);
+  // O_NONBLOCK: a FIFO in the file's place must not hold the open up; it is
+  // refused below with the other files that are not regular.
+  UniqueFd fd = OpenFile(path, O_RDONLY | O_NONBLOCK, 0, location);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    throw Fault(err::FileNotFound, location, path + ": not a regular file");
   std::string bytes;
   char buffer[65536];
   while (bytes.size() < limit) {

@@ -2,6 +2,7 @@
 #include "machine/helpers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -58,6 +59,8 @@ TEST(FileExistsTest, Cases) {
   std::ofstream(unreadable) << "x";
   std::filesystem::permissions(unreadable, std::filesystem::perms::none);
   const bool root = ::geteuid() == 0;  // root reads files without permission bits
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
   struct Case {
     const char* name;
@@ -74,6 +77,8 @@ TEST(FileExistsTest, Cases) {
       {"only a NUL", std::string("\0", 1), 0},
       {"long missing name", "/" + std::string(100, 'z'), 0},
       {"unreadable file", unreadable, root ? -1 : 0},
+      {"a FIFO is no file (and is not waited on)", fifo, 0},
+      {"a device is no file", "/dev/zero", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
