@@ -49,8 +49,9 @@ demo: all
 	mkdir -p data/demo/nwork
 	cd data/demo && ../../$(BUILD)/tempora door.cfg LOCAL /NWORK=nwork
 
+WEB_PORT ?= 8023
 demo-web: all web-deps
-	node web/server.mjs --door $(BUILD)/tempora
+	node web/server.mjs --door $(BUILD)/tempora --port $(WEB_PORT)
 
 bench:
 	@./scripts/install-deps.sh build bench
