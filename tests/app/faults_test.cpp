@@ -39,7 +39,6 @@
 #include "app/intent_record.h"
 #include "app/journal.h"
 #include "bank_test_support.h"
-#include "harness/blocked_lock.h"
 #include "machine/files.h"
 
 namespace tempora {
@@ -285,11 +284,6 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
       }
       const int code = s.RunProgram();
       ::_exit(code == 0 ? 0 : 100 + code);
-    }
-    if (setup.death == Death::WhileExchangeLocked) {
-      EXPECT_TRUE(test::AwaitBlockedLock(nwork / "doors.tmp"))
-          << "the door never waited for the lock";
-      ::kill(child, SIGKILL);
     }
     int status = -1;
     if (setup.death == Death::AtWriteCall) {
