@@ -30,6 +30,12 @@ SteadyClock::time_point After(double seconds) {
 
 }  // namespace
 
+long WallClockMinute() {
+  const auto now = std::chrono::system_clock::now();
+  return static_cast<long>(
+      std::chrono::floor<std::chrono::minutes>(now).time_since_epoch().count());
+}
+
 void CopyDataFiles(const std::filesystem::path& sourceDir, const std::filesystem::path& dir,
                    std::initializer_list<const char*> names) {
   for (const char* name : names) {

@@ -31,6 +31,11 @@ inline std::string DoorBinary() {
 #endif
 }
 
+// The wall clock in whole minutes. A real run that begins and ends within
+// the same count never saw the minute turn, so it used no minute of the
+// caller's time.
+long WallClockMinute();
+
 // Copies the named files of the source tree's data/ folder into `dir`.
 void CopyDataFiles(const std::filesystem::path& sourceDir, const std::filesystem::path& dir,
                    std::initializer_list<const char*> names);

@@ -71,7 +71,7 @@ JOURNAL_LINE = re.compile(
     r"\d\d-\d\d-\d{4} \d\d:\d\d:\d\d node -?\d+ "
     r"(?:(?P<bank>deposit|withdrawal) (?P<amount>-?\d+)"
     r"|(?P<game>race|slots|numbers) wager (?P<wager>\d+) result (?P<result>-?\d+))"
-    r" balance -?\d+ remaining -?\d+ caller (?P<caller>.*)")
+    r" balance -?\d+ remaining -?\d+ route exchange caller (?P<caller>.*)")
 
 # What a play can do to the caller's time, by its wager.
 GAME_RESULTS = {
