@@ -233,14 +233,21 @@ def at_framework_prompt(door):
 
 
 def start_to_menu(binary, printer):
+    """The quickest of STARTS runs of each, as wall time from the spawn to
+    the prompt's arrival and as CPU time: the door's from its exec until it
+    waits at the prompt, the printer's whole run (schedstat, read before the
+    process is reaped). The CPU time hardly depends on the machine's other
+    work, the wall time does."""
     node = Node()
     capture = os.path.join(node.dir, "menu-bytes")
     try:
-        door_times, print_times = [], []
+        door_times, print_times, door_cpu, print_cpu = [], [], [], []
         for i in range(STARTS):
             node.reset()
             door = Running([binary, "door.cfg"], node.dir)
             door_times.append(door.read_until(PROMPT) - door.started)
+            time.sleep(0.005)  # into its wait for a key
+            door_cpu.append(task_stats(door.proc.pid)[0])
             if i == 0:
                 with open(capture, "wb") as f:
                     f.write(bytes(door.buf[:door.buf.find(PROMPT) + len(PROMPT)]))
@@ -250,10 +257,12 @@ def start_to_menu(binary, printer):
             anchor = Running([printer, capture], node.dir)
             print_times.append(anchor.read_until(PROMPT) - anchor.started)
             anchor.read_to_end()
+            print_cpu.append(task_stats(anchor.proc.pid)[0])
             anchor.finish()
         # The quickest run of each: on a machine with other work the
         # slower runs measure the other work.
-        return min(door_times) * 1e3, min(print_times) * 1e3
+        return (min(door_times) * 1e3, min(print_times) * 1e3, min(door_cpu) / 1e6,
+                min(print_cpu) / 1e6)
     finally:
         node.remove()
 
@@ -439,9 +448,12 @@ def main():
     rows.append(("idle 10 s at a framework prompt", "%.2f ms CPU, %d wake-ups" % (cpu, wakes),
                  "0 (a polling door: 10,000 ms)", cpu / (IDLE_SECONDS * 1e3),
                  "<= 10 ms and 10 wake-ups"))
-    door_ms, print_ms = start_to_menu(binary, printer)
+    door_ms, print_ms, door_cpu_ms, print_cpu_ms = start_to_menu(binary, printer)
     rows.append(("start to the menu prompt (quickest of %d)" % STARTS, "%.2f ms" % door_ms,
                  "printing the same bytes: %.2f ms" % print_ms, door_ms / print_ms, "within 1.1x"))
+    rows.append(("CPU time of the start to the menu prompt (quickest of %d)" % STARTS,
+                 "%.2f ms" % door_cpu_ms, "printing the same bytes: %.2f ms" % print_cpu_ms,
+                 door_cpu_ms / print_cpu_ms, "within 1.1x"))
     door_ms, anchors, size, console_bytes = display_file(binary, printer)
     how = min(anchors, key=anchors.get)
     rows.append(("1 MB ANSI display file to caller and console", "%.1f ms" % door_ms,

@@ -3,7 +3,8 @@
 #
 #   scripts/install-deps.sh [--dry-run] [GROUP...]     (default: build test)
 #
-# Groups: build (make), test (make test), bench (make bench), fuzz (make fuzz).
+# Groups: build (make), test (make test), bench (make bench), fuzz (make fuzz),
+# clang (a build with clang) and format (clang-format, the formatting check).
 # Nothing is done when every package is installed. --dry-run (or DRY_RUN=1)
 # says what would be installed and installs nothing. Package names are the
 # unversioned ones that Debian 12 and 13 and Ubuntu 24.04 all have (on
@@ -18,21 +19,30 @@ test_pkgs="socat python3 python3-pyte"
 # The web demo (make demo-web) and its browser test inside `make test`:
 # Chromium, the terminal's font, and node with npm unless a node is
 # installed already.
-browser_pkgs="chromium fonts-dejavu-core"
+# Debian calls the browser chromium; Ubuntu only has chromium-browser (which
+# installs it as a snap).
+browser="chromium"
+if command -v apt-cache >/dev/null 2>&1 && ! apt-cache show chromium >/dev/null 2>&1 &&
+  apt-cache show chromium-browser >/dev/null 2>&1; then
+  browser="chromium-browser"
+fi
+browser_pkgs="$browser fonts-dejavu-core"
 command -v node >/dev/null 2>&1 || browser_pkgs="$browser_pkgs nodejs"
 command -v npm >/dev/null 2>&1 || browser_pkgs="$browser_pkgs npm"
 bench_pkgs="libbenchmark-dev"
 # clang's default version and its runtime (libFuzzer, sanitizers).
 fuzz_pkgs="clang libclang-rt-dev"
+clang_pkgs="clang"
+format_pkgs="clang-format"
 
 dry_run=${DRY_RUN:-0}
 groups=""
 for arg in "$@"; do
   case $arg in
     --dry-run | -n) dry_run=1 ;;
-    build | test | bench | fuzz) groups="$groups $arg" ;;
+    build | test | bench | fuzz | clang | format) groups="$groups $arg" ;;
     *)
-      echo "usage: $0 [--dry-run] [build|test|bench|fuzz]..." >&2
+      echo "usage: $0 [--dry-run] [build|test|bench|fuzz|clang|format]..." >&2
       exit 2
       ;;
   esac
@@ -46,6 +56,8 @@ for g in $groups; do
     test) wanted="$wanted $test_pkgs $browser_pkgs" ;;
     bench) wanted="$wanted $bench_pkgs" ;;
     fuzz) wanted="$wanted $fuzz_pkgs" ;;
+    clang) wanted="$wanted $clang_pkgs" ;;
+    format) wanted="$wanted $format_pkgs" ;;
   esac
 done
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/tempora.h"
 #include "app/time_route_choice.h"
@@ -111,13 +112,35 @@ class RealLines final : public LineProvider {
   std::unique_ptr<Line> line_;
 };
 
-}  // namespace
-}  // namespace tempora
+constexpr std::string_view kUsage =
+    "usage: tempora CONFIG [LOCAL] [/FD] [/n] [/SOCKET=n] [/DEVICE=path] [/CONSOLE=tty]\n"
+    "               [/UTF8] [/TIME=route] [/NWORK=dir]\n"
+    "       tempora [CONFIG] LOCAL\n"
+    "       tempora --help | --version\n"
+    "\n"
+    "Runs the time bank for the caller a BBS hands over on standard input and\n"
+    "output (or the line an option names), with the drop file that line 1 of\n"
+    "CONFIG names. The exit status is 0 at every end of a session; failures go\n"
+    "to ARCHWY.ERR and, when standard error does not lead to the caller, to\n"
+    "standard error too. See tempora(1).\n";
 
-int main(int argc, char** argv) {
-  using namespace tempora;
-  // First of all: a BBS may hang up on the door at any moment from here on.
-  InstallHangUpSignals();
+// --help, --version or no arguments at all: what the program is, on standard
+// output, instead of a session. True when it answered.
+bool AnsweredAbout(int argc, char** argv) {
+  const std::string_view first = argc > 1 ? argv[1] : "";
+  if (argc == 1 || (argc == 2 && (first == "--help" || first == "-h"))) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    return true;
+  }
+  if (argc == 2 && first == "--version") {
+    std::printf("%.*s%.*s\n", static_cast<int>(kDoorName.size()), kDoorName.data(),
+                static_cast<int>(kDoorVersion.size()), kDoorVersion.data());
+    return true;
+  }
+  return false;
+}
+
+int RunDoor(int argc, char** argv) {
   const std::string commandLine = JoinArguments(argc, argv);
   // Before any session: whoever started the door sees why it did not run.
   if (const ParsedTimeRoute route = ParseTimeRouteChoice(commandLine); !route.error.empty()) {
@@ -153,11 +176,36 @@ int main(int argc, char** argv) {
   RealClock clock;
   RealLines lines(commandLine);
   Keyboard& keys = terminal ? terminal->Keys() : noKeys;
-  Machine machine{lines, console, keys, clock, nullptr, nullptr, HangUpSignalled, ReadRandomDevice};
+  // Failures go to the log, and to standard error when it does not lead to
+  // the caller.
+  Machine machine{
+      lines,           console,          keys,
+      clock,           nullptr,          nullptr,
+      HangUpSignalled, ReadRandomDevice, [](std::string_view line) { SysopNote(line); }};
   if (terminal) machine.runShell = ShellOnTerminal(*terminal, nullptr);
   machine.displayFileFallback = TEMPORA_DATA_DIR;
 
   RunTempora(std::move(machine), commandLine);
   console.SetView(nullptr);
+  return 0;
+}
+
+}  // namespace
+}  // namespace tempora
+
+int main(int argc, char** argv) {
+  using namespace tempora;
+  // First of all: a BBS may hang up on the door at any moment from here on.
+  InstallHangUpSignals();
+  if (AnsweredAbout(argc, argv)) return 0;
+  try {
+    return RunDoor(argc, argv);
+  } catch (const std::exception& e) {
+    // Only what failed before or after the session's own error trap.
+    SysopNote(std::string("unexpected failure: ") + e.what());
+  } catch (...) {
+    SysopNote("unexpected failure");
+  }
+  // A BBS may take another status for a crashed door.
   return 0;
 }

@@ -44,10 +44,10 @@ async function start() {
     status.textContent = 'The session has ended. Reload the page for a new one.';
     window.tempora.closed = true;
   };
+  // What the caller types goes out as UTF-8; the door folds the browser's
+  // DEL for Backspace and its Enter into the PC's keys itself.
   term.onData((text) => {
-    if (socket.readyState !== WebSocket.OPEN) return;
-    // The PC's Backspace key sends BS; a browser terminal sends DEL.
-    socket.send(encoder.encode(text.replaceAll('\x7f', '\b')));
+    if (socket.readyState === WebSocket.OPEN) socket.send(encoder.encode(text));
   });
 }
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "machine/files.h"
 #include "machine/fault.h"
+#include "machine/files.h"
 
 namespace tempora {
 namespace {

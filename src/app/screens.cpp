@@ -36,21 +36,23 @@ void ShowBalance(Bank& bank) {
   // The minutes of this moment, not of the last status refresh.
   bank.door.display.UpdateTime();
   const int minutesLeft = bank.door.record.minutesLeft;
-  ShowLines(bank, {
-                      {16, colour::BrightWhite,
-                       "Your current Balance is" + NumText(bank.account.balance) + " minutes."},
-                      {17, colour::BrightYellow,
-                       "You can deposit up to" +
-                           NumText(DepositLimitNow(bank.account, bank.settings, minutesLeft)) +
-                           " minutes at this time."},
-                      {18, colour::BrightCyan,
-                       "You can withdraw up to" +
-                           NumText(WithdrawalLimitNow(bank.account, bank.settings)) +
-                           " minutes at this time."},
-                      {20, colour::BrightMagenta,
-                       "You have" + NumText(minutesLeft + bank.SessionAdjustment) +
-                           " minutes remaining today."},
-                  });
+  ShowLines(
+      bank,
+      {
+          {16, colour::BrightWhite,
+           "Your current Balance is" + NumText(bank.account.balance) + " minutes."},
+          {17, colour::BrightYellow,
+           "You can deposit up to" +
+               NumText(DepositLimitNow(bank.account, bank.settings, minutesLeft, bank.Capacity())) +
+               " minutes at this time."},
+          {18, colour::BrightCyan,
+           "You can withdraw up to" +
+               NumText(WithdrawalLimitNow(bank.account, bank.settings, bank.Capacity())) +
+               " minutes at this time."},
+          {20, colour::BrightMagenta,
+           "You have" + NumText(minutesLeft + bank.SessionAdjustment) +
+               " minutes remaining today."},
+      });
 }
 
 void ShowLimits(Bank& bank) {

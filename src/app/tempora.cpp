@@ -45,8 +45,8 @@ int RunTempora(Machine machine, std::string commandLine) {
     return 0;
   }
   Door door(std::move(machine), std::move(commandLine));
-  door.record.doorName = "Tempora";
-  door.record.doorVersion = " V1.3";
+  door.record.doorName = kDoorName;
+  door.record.doorVersion = kDoorVersion;
   try {
     door.DoorStartup();
     // From here every failure of the bank ends the program through the error

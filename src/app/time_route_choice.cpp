@@ -5,6 +5,8 @@
 #include <array>
 
 #include "app/exchange_route.h"
+#include "app/exec_route.h"
+#include "app/sbbs_route.h"
 #include "door/command_line.h"
 #include "door/door.h"
 #include "dropfile/text_lines.h"
@@ -25,8 +27,9 @@ struct RouteName {
   TimeRouteKind kind;
 };
 
-constexpr std::array<RouteName, 2> kRouteNames = {{
+constexpr std::array<RouteName, 3> kRouteNames = {{
     {"EXCHANGE", TimeRouteKind::Exchange},
+    {"SBBS", TimeRouteKind::Sbbs},
     {"NONE", TimeRouteKind::None},
 }};
 
@@ -54,20 +57,34 @@ ParsedTimeRoute ParseTimeRouteChoice(std::string_view commandLine) {
   const std::optional<std::string> time = OptionValue(commandLine, "/TIME=");
   if (!time) return parsed;
   const std::string upper = UpperAscii(*time);
+  constexpr std::string_view kExec = "EXEC:";
+  if (upper.rfind(kExec, 0) == 0) {
+    parsed.choice.program = time->substr(kExec.size());
+    if (parsed.choice.program.empty()) {
+      parsed.error = "/TIME=EXEC: needs the path of a program";
+      return parsed;
+    }
+    parsed.choice.kind = TimeRouteKind::Exec;
+    return parsed;
+  }
   for (const RouteName& route : kRouteNames) {
     if (upper == route.name) {
       parsed.choice.kind = route.kind;
       return parsed;
     }
   }
-  parsed.error = "/TIME=" + *time + ": not a time route (EXCHANGE or NONE)";
+  parsed.error = "/TIME=" + *time + ": not a time route (EXCHANGE, SBBS, EXEC:program or NONE)";
   return parsed;
 }
 
-std::unique_ptr<TimeRoute> MakeTimeRoute(const TimeRouteChoice& choice, const Door& door) {
+std::unique_ptr<TimeRoute> MakeTimeRoute(const TimeRouteChoice& choice, Door& door) {
   switch (choice.kind) {
     case TimeRouteKind::None:
       return std::make_unique<NoRoute>();
+    case TimeRouteKind::Sbbs:
+      return std::make_unique<SbbsRoute>(door);
+    case TimeRouteKind::Exec:
+      return std::make_unique<ExecRoute>(choice.program, door);
     case TimeRouteKind::Exchange:
       break;
   }

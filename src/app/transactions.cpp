@@ -22,37 +22,46 @@ struct DepositContext {
   double timeRemaining;
   const AccountRecord& account;
   const BankSettings& settings;
+  const TimeCapacity& capacity;
 };
 
 struct DepositCheck {
   bool (*fails)(const DepositContext&);
-  std::string (*text)(const BankSettings&);
+  std::string (*text)(const DepositContext&);
   bool parksCursor;
 };
 
 constexpr std::array kDepositChecks{
     DepositCheck{[](const DepositContext& c) { return c.amount > c.timeRemaining; },
-                 [](const BankSettings&) {
+                 [](const DepositContext&) {
                    return std::string("Deposit amount is greater than Time-Remaining!");
                  },
                  true},
     DepositCheck{
         [](const DepositContext& c) { return c.amount < 1; },
-        [](const BankSettings&) { return std::string("Deposit value must be greater than 0!"); },
+        [](const DepositContext&) { return std::string("Deposit value must be greater than 0!"); },
         true},
     DepositCheck{[](const DepositContext& c) {
                    return c.account.depositedToday + c.amount > c.settings.MaxDepositPerDay;
                  },
-                 [](const BankSettings& s) {
-                   return "Maximium Deposit-per-day(" + NumText(s.MaxDepositPerDay) +
+                 [](const DepositContext& c) {
+                   return "Maximium Deposit-per-day(" + NumText(c.settings.MaxDepositPerDay) +
                           " ) exceeded.";
                  },
                  false},
     DepositCheck{[](const DepositContext& c) {
                    return c.account.balance + c.amount > c.settings.MaxBalance;
                  },
-                 [](const BankSettings& s) {
-                   return "Balance cannot exceed" + NumText(s.MaxBalance) + " minutes!";
+                 [](const DepositContext& c) {
+                   return "Balance cannot exceed" + NumText(c.settings.MaxBalance) + " minutes!";
+                 },
+                 true},
+    // The BBS can take back only what it gave and what the door added.
+    DepositCheck{[](const DepositContext& c) {
+                   return c.capacity.takeable && c.amount > *c.capacity.takeable;
+                 },
+                 [](const DepositContext& c) {
+                   return BbsTakeLimitText("Deposit", c.capacity.takeable.value_or(0));
                  },
                  true},
 };
@@ -61,39 +70,45 @@ struct WithdrawalContext {
   int amount;
   const AccountRecord& account;
   const BankSettings& settings;
+  const TimeCapacity& capacity;
 };
 
 struct WithdrawalCheck {
   bool (*fails)(const WithdrawalContext&);
-  std::string (*text)(const BankSettings&);
+  std::string (*text)(const WithdrawalContext&);
   bool parksCursor;
 };
 
 constexpr std::array kWithdrawalChecks{
     WithdrawalCheck{[](const WithdrawalContext& c) { return c.amount > c.account.balance; },
-                    [](const BankSettings&) {
+                    [](const WithdrawalContext&) {
                       return std::string("Withdrawal Amount exceeds current Balance!");
                     },
                     true},
     WithdrawalCheck{[](const WithdrawalContext& c) { return c.amount < 1; },
-                    [](const BankSettings&) {
+                    [](const WithdrawalContext&) {
                       return std::string("Withdrawal Amount must be greater than 0!");
                     },
                     true},
     WithdrawalCheck{[](const WithdrawalContext& c) {
                       return c.account.withdrawnToday + c.amount > c.settings.MaxWithdrawalPerDay;
                     },
-                    [](const BankSettings& s) {
-                      return "Maximium withdrawal-per-day(" + NumText(s.MaxWithdrawalPerDay) +
-                             ") per day exceeded.";
+                    [](const WithdrawalContext& c) {
+                      return "Maximium withdrawal-per-day(" +
+                             NumText(c.settings.MaxWithdrawalPerDay) + ") per day exceeded.";
                     },
                     false},
+    WithdrawalCheck{[](const WithdrawalContext& c) { return !c.capacity.gives; },
+                    [](const WithdrawalContext&) {
+                      return std::string("This BBS cannot receive withdrawn minutes!");
+                    },
+                    true},
 };
 
 template <class Checks, class Context>
 std::optional<Refusal> FirstFailure(const Checks& checks, const Context& context) {
   for (const auto& check : checks) {
-    if (check.fails(context)) return Refusal{check.text(context.settings), check.parksCursor};
+    if (check.fails(context)) return Refusal{check.text(context), check.parksCursor};
   }
   return std::nullopt;
 }
@@ -174,23 +189,32 @@ void Commit(Bank& bank, const AccountRecord& before, double adjustmentBefore, Jo
 
 }  // namespace
 
-int DepositLimitNow(const AccountRecord& account, const BankSettings& settings, int minutesLeft) {
-  return std::min({settings.MaxDepositPerDay - account.depositedToday, minutesLeft,
-                   settings.MaxBalance - account.balance});
+int DepositLimitNow(const AccountRecord& account, const BankSettings& settings, int minutesLeft,
+                    const TimeCapacity& capacity) {
+  const int limit = std::min({settings.MaxDepositPerDay - account.depositedToday, minutesLeft,
+                              settings.MaxBalance - account.balance});
+  return capacity.takeable ? std::min(limit, *capacity.takeable) : limit;
 }
 
-int WithdrawalLimitNow(const AccountRecord& account, const BankSettings& settings) {
+int WithdrawalLimitNow(const AccountRecord& account, const BankSettings& settings,
+                       const TimeCapacity& capacity) {
+  if (!capacity.gives) return 0;
   return std::min<int>(settings.MaxWithdrawalPerDay - account.withdrawnToday, account.balance);
 }
 
+std::string BbsTakeLimitText(std::string_view what, int takeable) {
+  return std::string(what) + " cannot exceed" + NumText(takeable) + " minutes on this BBS!";
+}
+
 std::optional<Refusal> CheckDeposit(int amount, double timeRemaining, const AccountRecord& account,
-                                    const BankSettings& settings) {
-  return FirstFailure(kDepositChecks, DepositContext{amount, timeRemaining, account, settings});
+                                    const BankSettings& settings, const TimeCapacity& capacity) {
+  return FirstFailure(kDepositChecks,
+                      DepositContext{amount, timeRemaining, account, settings, capacity});
 }
 
 std::optional<Refusal> CheckWithdrawal(int amount, const AccountRecord& account,
-                                       const BankSettings& settings) {
-  return FirstFailure(kWithdrawalChecks, WithdrawalContext{amount, account, settings});
+                                       const BankSettings& settings, const TimeCapacity& capacity) {
+  return FirstFailure(kWithdrawalChecks, WithdrawalContext{amount, account, settings, capacity});
 }
 
 Refusal UndeliveredRefusal() {
@@ -225,9 +249,12 @@ void ApplyWithdrawal(AccountRecord& account, int amount) {
 void Deposit(Bank& bank) {
   const AccountRecord before = bank.account;  // as the file holds it
   RollOverDay(bank.account, bank.Today());
-  const int limit = DepositLimitNow(bank.account, bank.settings, bank.door.record.minutesLeft);
+  const TimeCapacity capacity = bank.Capacity();
+  const int limit =
+      DepositLimitNow(bank.account, bank.settings, bank.door.record.minutesLeft, capacity);
   const int amount = AskAmount(bank, kDepositTexts, limit);
-  if (auto refusal = CheckDeposit(amount, bank.TimeRemaining(), bank.account, bank.settings)) {
+  if (auto refusal =
+          CheckDeposit(amount, bank.TimeRemaining(), bank.account, bank.settings, capacity)) {
     ShowRefusal(bank, *refusal);
     return;
   }
@@ -240,9 +267,10 @@ void Deposit(Bank& bank) {
 void Withdraw(Bank& bank) {
   const AccountRecord before = bank.account;  // as the file holds it
   RollOverDay(bank.account, bank.Today());
-  const int limit = WithdrawalLimitNow(bank.account, bank.settings);
+  const TimeCapacity capacity = bank.Capacity();
+  const int limit = WithdrawalLimitNow(bank.account, bank.settings, capacity);
   const int amount = AskAmount(bank, kWithdrawalTexts, limit);
-  if (auto refusal = CheckWithdrawal(amount, bank.account, bank.settings)) {
+  if (auto refusal = CheckWithdrawal(amount, bank.account, bank.settings, capacity)) {
     ShowRefusal(bank, *refusal);
     return;
   }

@@ -6,20 +6,30 @@
 // one.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/account_record.h"
 #include "app/settings.h"
+#include "app/time_route.h"
 
 namespace tempora {
 
 class Bank;
 
 // The smallest of MaxDepositPerDay - depositedToday, minutesLeft and
-// MaxBalance - balance. Negative when the maximum balance was lowered below
-// a stored balance.
-int DepositLimitNow(const AccountRecord& account, const BankSettings& settings, int minutesLeft);
-// The smaller of MaxWithdrawalPerDay - withdrawnToday and balance.
-int WithdrawalLimitNow(const AccountRecord& account, const BankSettings& settings);
+// MaxBalance - balance, and of what the BBS can take back when it bounds
+// that. Negative when the maximum balance was lowered below a stored
+// balance.
+int DepositLimitNow(const AccountRecord& account, const BankSettings& settings, int minutesLeft,
+                    const TimeCapacity& capacity = {});
+// The smaller of MaxWithdrawalPerDay - withdrawnToday and balance; 0 when
+// no minute given can reach the BBS.
+int WithdrawalLimitNow(const AccountRecord& account, const BankSettings& settings,
+                       const TimeCapacity& capacity = {});
+
+// The refusal of an amount above what the BBS can take back: `what` is
+// "Deposit" or "Wager".
+std::string BbsTakeLimitText(std::string_view what, int takeable);
 
 struct Refusal {
   std::string text;
@@ -30,11 +40,14 @@ struct Refusal {
 };
 
 // The first check the amount fails, or nothing when it is accepted.
-// `timeRemaining` is the menu's snapshot plus the session adjustment.
+// `timeRemaining` is the menu's snapshot plus the session adjustment. What
+// the BBS can take and give is checked last, after the bank's own limits.
 std::optional<Refusal> CheckDeposit(int amount, double timeRemaining, const AccountRecord& account,
-                                    const BankSettings& settings);
+                                    const BankSettings& settings,
+                                    const TimeCapacity& capacity = {});
 std::optional<Refusal> CheckWithdrawal(int amount, const AccountRecord& account,
-                                       const BankSettings& settings);
+                                       const BankSettings& settings,
+                                       const TimeCapacity& capacity = {});
 
 // The text of a change the time route could not deliver (taken back, the
 // session going on).

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "display/error_report.h"
 #include "door/sysop_keys.h"
 
 namespace tempora {
@@ -32,6 +33,16 @@ void Door::SetKeyCode(std::string_view key) {
   const auto first = static_cast<unsigned char>(key.size() > 0 ? key[0] : 0);
   const auto second = static_cast<unsigned char>(key.size() > 1 ? key[1] : 0);
   LastKeyCode = static_cast<std::int16_t>(static_cast<std::uint16_t>(first + 256 * second));
+}
+
+void Door::NoteFailure(std::string_view line) {
+  if (machine_.failureNote) machine_.failureNote(line);
+}
+
+void Door::TrapEnd(int errorNumber, int location, std::string_view what) {
+  NoteFailure(std::string(what) + " (error " + std::to_string(errorNumber) + ", " +
+              std::string(ErrorMessage(errorNumber)) + ", at " + std::to_string(location) + ")");
+  display.ReportError(errorNumber, location);
 }
 
 void Door::ArmCarrierTrap() {

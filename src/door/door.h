@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -48,6 +50,10 @@ struct Machine {
   // A value of the operating system's random device, mixed into the games'
   // seeds. Null gives 0: a test session replays exactly.
   std::function<std::uint64_t()> randomDevice;
+  // Where a failure that ends the session, or a refusal at start-up, is told
+  // to the sysop in one line (standard error, when it does not lead to the
+  // caller). May be null.
+  std::function<void(std::string_view line)> failureNote;
   // Where a display file missing from the door's directory is looked for
   // next (the installed share directory); empty: nowhere.
   std::string displayFileFallback = {};
@@ -148,13 +154,18 @@ class Door {
 
   // Runs `body` under the error trap of a module: a Fault thrown inside ends
   // the program through ReportError with the fault's error number and, when
-  // the fault carries none, `location`.
+  // the fault carries none, `location`. Every other exception ends it the
+  // same way: an allocation failure as error 7 (out of memory), anything
+  // else as error 5.
   template <class F>
   decltype(auto) Trap(int location, F&& body);
 
   Line& line() { return *line_; }
   Machine& machine() { return machine_; }
   const std::string& commandLine() const { return commandLine_; }
+
+  // Tells the sysop `line` through Machine::failureNote.
+  void NoteFailure(std::string_view line);
 
   // The environment variable `name` (empty when unset).
   std::string Environment(std::string_view name) const;
@@ -176,7 +187,11 @@ class Door {
   void ReadSessionDropFile();
   DropFileContext DropContext();
   [[noreturn]] void NoConfigurationScreen();
-  [[noreturn]] void MissingDropFileScreen(int location);
+  [[noreturn]] void MissingDropFileScreen(const MissingDropFile& missing);
+  // Each line of a start-up banner through NoteFailure.
+  void NoteBanner(std::string_view text);
+  // The end through the error trap, `what` noted for the sysop first.
+  [[noreturn]] void TrapEnd(int errorNumber, int location, std::string_view what);
   void Goodbye();
   void WriteBack();
   void ErrorBanner(std::string_view message);
@@ -217,7 +232,13 @@ decltype(auto) Door::Trap(int location, F&& body) {
   try {
     return body();
   } catch (const Fault& f) {
-    display.ReportError(f.errorNumber(), f.location() ? f.location() : location);
+    TrapEnd(f.errorNumber(), f.location() ? f.location() : location, f.what());
+  } catch (const std::bad_alloc&) {
+    TrapEnd(err::OutOfMemory, location, "out of memory");
+  } catch (const std::length_error& e) {
+    TrapEnd(err::OutOfMemory, location, e.what());
+  } catch (const std::exception& e) {
+    TrapEnd(err::IllegalFunctionCall, location, e.what());
   }
 }
 

@@ -170,7 +170,10 @@ void Door::ReadSessionDropFile() {
   if (kind == DropFileKind::None) {
     Console& console = machine_.console;
     console.Teletype('\a');
-    console.Write(ConfigurationErrorText());
+    const std::string text = ConfigurationErrorText();
+    console.Write(text);
+    NoteFailure("drop file " + HostPath(record.dropFilePath) + ": no drop-file kind has this name");
+    NoteBanner(text);
     Pause(3, false);
     throw SessionEnd{0};
   }
@@ -180,6 +183,7 @@ void Door::ReadSessionDropFile() {
     // The PCBoard readers end the session themselves, outside the error
     // trap: nothing is logged and the drop file is not written back.
     if (!end.notice().empty()) {
+      NoteFailure(end.notice());
       Console& console = machine_.console;
       console.Teletype('\a');
       console.Write(end.notice() + "\r\n");
@@ -187,7 +191,7 @@ void Door::ReadSessionDropFile() {
     }
     throw SessionEnd{end.exitCode()};
   } catch (const MissingDropFile& missing) {
-    MissingDropFileScreen(missing.location());
+    MissingDropFileScreen(missing);
   }
 }
 
@@ -197,11 +201,21 @@ void Door::NoConfigurationScreen() {
   console.Teletype('\a');
   DrawErrorBanner(console);
   console.Write(std::string(kNoConfiguration) + "\r\n");
+  NoteFailure(std::string("command line: ") + std::string(kNoConfiguration));
   Pause(3, false);
   throw SessionEnd{0};
 }
 
-void Door::MissingDropFileScreen(int location) {
+void Door::NoteBanner(std::string_view text) {
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = text.find("\r\n", from);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > from) NoteFailure(text.substr(from, end - from));
+    from = end + 2;
+  }
+}
+
+void Door::MissingDropFileScreen(const MissingDropFile& missing) {
   Console& console = machine_.console;
   console.ClearWindow(console.Attribute());
   console.Teletype('\a');
@@ -209,7 +223,7 @@ void Door::MissingDropFileScreen(int location) {
   console.SetCursor(19, 20);
   console.Write("Error reading System File!!\r\n");
   Pause(4, true);
-  display.ReportError(err::FileNotFound, location);
+  TrapEnd(err::FileNotFound, missing.location(), missing.what());
 }
 
 void Door::OpenLine() {

@@ -28,12 +28,15 @@ struct DropFileContext {
 // "Error reading System File!!", then reports error 53 at `location()`.
 class MissingDropFile : public Fault {
  public:
-  explicit MissingDropFile(int location)
-      : Fault(err::FileNotFound, location, "drop file missing") {}
+  explicit MissingDropFile(int location, std::string_view path = {})
+      : Fault(err::FileNotFound, location,
+              path.empty() ? std::string("drop file missing")
+                           : "drop file " + std::string(path) + ": not found") {}
 };
 
-// Throws MissingDropFile(location) when `path` is empty or FileExists says
-// the file cannot be opened for reading.
+// Throws MissingDropFile(location) when `path` is empty or names no regular
+// file that can be opened for reading (in any case of its name): a FIFO, a
+// device, a socket or a directory counts as missing, and is never waited on.
 void RequireDropFile(std::string_view path, int location);
 
 // How a drop-file path names its kind, tested on the upper-cased, trimmed

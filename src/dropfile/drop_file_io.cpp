@@ -1,10 +1,13 @@
 #include "dropfile/drop_file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -37,6 +40,38 @@ class TempFile {
   bool kept_ = false;
 };
 
+// Writes all of `bytes` to `fd` (EINTR retried).
+void WriteAll(int fd, std::string_view bytes, int location) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(location, "cannot write drop file");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// The file a symbolic link leads to (the path itself when it is no link or
+// leads nowhere): the drop file is written there, and the link stays.
+std::string LinkTarget(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+// Rewrites the existing file itself: its owner, group, mode and links stay
+// whatever they are.
+void RewriteInPlace(const std::string& path, std::string_view bytes, int location) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) ThrowErrno(location, "cannot open drop file");
+  WriteAll(fd.get(), bytes, location);
+  if (::fsync(fd.get()) != 0) ThrowErrno(location, "cannot flush drop file");
+  if (::close(fd.Release()) != 0) ThrowErrno(location, "cannot close drop file");
+}
+
 mode_t DefaultMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -54,31 +89,35 @@ std::string HostPath(std::string_view path) {
 }
 
 std::string ReadFileBytes(std::string_view path, int location) {
-  return ReadWholeFile(HostPath(path), location, kMaxDropFileBytes);
+  return ReadWholeFile(OpenablePath(path), location, kMaxDropFileBytes);
 }
 
 void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
-  std::string host = HostPath(path);
+  const std::string host = LinkTarget(OpenablePath(path));
   struct stat old {};
-  mode_t mode = ::stat(host.c_str(), &old) == 0 ? (old.st_mode & 07777) : DefaultMode();
+  const bool existed = ::stat(host.c_str(), &old) == 0;
+  const mode_t mode = existed ? (old.st_mode & 07777) : DefaultMode();
 
   std::vector<char> pattern(host.begin(), host.end());
   const char suffix[] = ".new.XXXXXX";
   pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);  // with the NUL
   UniqueFd fd(::mkstemp(pattern.data()));
-  if (fd.get() < 0) ThrowErrno(location, "cannot create drop file");
+  if (fd.get() < 0) {
+    // No new file can be made in the BBS's directory: the old one is
+    // rewritten where it is, if the door may write it.
+    if (existed) return RewriteInPlace(host, bytes, location);
+    ThrowErrno(location, "cannot create drop file");
+  }
   TempFile temp(pattern.data());
+  // The BBS's user and group keep their file. Only root can give a file
+  // away: another user rewrites the old file in place instead.
+  if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+      ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+    return RewriteInPlace(host, bytes, location);
+  }
   if (::fchmod(fd.get(), mode) != 0) ThrowErrno(location, "cannot set drop file mode");
 
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(location, "cannot write drop file");
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(fd.get(), bytes, location);
   if (::fsync(fd.get()) != 0) ThrowErrno(location, "cannot flush drop file");
   if (::close(fd.Release()) != 0) ThrowErrno(location, "cannot close drop file");
   if (::rename(temp.path().c_str(), host.c_str()) != 0)
@@ -86,8 +125,33 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
   temp.Keep();
 }
 
+std::string OpenablePath(std::string_view bbsPath) {
+  std::string path = HostPath(bbsPath);
+  struct stat st;
+  if (path.empty() || ::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
+
+  const auto slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) return path;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return path;
+  std::string found;
+  int matches = 0;
+  while (const dirent* entry = ::readdir(d)) {
+    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      ++matches;
+    }
+  }
+  ::closedir(d);
+  if (matches != 1) return path;
+  return slash == std::string::npos ? found : dir + found;
+}
+
 void RequireDropFile(std::string_view path, int location) {
-  if (path.empty() || FileExists(HostPath(path)) == 0) throw MissingDropFile(location);
+  if (path.empty() || FileExists(OpenablePath(path)) == 0)
+    throw MissingDropFile(location, HostPath(path));
 }
 
 }  // namespace tempora

@@ -10,17 +10,28 @@ namespace tempora {
 // their text; only opening goes through this.
 std::string HostPath(std::string_view path);
 
-// The whole file (at most kMaxDropFileBytes; a drop file is a few hundred
+// The path to open for a BBS path: HostPath, and when that name does not
+// exist but its directory holds exactly one entry whose name matches it
+// without regard to case, that entry. The door's names come from case-blind
+// file systems; a Linux BBS may write door.sys where the configuration says
+// DOOR.SYS, or pcboard.sys where the door derives PCBOARD.DAT from it.
+std::string OpenablePath(std::string_view bbsPath);
+
+// The whole file, found by OpenablePath (at most kMaxDropFileBytes; a drop file is a few hundred
 // bytes, and the cap keeps a device name such as /dev/zero from hanging the
 // start-up). A failure throws Fault(error number from errno, location).
 inline constexpr std::size_t kMaxDropFileBytes = 1 << 20;
 std::string ReadFileBytes(std::string_view path, int location);
 
-// Writes `bytes` as a new file beside `path`, with the old file's mode (or
-// the default mode when there is none), flushes it to disk and renames it
-// into place, so a BBS never finds half a file. A failure removes the new
-// file, leaves the old one as it was and throws Fault(error number from
-// errno, location).
+// Writes `bytes` as a new file beside `path`, with the old file's mode,
+// owner and group (or the default mode when there is none), flushes it to
+// disk and renames it into place, so a BBS never finds half a file. A
+// symbolic link is written through: the new file replaces its target and the
+// link stays. When the old file's owner cannot be kept (it belongs to the
+// BBS's user) or no new file can be made beside it, the old file is
+// rewritten in place instead, which keeps its identity. A failure removes
+// the new file, leaves the old one as it was and throws Fault(error number
+// from errno, location).
 void ReplaceFile(std::string_view path, std::string_view bytes, int location);
 
 }  // namespace tempora

@@ -28,45 +28,28 @@ UniqueFd OpenOrThrow(std::string_view bbsPath, int flags, int location) {
   if (bbsPath.empty()) throw Fault(err::FileNotFound, location, "empty path");
   const std::string path = OpenablePath(bbsPath);
   int fd;
+  // O_NONBLOCK: a FIFO in the file's place is refused below, not waited on.
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) ThrowErrno(location, path);
-  return UniqueFd(fd);
+  UniqueFd file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    throw Fault(err::FileNotFound, location, path + ": not a regular file");
+  return file;
 }
 
 }  // namespace
 
-std::string OpenablePath(std::string_view bbsPath) {
-  std::string path = HostPath(bbsPath);
-  struct stat st;
-  if (path.empty() || ::stat(path.c_str(), &st) == 0 || errno != ENOENT) return path;
-
-  const auto slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return path;
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return path;
-  std::string found;
-  int matches = 0;
-  while (const dirent* entry = ::readdir(d)) {
-    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
-      found = entry->d_name;
-      ++matches;
-    }
-  }
-  ::closedir(d);
-  if (matches != 1) return path;
-  return slash == std::string::npos ? found : dir + found;
-}
-
 bool CanRead(std::string_view bbsPath) {
   if (bbsPath.empty()) return false;
-  const int fd = ::open(OpenablePath(bbsPath).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(OpenablePath(bbsPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
-  return true;
+  return regular;
 }
 
 std::vector<std::byte> ReadAt(std::string_view bbsPath, std::size_t offset, std::size_t size,

@@ -9,17 +9,13 @@
 #include <vector>
 
 #include "dropfile/binary.h"
+#include "dropfile/drop_file_io.h"
 
 namespace tempora::pcboard_detail {
 
-// The path to open for a BBS path: backslashes turned into "/". When that
-// name does not exist but its directory holds exactly one entry whose name
-// matches it without regard to case, that entry is used: PCBoard's names
-// come from a case-blind file system, and a Linux BBS may well have
-// written pcboard.sys where the door derives PCBOARD.DAT from it.
-std::string OpenablePath(std::string_view bbsPath);
+using tempora::OpenablePath;
 
-// True when the file can be opened for reading.
+// True when the file can be opened for reading (a regular file only).
 bool CanRead(std::string_view bbsPath);
 
 // Up to `size` bytes at `offset`; fewer when the file ends first. Throws

@@ -32,6 +32,7 @@ class Fault : public std::runtime_error {
 // Run-time error numbers the program reports.
 namespace err {
 inline constexpr int IllegalFunctionCall = 5;
+inline constexpr int OutOfMemory = 7;
 inline constexpr int Overflow = 6;
 inline constexpr int BadFileNumber = 52;
 inline constexpr int FileNotFound = 53;

@@ -152,15 +152,20 @@ off_t FileLength(int fd) {
 }
 
 std::string ReadWholeFile(const std::string& path, int location, std::size_t limit) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) throw Fault(ErrorNumberFromErrno(errno), location, "cannot open " + path);
+  // O_NONBLOCK: a FIFO in the file's place must not hold the open up; it is
+  // refused below with the other files that are not regular.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) throw Fault(ErrorNumberFromErrno(errno), location, path + ": cannot open");
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    throw Fault(err::FileNotFound, location, path + ": not a regular file");
   std::string bytes;
   char buffer[65536];
   while (bytes.size() < limit) {
     const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Fault(ErrorNumberFromErrno(errno), location, "cannot read " + path);
+      throw Fault(ErrorNumberFromErrno(errno), location, path + ": cannot read");
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));

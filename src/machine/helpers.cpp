@@ -34,9 +34,11 @@ int FileExists(std::string_view name) {
   const std::string path(name);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return 0;
-  // A directory opens on POSIX but is no file a DOS program could read.
+  // Only a regular file is one a DOS program could read: a directory opens
+  // on POSIX, a FIFO would wait for a writer and a device (/dev/zero) never
+  // ends. The open does not wait (O_NONBLOCK), so a FIFO is only looked at.
   struct stat st {};
-  const bool isFile = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  const bool isFile = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   ::close(fd);
   return isFile ? -1 : 0;
 }

@@ -21,71 +21,16 @@
 #include "bank_test_support.h"
 #include "dropfile/test_support.h"
 #include "harness/session.h"
+#include "route_session.h"
 
 namespace tempora {
 namespace {
 
 namespace fs = std::filesystem;
 using banktest::ExchangeTotal;
-
-double Digit(int digit) { return SequenceRandom::ForIndex(digit, 10); }
-
-// A started DOOR.SYS session with the bank at its menu, on the command line
-// `commandLine`; the BBS main directory (line 33) is <dir>/bbs, which has no
-// nwork directory unless a test makes one.
-class RouteSession {
- public:
-  explicit RouteSession(
-      const std::string& commandLine,
-      const std::function<void(test::Session&, std::vector<std::string>&)>& prepare = nullptr)
-      : s(commandLine) {
-    fs::create_directories(s.dir() / "bbs");
-    std::vector<std::string> doorSys = test::DoorSysLines();
-    doorSys[32] = (s.dir() / "bbs").string();
-    doorSys[33] = (s.dir() / "bbs").string();
-    if (prepare) prepare(s, doorSys);
-    s.WriteFile("DOOR.SYS", test::CrLfLines(doorSys));
-    s.WriteFile("door.cfg", test::ConfigText("DOOR.SYS"));
-    const fs::path data = fs::path(TEMPORA_SOURCE_DIR) / "data";
-    fs::copy_file(data / "main.ans", s.dir() / "main.ans");
-    started = !s.Run([&](Door& door) {
-      door.record.doorName = "Tempora";
-      door.record.doorVersion = " V1.3";
-      door.DoorStartup();
-      AccountFile file = AccountFile::Open("tempora.dat");
-      AccountFile::Found found = file.FindOrCreate(door.record.userName, s.clock.DateText());
-      bank = std::make_unique<Bank>(door, ParseBankSettings(door.configTail), std::move(file),
-                                    std::move(found));
-      DrawFullMenu(*bank);
-      bank->TakeTimeLeftSnapshot();  // as the menu prompt takes it
-    });
-  }
-
-  // Runs one option with the caller's keys `typed` and the games' chance;
-  // false when the session ended in it. What the caller received in it is
-  // in `sent`.
-  bool Option(void (*option)(Bank&), std::string_view typed, std::vector<double> chance = {}) {
-    s.line.TakeSent();
-    s.line.Type(typed);
-    random = std::make_unique<SequenceRandom>(std::move(chance));
-    bank->randomOverride = random.get();
-    bank->TakeTimeLeftSnapshot();
-    const bool ended = s.Run([&](Door&) { option(*bank); });
-    sent = s.line.TakeSent();
-    return !ended;
-  }
-
-  // The caller quits (the drop file is written back).
-  void Quit() {
-    s.Run([&](Door&) { bank->ExitProgram(); });
-  }
-
-  test::Session s;
-  std::unique_ptr<Bank> bank;
-  std::unique_ptr<SequenceRandom> random;
-  bool started = false;
-  std::string sent;
-};
+using routetest::Digit;
+using routetest::Node;
+using routetest::RouteSession;
 
 // The four changes every route is put through, with the session total after
 // each: deposit 10, withdraw 4, a number draw won with 2 on four matches
@@ -112,7 +57,7 @@ std::vector<Step> FourChanges() {
 struct RouteCase {
   const char* name;
   std::string (*commandLine)(const fs::path& elsewhere);
-  void (*prepare)(test::Session&, std::vector<std::string>& doorSys);
+  void (*prepare)(test::Session&, Node& node);
   // The session total the BBS's side holds now; nothing when there is none.
   std::optional<int> (*delivered)(const test::Session&, const fs::path& elsewhere);
   std::string journalRoute;
@@ -127,8 +72,39 @@ std::optional<int> ExchangeAt(const fs::path& path) {
   return ExchangeTotal(*bytes);
 }
 
-void BbsNwork(test::Session& s, std::vector<std::string>&) {
-  fs::create_directories(s.dir() / "bbs/nwork");
+void BbsNwork(test::Session& s, Node&) { fs::create_directories(s.dir() / "bbs/nwork"); }
+
+// A program in the door directory that notes its arguments, one run a line,
+// and exits with `status` when the change is `failOn`.
+void WriteTimeHook(const test::Session& s, const std::string& failOn = "none", int status = 0) {
+  s.WriteFile("time-hook",
+              "#!/bin/sh\n"
+              "printf '%s|' \"$@\" >> hook.log; echo >> hook.log\n"
+              "[ \"$2\" = \"" +
+                  failOn + "\" ] && exit " + std::to_string(status) +
+                  "\n"
+                  "echo this output goes nowhere\nexit 0\n");
+  fs::permissions(s.dir() / "time-hook", fs::perms::owner_all);
+}
+
+// The runs hook.log noted: their arguments.
+std::vector<std::vector<std::string>> HookRuns(const test::Session& s) {
+  std::vector<std::vector<std::string>> runs;
+  const std::string log = s.ReadFile("hook.log").value_or("");
+  std::size_t at = 0;
+  while (at < log.size()) {
+    const std::size_t end = log.find('\n', at);
+    const std::string line = log.substr(at, end - at);
+    at = end == std::string::npos ? log.size() : end + 1;
+    std::vector<std::string> args;
+    std::size_t from = 0;
+    for (std::size_t bar = line.find('|'); bar != std::string::npos; bar = line.find('|', from)) {
+      args.push_back(line.substr(from, bar - from));
+      from = bar + 1;
+    }
+    runs.push_back(args);
+  }
+  return runs;
 }
 
 std::vector<RouteCase> Routes() {
@@ -147,23 +123,41 @@ std::vector<RouteCase> Routes() {
        "exchange"},
       {"exchange in a /NWORK= directory relative to the door's",
        [](const fs::path&) { return std::string("door.cfg /NWORK=here/nwork"); },
-       [](test::Session& s, std::vector<std::string>&) {
-         fs::create_directories(s.dir() / "here/nwork");
-       },
+       [](test::Session& s, Node&) { fs::create_directories(s.dir() / "here/nwork"); },
        [](const test::Session& s, const fs::path&) {
          return ExchangeAt(s.dir() / "here/nwork/doors.tmp");
        },
        "exchange"},
       {"exchange in an absolute /NWORK= directory, DOOR.SYS line 33 empty",
        [](const fs::path& elsewhere) { return "door.cfg /nwork=" + elsewhere.string() + "/"; },
-       [](test::Session&, std::vector<std::string>& doorSys) {
-         doorSys[32].clear();
-         doorSys[33].clear();
+       [](test::Session&, Node& node) {
+         node.doorSys[32].clear();
+         node.doorSys[33].clear();
        },
        [](const test::Session&, const fs::path& elsewhere) {
          return ExchangeAt(elsewhere / "doors.tmp");
        },
        "exchange"},
+      {"exec, a program in the door directory",
+       [](const fs::path&) { return std::string("door.cfg /TIME=EXEC:./time-hook"); },
+       [](test::Session& s, Node& node) {
+         BbsNwork(s, node);
+         WriteTimeHook(s);
+       },
+       [](const test::Session& s, const fs::path&) -> std::optional<int> {
+         EXPECT_FALSE(s.HasFile("bbs/nwork/doors.tmp"));
+         const auto runs = HookRuns(s);
+         if (runs.empty()) return std::nullopt;
+         // TOTAL CHANGE NODE CALLER DROPFILE SESSION
+         EXPECT_EQ(runs.back().size(), 6u);
+         if (runs.back().size() != 6) return std::nullopt;
+         EXPECT_EQ(runs.back()[2], "1");
+         EXPECT_EQ(runs.back()[3], "Ada Quill");
+         EXPECT_EQ(runs.back()[4], "DOOR.SYS");
+         EXPECT_EQ(runs.back()[5], runs.front()[5]) << "one session";
+         return std::stoi(runs.back()[0]);
+       },
+       "exec"},
       {"none", [](const fs::path&) { return std::string("door.cfg /TIME=NONE"); }, BbsNwork,
        [](const test::Session& s, const fs::path&) {
          // Nothing may have been written for the caller's time anywhere.
@@ -184,7 +178,8 @@ TEST(TimeRouteSession, EveryChangeReachesTheBbsSideAtOnce) {
     for (const Step& step : FourChanges()) {
       SCOPED_TRACE(step.name);
       ASSERT_TRUE(run.Option(step.option, step.typed, step.chance)) << run.s.ScreenText();
-      EXPECT_EQ(run.bank->ReportedAdjustment, step.totalAfter) << banktest::Visible(run.sent) << run.s.ScreenText();
+      EXPECT_EQ(run.bank->ReportedAdjustment, step.totalAfter)
+          << banktest::Visible(run.sent) << run.s.ScreenText();
       const std::optional<int> delivered = route.delivered(run.s, elsewhere.path());
       if (route.journalRoute == "none") {
         EXPECT_FALSE(delivered);
@@ -202,6 +197,53 @@ TEST(TimeRouteSession, EveryChangeReachesTheBbsSideAtOnce) {
     EXPECT_EQ(banktest::Count(journal, " route " + route.journalRoute + " caller Ada Quill\n"), 4u)
         << journal;
   }
+}
+
+// A run that fails takes the change back: the caller keeps the account and
+// the time as they were, is told so, and the next run's total leaves it out.
+TEST(TimeRouteSession, AChangeTheProgramDidNotTakeIsTakenBack) {
+  RouteSession run("door.cfg /TIME=EXEC:./time-hook", [](test::Session& s, Node&) {
+    WriteTimeHook(s, "4", 3);  // the withdrawal of 4 fails
+  });
+  ASSERT_TRUE(run.started);
+  const std::vector<Step> steps = FourChanges();
+  ASSERT_TRUE(run.Option(steps[0].option, steps[0].typed));  // deposit 10
+  const AccountRecord afterDeposit = run.bank->account;
+
+  ASSERT_TRUE(run.Option(steps[1].option, steps[1].typed));  // withdraw 4: fails
+  EXPECT_NE(run.sent.find(banktest::Row(20) + banktest::kRed +
+                          "Your time could not reach the BBS: nothing was changed!"),
+            std::string::npos)
+      << banktest::Visible(run.sent);
+  EXPECT_EQ(run.sent.find("Your current Balance is"), std::string::npos);
+  EXPECT_EQ(run.bank->ReportedAdjustment, -10);
+  EXPECT_EQ(run.bank->SessionAdjustment, -10);
+  EXPECT_EQ(run.bank->account, afterDeposit);
+  EXPECT_EQ(banktest::Accounts(run.s), std::vector<AccountRecord>{afterDeposit});
+
+  ASSERT_TRUE(run.Option(steps[2].option, steps[2].typed, steps[2].chance));  // won: +30
+  EXPECT_EQ(run.bank->ReportedAdjustment, 20);
+  const auto runs = HookRuns(run.s);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[1][0] + " " + runs[1][1], "-6 4");
+  EXPECT_EQ(runs[2][0] + " " + runs[2][1], "20 30");
+  const std::string journal = run.s.ReadFile("tempora.log").value_or("");
+  EXPECT_EQ(banktest::Count(journal, "withdrawal"), 0u) << journal;
+  EXPECT_EQ(banktest::Count(journal, " route exec "), 2u) << journal;
+}
+
+TEST(TimeRouteSession, APlayTheProgramDidNotTakeIsCalledOff) {
+  RouteSession run("door.cfg /TIME=EXEC:./time-hook",
+                   [](test::Session& s, Node&) { WriteTimeHook(s, "30", 1); });
+  ASSERT_TRUE(run.started);
+  const Step won = FourChanges()[2];
+  ASSERT_TRUE(run.Option(won.option, won.typed, won.chance));
+  EXPECT_NE(run.sent.find("Your time could not reach the BBS: nothing was changed!"),
+            std::string::npos);
+  EXPECT_EQ(run.sent.find("The computer has randomly selected"), std::string::npos)
+      << "nothing of the play is shown";
+  EXPECT_EQ(run.bank->SessionAdjustment, 0);
+  EXPECT_FALSE(run.s.HasFile("tempora.log"));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ TEST(TimeRouteChoice, ReadsRouteAndDirectoryOrSaysWhatIsWrong) {
     TimeRouteKind kind;
     std::optional<std::string> nworkDir;
     bool error;
+    std::string program = "";
   };
   const Case cases[] = {
       {"door.cfg", TimeRouteKind::Exchange, std::nullopt, false},
@@ -31,6 +32,11 @@ TEST(TimeRouteChoice, ReadsRouteAndDirectoryOrSaysWhatIsWrong) {
       {"door.cfg /Time=None /FD", TimeRouteKind::None, std::nullopt, false},
       {"door.cfg /NWORK=Nwork", TimeRouteKind::Exchange, "Nwork", false},
       {"door.cfg /nwork=/var/Bbs/nwork/ /TIME=NONE", TimeRouteKind::None, "/var/Bbs/nwork/", false},
+      {"door.cfg /TIME=SBBS", TimeRouteKind::Sbbs, std::nullopt, false},
+      {"door.cfg /TIME=EXEC:/opt/bbs/Add-Time", TimeRouteKind::Exec, std::nullopt, false,
+       "/opt/bbs/Add-Time"},
+      {"door.cfg /time=exec:hooks/Time /nwork=x", TimeRouteKind::Exec, "x", false, "hooks/Time"},
+      {"door.cfg /TIME=EXEC:", TimeRouteKind::Exchange, std::nullopt, true},
       {"door.cfg /TIME=", TimeRouteKind::Exchange, std::nullopt, true},
       {"door.cfg /TIME=WWIV", TimeRouteKind::Exchange, std::nullopt, true},
       {"door.cfg /TIME=NONEX", TimeRouteKind::Exchange, std::nullopt, true},
@@ -43,6 +49,7 @@ TEST(TimeRouteChoice, ReadsRouteAndDirectoryOrSaysWhatIsWrong) {
     if (c.error) continue;
     EXPECT_EQ(parsed.choice.kind, c.kind);
     EXPECT_EQ(parsed.choice.nworkDir, c.nworkDir);
+    EXPECT_EQ(parsed.choice.program, c.program);
   }
 }
 

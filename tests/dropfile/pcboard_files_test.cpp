@@ -109,9 +109,9 @@ TEST_F(PcboardNode, PcbdatNamesTheConfiguration) {
   EXPECT_EQ(r.recordLocking, 0);
 }
 
-// A PCBDAT naming something endless reads a bounded amount and fails as a
-// short configuration would.
-TEST_F(PcboardNode, PcbdatWithoutLineEndsIsTooShort) {
+// A PCBDAT naming a device (or a FIFO) is refused at once as a missing file:
+// it is never read, and never waited on.
+TEST_F(PcboardNode, PcbdatNamingADeviceIsAMissingFile) {
   env["PCBDAT"] = "/dev/zero";
   SessionRecord r;
   r.dropFilePath = dir / "PCBOARD.SYS";
@@ -119,7 +119,7 @@ TEST_F(PcboardNode, PcbdatWithoutLineEndsIsTooShort) {
     ReadPcboardSys(r, Context());
     ADD_FAILURE() << "no fault";
   } catch (const Fault& f) {
-    EXPECT_EQ(f.errorNumber(), err::InputPastEnd);
+    EXPECT_EQ(f.errorNumber(), err::FileNotFound);
     EXPECT_EQ(f.location(), 50);
   }
 }

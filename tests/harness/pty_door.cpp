@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,11 +55,14 @@ void WriteDoorSysNode(const std::filesystem::path& sourceDir, const std::filesys
 }
 
 DoorOnPty::DoorOnPty(const std::filesystem::path& dir, const std::string& binary,
-                     const std::vector<std::string>& args) {
+                     const std::vector<std::string>& args, int rows, int cols) {
   std::vector<char*> argv{const_cast<char*>(binary.c_str())};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  pid_ = ::forkpty(&master_, nullptr, nullptr, rows > 0 && cols > 0 ? &size : nullptr);
   if (pid_ == 0) {
     // The door's own environment inputs are the test's to give, not the
     // environment the tests happen to run in.

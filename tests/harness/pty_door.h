@@ -51,8 +51,9 @@ class DoorOnPty {
  public:
   DoorOnPty(const std::filesystem::path& dir, const std::string& binary, const std::string& arg)
       : DoorOnPty(dir, binary, std::vector<std::string>{arg}) {}
+  // `rows` and `cols` above 0 give the pty that size (else it has none).
   DoorOnPty(const std::filesystem::path& dir, const std::string& binary,
-            const std::vector<std::string>& args);
+            const std::vector<std::string>& args, int rows = 0, int cols = 0);
   ~DoorOnPty();
   DoorOnPty(const DoorOnPty&) = delete;
   DoorOnPty& operator=(const DoorOnPty&) = delete;

@@ -63,7 +63,8 @@ Machine Session::MakeMachine() {
                   nullptr,
                   nullptr,
                   [this] { return hungUpAt && clock.Time() >= *hungUpAt; },
-                  nullptr};
+                  nullptr,
+                  [this](std::string_view note) { failureNotes.emplace_back(note); }};
   machine.displayFileFallback = displayFileFallback;
   machine.environment = [this](std::string_view name) {
     auto it = environment.find(name);

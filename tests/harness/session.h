@@ -67,6 +67,8 @@ class Session {
   // When set, a hang-up signal "arrives" at this clock time: the door's
   // hungUp answers true from then on (a LOCAL session ends on it).
   std::optional<double> hungUpAt;
+  // What the door told the sysop through Machine::failureNote, in order.
+  std::vector<std::string> failureNotes;
   // The door's environment (the process's own is never read).
   std::map<std::string, std::string, std::less<>> environment;
   // Where missing display files are looked for next (none by default).

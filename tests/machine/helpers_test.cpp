@@ -2,6 +2,7 @@
 #include "machine/helpers.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -58,6 +59,8 @@ TEST(FileExistsTest, Cases) {
   std::ofstream(unreadable) << "x";
   std::filesystem::permissions(unreadable, std::filesystem::perms::none);
   const bool root = ::geteuid() == 0;  // root reads files without permission bits
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
 
   struct Case {
     const char* name;
@@ -74,6 +77,8 @@ TEST(FileExistsTest, Cases) {
       {"only a NUL", std::string("\0", 1), 0},
       {"long missing name", "/" + std::string(100, 'z'), 0},
       {"unreadable file", unreadable, root ? -1 : 0},
+      {"a FIFO is no file (and is not waited on)", fifo, 0},
+      {"a device is no file", "/dev/zero", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +91,8 @@ TEST(FileExistsTest, LongPathsAreWholePaths) {
   // A DOS name stopped at 79 characters; a POSIX path is longer than that
   // often enough (a BBS's node directories), so the whole path counts.
   const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("tempora-" + std::to_string(::getpid()) + std::string(90, 'd'));
+      std::filesystem::temp_directory_path() /
+      ("tempora-" + std::to_string(::getpid()) + std::string(90, 'd'));
   std::filesystem::create_directories(dir);
   const std::string name = (dir / "DOOR.SYS").string();
   ASSERT_GT(name.size(), 100u);

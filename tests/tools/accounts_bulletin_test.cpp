@@ -92,15 +92,25 @@ TEST_F(AccountsBulletin, BulletinBytesForASmallAccountFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("bulletin.ans.new." + std::to_string(getpid()))));
 }
 
+// An empty account file and journal, or none at all (a door directory no
+// caller has used yet): the bulletin says there is nothing yet.
 TEST_F(AccountsBulletin, EmptyFilesGiveAnEmptyBulletin) {
-  WriteBytes(dir.File("tempora.dat"), {});
   std::filesystem::remove(dir.File("tempora.log"));
-  ASSERT_EQ(Run({"bulletin", "--out", dir.File("empty")}).status, 0);
-  const std::string plain = Text(dir.File("empty.txt"));
-  EXPECT_NE(plain.find("|  no minutes banked yet               |  no wins yet on this day  "),
-            std::string::npos)
-      << plain;
-  EXPECT_TRUE(std::filesystem::exists(dir.File("empty.ans")));
+  for (bool missing : {false, true}) {
+    SCOPED_TRACE(missing ? "no files" : "empty files");
+    if (missing)
+      std::filesystem::remove(dir.File("tempora.dat"));
+    else
+      WriteBytes(dir.File("tempora.dat"), {});
+    const ToolResult result = Run({"bulletin", "--out", dir.File("empty")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string plain = Text(dir.File("empty.txt"));
+    EXPECT_NE(plain.find("|  no minutes banked yet               |  no wins yet on this day  "),
+              std::string::npos)
+        << plain;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("empty.ans")));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.File("tempora.dat")));
 }
 
 TEST_F(AccountsBulletin, StatsPerDayAndPerGame) {

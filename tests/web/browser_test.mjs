@@ -1,5 +1,5 @@
 // The web demo in a real browser: headless Chromium opens the page, waits for
-// the menu, makes a deposit and asks for the balance, and reads the screen
+// the menu, makes a deposit (with a Backspace) and asks for the balance, and reads the screen
 // from xterm.js's buffer; a picture of the terminal is compared with the
 // stored one within a tolerance. A second browser is a second node on the
 // same account file, and closing it in the middle of a game is a hang-up:
@@ -139,6 +139,19 @@ async function main() {
   let browser = null;
   try {
     const address = (await demo.line(/open http:\/\/127\.0\.0\.1:\d+\//)).match(/http:\S+/)[0];
+    // A page of another site, or a name that only points here, starts no door.
+    const { default: WebSocket } = await import(path.join(modules, 'ws', 'wrapper.mjs'));
+    const doorSocket = `${address.replace('http:', 'ws:')}door`;
+    for (const [origin, host] of [['http://evil.example', undefined],
+                                  ['http://evil.example:80', 'evil.example:80']]) {
+      const refused = await new Promise((resolve) => {
+        const headers = host ? { Host: host } : {};
+        const socket = new WebSocket(doorSocket, { origin, headers });
+        socket.on('open', () => { socket.close(); resolve(false); });
+        socket.on('error', () => resolve(true));
+      });
+      check(refused, `a socket from ${origin} (Host ${host ?? 'as sent'}) was accepted`);
+    }
     browser = await chromium.launch({
       executablePath: chromiumPath,
       headless: true,
@@ -158,6 +171,9 @@ async function main() {
     check(menu.includes('[D] Deposit minutes into the bank'), `the menu:\n${menu}`);
     await first.keyboard.type('D');
     await waitForText(first, 'Enter Amount to Deposit:');
+    // The browser's Backspace (DEL) takes the 7 back.
+    await first.keyboard.type('7');
+    await first.keyboard.press('Backspace');
     await first.keyboard.type('5');
     await first.keyboard.press('Enter');
     await waitForText(first, 'Press <ANY> key to continue...');

@@ -27,17 +27,61 @@ struct Style {
   char sectionLeft, splitTop, sectionRight;  // the double rule under the title
   char teeLeft, rule, cross, teeRight;       // the single rule under the headings
   char bottomLeft, bottomSplit, bottomRight, dot;
-  std::string_view border, title, date, heading, rank, name, number, game, footer, reset;
+  // Colours: none unless given.
+  std::string_view border = {}, title = {}, date = {}, heading = {}, rank = {}, name = {},
+                   number = {}, game = {}, footer = {}, reset = {};
 };
 
-constexpr Style kAnsi = {'\xC9',         '\xCD',       '\xBB',         '\xBA',         '\xBA',
-                         '\xBA',         '\xCC',       '\xCB',         '\xB9',         '\xC7',
-                         '\xC4',         '\xD7',       '\xB6',         '\xC8',         '\xCA',
-                         '\xBC',         '\xFA',       "\x1b[0;1;34m", "\x1b[0;1;33m", "\x1b[0;36m",
-                         "\x1b[0;1;37m", "\x1b[0;37m", "\x1b[0;1;37m", "\x1b[0;1;32m", "\x1b[0;36m",
-                         "\x1b[0;36m",   "\x1b[0m"};
-constexpr Style kPlain = {'+', '=', '+', '|', '|', '|', '+', '+', '+', '+', '-', '+', '+', '+',
-                          '+', '+', '-', "",  "",  "",  "",  "",  "",  "",  "",  "",  ""};
+// CP437 double lines (single under the headings), and colours by SGR.
+constexpr Style kAnsi = {
+    .topLeft = '\xC9',       // ╔
+    .top = '\xCD',           // ═
+    .topRight = '\xBB',      // ╗
+    .left = '\xBA',          // ║
+    .split = '\xBA',         // ║
+    .right = '\xBA',         // ║
+    .sectionLeft = '\xCC',   // ╠
+    .splitTop = '\xCB',      // ╦
+    .sectionRight = '\xB9',  // ╣
+    .teeLeft = '\xC7',       // ╟
+    .rule = '\xC4',          // ─
+    .cross = '\xD7',         // ╫
+    .teeRight = '\xB6',      // ╢
+    .bottomLeft = '\xC8',    // ╚
+    .bottomSplit = '\xCA',   // ╩
+    .bottomRight = '\xBC',   // ╝
+    .dot = '\xFA',           // ·
+    .border = "\x1b[0;1;34m",
+    .title = "\x1b[0;1;33m",
+    .date = "\x1b[0;36m",
+    .heading = "\x1b[0;1;37m",
+    .rank = "\x1b[0;37m",
+    .name = "\x1b[0;1;37m",
+    .number = "\x1b[0;1;32m",
+    .game = "\x1b[0;36m",
+    .footer = "\x1b[0;36m",
+    .reset = "\x1b[0m",
+};
+// ASCII lines, no colours.
+constexpr Style kPlain = {
+    .topLeft = '+',
+    .top = '=',
+    .topRight = '+',
+    .left = '|',
+    .split = '|',
+    .right = '|',
+    .sectionLeft = '+',
+    .splitTop = '+',
+    .sectionRight = '+',
+    .teeLeft = '+',
+    .rule = '-',
+    .cross = '+',
+    .teeRight = '+',
+    .bottomLeft = '+',
+    .bottomSplit = '+',
+    .bottomRight = '+',
+    .dot = '-',
+};
 
 // A name from a drop file must not drive the caller's terminal.
 std::string Printable(std::string_view text, std::size_t width) {

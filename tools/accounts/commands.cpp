@@ -446,8 +446,12 @@ int Bulletin(Context& context, const std::vector<std::string>& args) {
   BulletinData data;
   data.day = CheckedDate(options, "--date", TodayText());
   data.journal = ReadJournal(context, options);
-  data.accounts = AccountFile::OpenForReading(context.file).ReadAll();
-  std::erase_if(data.accounts, IsDeleted);
+  // A door directory no caller has used yet has no account file: its
+  // bulletin is an empty one, not an error for the cron job that makes it.
+  if (::access(context.file.c_str(), F_OK) == 0 || errno != ENOENT) {
+    data.accounts = AccountFile::OpenForReading(context.file).ReadAll();
+    std::erase_if(data.accounts, IsDeleted);
+  }
   const auto out = options.find("--out");
   const std::string base =
       out != options.end() ? out->second : DirectoryOf(context.file) + "/bulletin";

@@ -21,8 +21,17 @@ bool AnsiOnly(Bank& bank, AfterNotice after) {
 int WagerPrompt(Bank& bank) {
   for (;;) {
     bank.Show(WagerQuestionText(bank.settings.MaxWager));
-    const int wager = ReadAmount(bank.InputField(kWagerLength, kWagerRow, kWagerCol));
-    if (WagerAccepted(wager, bank.settings.MaxWager)) return wager;
+    bank.InputField(kWagerLength, kWagerRow, kWagerCol);
+    const int wager = ReadAmount(bank.door.LastInput);
+    if (!WagerAccepted(wager, bank.settings.MaxWager)) continue;
+    // A wager the BBS could not take back if it were lost is refused as a
+    // deposit would be, and the game ends.
+    const TimeCapacity capacity = bank.Capacity();
+    if (wager > 0 && capacity.takeable && wager > *capacity.takeable) {
+      ShowRefusal(bank, Refusal{BbsTakeLimitText("Wager", *capacity.takeable), true});
+      return 0;
+    }
+    return wager;
   }
 }
 

@@ -16,7 +16,8 @@ enum class AfterNotice { WaitForEnter, Wait3Seconds };
 bool AnsiOnly(Bank& bank, AfterNotice after);
 
 // Asks until the caller types a wager from 0 to the largest wager; 0 means
-// the caller quits.
+// the caller quits. A wager above what the BBS can take back is refused
+// with a text, and gives 0 too.
 int WagerPrompt(Bank& bank);
 
 // The games' random source, reseeded from the time of day for a new play.

@@ -1,0 +1,141 @@
+// The built door as a sysop tries it by hand or as a BBS logs it: what it
+// is (usage, version), and why a session could not run, on the standard
+// output and error that lead somewhere else than the caller.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "door_session.h"
+#include "harness/pty_door.h"
+#include "harness/session.h"
+
+namespace tempora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the door in `dir` with `args`, its standard input /dev/null and its
+// standard output and error two pipes; kills it after `seconds`.
+Outcome RunDoor(const fs::path& dir, const std::vector<std::string>& args, double seconds = 15) {
+  const std::string binary = DoorBinary();
+  int out[2];
+  int err[2];
+  Outcome run;
+  if (::pipe(out) != 0 || ::pipe(err) != 0) return run;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  int open = 2;
+  while (open > 0 && std::chrono::steady_clock::now() < end) {
+    if (::poll(fds, 2, 100) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      } else {
+        (i == 0 ? run.out : run.err).append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  if (open > 0) ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  for (const pollfd& p : fds) {
+    if (p.fd >= 0) ::close(p.fd);
+  }
+  return run;
+}
+
+bool HaveBinary() { return fs::exists(DoorBinary()); }
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(SysopVisibleFailures, UsageAndVersionOnStandardOutput) {
+  if (!HaveBinary()) GTEST_SKIP() << "no door binary";
+  TempDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
+    SCOPED_TRACE(args.empty() ? "no arguments" : args[0]);
+    const Outcome run = RunDoor(dir.path(), args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("usage: tempora CONFIG", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+  const Outcome version = RunDoor(dir.path(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "Tempora V1.3\n");
+  EXPECT_TRUE(fs::is_empty(dir.path())) << "no session ran";
+}
+
+TEST(SysopVisibleFailures, AFailedStartIsOneLineOnStandardError) {
+  if (!HaveBinary()) GTEST_SKIP() << "no door binary";
+  TempDir dir;
+  const std::string dropFile = (dir.path() / "node2" / "DOOR.SYS").string();
+  WriteFile(dir.path() / "door.cfg", ConfigText(dropFile));
+  const Outcome run = RunDoor(dir.path(), {"door.cfg"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "tempora: drop file " + dropFile + ": not found (error 53, File not found, at 30)\n");
+  EXPECT_TRUE(fs::exists(dir.path() / "ARCHWY.ERR"));
+}
+
+TEST(SysopVisibleFailures, ADoor32SocketHandleThatIsNoSocketIsAClearError) {
+  if (!HaveBinary()) GTEST_SKIP() << "no door binary";
+  TempDir dir;
+  std::string door32 =
+      "2\r\n7\r\n115200\r\nQuill BBS\r\n17\r\nAda Quill\r\nInkwell\r\n110\r\n45\r\n1\r\n3\r\n";
+  WriteFile(dir.path() / "DOOR32.SYS", door32);
+  WriteFile(dir.path() / "door.cfg", ConfigText("DOOR32.SYS"));
+  const Outcome run = RunDoor(dir.path(), {"door.cfg"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "tempora: DOOR32.SYS socket handle 7 is not a connected stream socket "
+            "(error 68, Device unavailable, at 10)\n");
+  const std::string log = ReadAll(dir.path() / "ARCHWY.ERR");
+  EXPECT_NE(log.find("ERROR #  68  in Line 10 "), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace tempora::test
