@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -218,8 +219,10 @@ Files InProcess(const Format& format, const Files& original, const Moment& start
   return ReadFiles(s.dir(), original);
 }
 
-// The drop file's record as the reader gives it at `moment`.
-std::string ReadBack(const fs::path& dir, const Format& format, const Moment& moment) {
+// The drop file's record as the reader gives it at `moment`, with
+// `minutesUsed` fewer minutes left.
+std::string ReadBack(const fs::path& dir, const Format& format, const Moment& moment,
+                     int minutesUsed = 0) {
   tempora::testing::StoppedClock clock(moment.dateText(), moment.timeText());
   DropFileContext context{clock, [](std::string_view) { return std::string(); }};
   context.configPort = 1;
@@ -234,6 +237,7 @@ std::string ReadBack(const fs::path& dir, const Format& format, const Moment& mo
   // compared separately.
   record.pcboard = {};
   record.minutesUsed = 0;
+  record.minutesLeftAtEntry = static_cast<std::int16_t>(record.minutesLeftAtEntry - minutesUsed);
   if (format.writerForm != nullptr) format.writerForm(record);
   return tempora::testing::RecordDump(record);
 }
@@ -304,12 +308,15 @@ TEST(FormatsRealRunTest, EveryFormatReachesTheMenuQuitsAndIsWrittenBackByItsWrit
       }
     }
 
-    // The written file read back describes the caller the BBS described.
+    // The written file read back describes the caller the BBS described,
+    // less the minute the run used when the clock turned one during it.
     TempDir originalDir;
     WriteFiles(originalDir.path(), original);
-    const std::string before = ReadBack(originalDir.path(), format, end);
     const std::string after = ReadBack(dir.path(), format, end);
-    EXPECT_EQ(after, before);
+    const int minutesUsed =
+        end.minute() != start.minute() && after != ReadBack(originalDir.path(), format, end) ? 1
+                                                                                             : 0;
+    EXPECT_EQ(after, ReadBack(originalDir.path(), format, end, minutesUsed));
   }
 }
 
