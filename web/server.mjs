@@ -221,6 +221,14 @@ function main() {
   });
   wss.on('connection', (socket) => runSession(socket, nodes, running));
 
+  server.on('error', (error) => {
+    process.stderr.write(`tempora web demo: 127.0.0.1:${options.port}: ${error.message}` +
+                         (error.code === 'EADDRINUSE' ? ' (make demo-web WEB_PORT=n takes another)' : '') +
+                         '\n');
+    if (dirs.ownState) fs.rmSync(dirs.state, { recursive: true, force: true });
+    process.exit(1);
+  });
+  wss.on('error', () => {});  // the server's own handler above reports it
   server.listen(options.port, '127.0.0.1', () => {
     port = server.address().port;
     log(`Tempora web demo: open http://127.0.0.1:${port}/ in a browser (Ctrl-C stops it)`);

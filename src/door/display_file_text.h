@@ -28,5 +28,16 @@ struct RawBlock {
 // of that byte, so the final byte of the file (a DOS end-of-file mark) is
 // never sent. Empty blocks are left out.
 std::vector<RawBlock> RawBlocks(std::size_t size);
+// How many bytes of a raw file of `size` bytes those blocks send.
+inline std::size_t RawSendLength(std::size_t size) { return size > 0 ? size - 1 : 0; }
+
+// The DOS end-of-file byte (^Z). ANSI editors put a SAUCE record (title,
+// author, picture size) after it, which a DOS type command never showed: a
+// display file is sent up to its first ^Z, and the ^Z itself not.
+inline constexpr char kEndOfFile = '\x1a';
+// `bytes` up to their first ^Z, or whole when they have none.
+inline std::string_view BeforeEndOfFile(std::string_view bytes) {
+  return bytes.substr(0, bytes.find(kEndOfFile));
+}
 
 }  // namespace tempora

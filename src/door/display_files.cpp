@@ -3,6 +3,11 @@
 // The local copy goes through the console device, which interprets the
 // escape sequences, and the caller gets the same bytes.
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +29,7 @@ constexpr int kPageLines = 21;
 // many of its bytes go to the caller in one write.
 constexpr double kViewRedrawSeconds = 0.05;
 constexpr std::size_t kSendBytes = 16384;
+constexpr std::size_t kBlockBytes = 256;
 
 }  // namespace
 
@@ -57,7 +63,7 @@ void Door::ShowTextFile(std::string_view path) {
   }
   display.ClearScreen(0);
   const std::string bytes = ReadWholeFile(name, loc::kShowTextFile);
-  const std::vector<std::string> lines = SplitDisplayLines(bytes);
+  const std::vector<std::string> lines = SplitDisplayLines(BeforeEndOfFile(bytes));
   Console& console = machine_.console;
   const bool local = record.localDisplay == -1;
 
@@ -98,40 +104,54 @@ void Door::ShowRawFile(std::string_view path) {
   }
   Console& console = machine_.console;
   console.SetWindow(1, kScreenRows);
-  const std::string bytes = ReadWholeFile(name, loc::kShowRawFile);
+  // The file is streamed, a chunk at a time, so a huge one costs no memory.
+  // It is sent up to its first ^Z; one without any loses its last byte, as
+  // the 256-byte blocks of RawBlocks do.
+  UniqueFd file;
+  off_t size = 0;
+  try {
+    file = OpenFile(name, O_RDONLY | O_NONBLOCK);
+    size = FileLength(file.get());
+  } catch (Fault& f) {
+    if (f.location() == 0) f.setLocation(loc::kShowRawFile);
+    throw;
+  }
+  std::size_t limit = RawSendLength(static_cast<std::size_t>(size));
   // The sysop's view is redrawn a few times a second while the file runs,
   // not after every block: a redraw of the scrolled screen costs far more
-  // than the block it shows.
-  // The caller gets the blocks gathered into larger writes: the same bytes,
-  // without a system call and a carrier test for every 256 of them.
+  // than the block it shows. The caller gets each chunk in one write: the
+  // same bytes, without a system call and a carrier test for every 256.
   Clock& clock = machine_.clock;
   double drawn = clock.Now();
-  const std::string_view all(bytes);
-  std::size_t unsentFrom = 0;
-  std::size_t unsentTo = 0;
-  auto sendUnsent = [&] {
-    if (unsentTo > unsentFrom) display.SendRemote(all.substr(unsentFrom, unsentTo - unsentFrom));
-    unsentFrom = unsentTo;
-  };
-  for (const RawBlock& block : RawBlocks(bytes.size())) {
-    (void)machine_.keyboard.ReadKey();  // a local key is discarded
-    const std::string_view part = all.substr(block.offset, block.length);
-    if (record.localDisplay == -1) {
-      console.WriteUnflushed(part);
+  std::vector<std::byte> chunk(kSendBytes);
+  for (std::size_t offset = 0; offset < limit;) {
+    const std::size_t want = std::min(chunk.size(), limit - offset);
+    std::size_t got = 0;
+    try {
+      got = PreadFull(file.get(), std::span(chunk.data(), want), static_cast<off_t>(offset));
+    } catch (Fault& f) {
+      if (f.location() == 0) f.setLocation(loc::kShowRawFile);
+      throw;
+    }
+    if (got == 0) break;  // the file shrank meanwhile
+    std::string_view part(reinterpret_cast<const char*>(chunk.data()), got);
+    if (const std::size_t eof = part.find(kEndOfFile); eof != std::string_view::npos) {
+      part = part.substr(0, eof);
+      limit = offset + eof;
+    }
+    for (std::size_t from = 0; from < part.size(); from += kBlockBytes) {
+      (void)machine_.keyboard.ReadKey();  // a local key is discarded
+      if (record.localDisplay != -1) continue;
+      console.WriteUnflushed(part.substr(from, kBlockBytes));
       const double now = clock.Now();
       if (now - drawn >= kViewRedrawSeconds || now < drawn) {  // now < drawn: past midnight
         console.Flush();
         drawn = now;
       }
     }
-    if (block.offset != unsentTo) {
-      sendUnsent();
-      unsentFrom = block.offset;
-    }
-    unsentTo = block.offset + block.length;
-    if (unsentTo - unsentFrom >= kSendBytes) sendUnsent();
+    display.SendRemote(part);
+    offset += got;
   }
-  sendUnsent();
   console.SetWindow(1, kLastTextRow);
   console.Flush();
 }

@@ -7,9 +7,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tempora {
@@ -37,12 +39,24 @@ class UniqueFd {
 
 enum class LockKind { Shared, Exclusive };
 
+// How a door waits for a lock that another process holds: a process that is
+// stopped or hung must not hold the caller (or the node) for ever.
+struct LockPatience {
+  // Called each time a try finds the lock held, with the number of tries so
+  // far (1 the first time): it pauses before the next try, and it may throw
+  // to give up (the caller hung up, the wait has lasted too long). Empty:
+  // the wait blocks in the kernel until the lock is free.
+  std::function<void(int tries)> betweenTries;
+};
+
 // Holds a lock of `length` bytes from `start` (length 0: to the end of the
 // file and beyond, the whole file) until destroyed. Waits for conflicting
 // locks; EINTR is retried.
 class RangeLock {
  public:
   RangeLock(int fd, LockKind kind, off_t start, off_t length);
+  // The same, waiting as `patience` says.
+  RangeLock(int fd, LockKind kind, off_t start, off_t length, const LockPatience& patience);
   RangeLock(RangeLock&& other) noexcept
       : fd_(std::exchange(other.fd_, -1)), start_(other.start_), length_(other.length_) {}
   RangeLock& operator=(RangeLock&& other) noexcept;
@@ -63,21 +77,43 @@ class RangeLock {
   off_t length_;
 };
 
-// Opens with open(2) flags and mode; throws Fault with the errno's error
-// number on failure (error 76 when O_CREAT fails because a directory on the
-// path is missing).
-UniqueFd OpenFile(const std::string& path, int flags, mode_t mode = 0666);
+// The helpers below are the door's one way to files: each retries EINTR and
+// carries on after a short transfer, and throws a failure as Fault with the
+// errno's error number, the `location` given (0 when none) and a message
+// naming `what` (a path or the operation).
 
-// Whole-buffer positional I/O, EINTR and short transfers handled. PreadFull
-// returns the bytes read (fewer only at end of file). Failures throw Fault.
-std::size_t PreadFull(int fd, std::span<std::byte> buffer, off_t offset);
-void PwriteFull(int fd, std::span<const std::byte> buffer, off_t offset);
+// Opens with open(2) flags and mode (error 76 when O_CREAT fails because a
+// directory on the path is missing).
+UniqueFd OpenFile(const std::string& path, int flags, mode_t mode = 0666, int location = 0);
+
+// One read of up to buffer.size() bytes; 0 at end of file.
+std::size_t ReadSome(int fd, std::span<char> buffer, int location, std::string_view what);
+// Whole-buffer I/O. PreadFull returns the bytes read (fewer only at end of
+// file).
+std::size_t PreadFull(int fd, std::span<std::byte> buffer, off_t offset, int location = 0,
+                      std::string_view what = "read");
+void PwriteFull(int fd, std::span<const std::byte> buffer, off_t offset, int location = 0,
+                std::string_view what = "write");
+// At the descriptor's offset (at the end for O_APPEND).
+void WriteFull(int fd, std::string_view bytes, int location, std::string_view what);
 void DataSync(int fd);
 off_t FileLength(int fd);
 
-// The file at `path` from its start, at most `limit` bytes (EINTR retried).
-// Failures throw Fault with the errno's error number at `location`.
+// The file at `path` from its start, at most `limit` bytes.
 std::string ReadWholeFile(const std::string& path, int location,
                           std::size_t limit = static_cast<std::size_t>(-1));
+
+// The system calls under the helpers. Tests put their own in place to make
+// a call fail with EINTR or ENOSPC, or move fewer bytes than asked.
+struct FileCalls {
+  ssize_t (*read)(int fd, void* buffer, std::size_t size);
+  ssize_t (*write)(int fd, const void* buffer, std::size_t size);
+  ssize_t (*pread)(int fd, void* buffer, std::size_t size, off_t offset);
+  ssize_t (*pwrite)(int fd, const void* buffer, std::size_t size, off_t offset);
+};
+// The calls the helpers make from now on; returns those they made so far.
+FileCalls SetFileCalls(const FileCalls& calls);
+// The operating system's own.
+FileCalls SystemFileCalls();
 
 }  // namespace tempora

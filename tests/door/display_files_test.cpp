@@ -89,6 +89,34 @@ TEST_F(DisplayFileTest, RawFileSendsEverythingButTheLastByte) {
   }
 }
 
+// An ANSI editor's SAUCE record follows a ^Z: the caller gets the picture up
+// to it and nothing after, in a raw file and a text file alike.
+TEST_F(DisplayFileTest, DisplayFilesStopAtTheirFirstEndOfFileByte) {
+  const std::string sauce = std::string("\x1aSAUCE00Title") + std::string(100, ' ') + "\x1a";
+  s.WriteFile("pic.ans", "ABC" + sauce);
+  s.line.TakeSent();
+  EXPECT_FALSE(ShowRaw("pic.ans"));
+  EXPECT_EQ(s.Sent(), "ABC");
+
+  // A ^Z past the first chunk of a large file, and a ^Z as the very first byte.
+  const std::string big(40000, 'x');
+  s.WriteFile("big.ans", big + sauce);
+  s.line.TakeSent();
+  EXPECT_FALSE(ShowRaw("big.ans"));
+  EXPECT_EQ(s.Sent().size(), big.size());
+  EXPECT_TRUE(s.Sent() == big);
+  s.WriteFile("empty.ans", sauce);
+  s.line.TakeSent();
+  EXPECT_FALSE(ShowRaw("empty.ans"));
+  EXPECT_EQ(s.Sent(), "");
+
+  s.WriteFile("text.bbs", "one\r\ntwo\r\n" + sauce);
+  s.line.TakeSent();
+  EXPECT_FALSE(ShowText("text.bbs"));
+  EXPECT_TRUE(Contains(s.Sent(), std::string("two") + '\0' + "\r\n")) << s.Sent();
+  EXPECT_FALSE(Contains(s.Sent(), "SAUCE")) << s.Sent();
+}
+
 TEST_F(DisplayFileTest, RawFileLocalCopyIsInterpretedByTheConsole) {
   s.WriteFile("pic.ans", ESC "[2J" ESC "[5;10H" ESC "[1;33mHi\x1a");
   EXPECT_FALSE(ShowRaw("pic.ans"));

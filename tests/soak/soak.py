@@ -5,8 +5,9 @@ exchange file.
 Each node is one caller on a pty of its own, running the built door again
 and again for as long as the soak lasts. A scripted caller deposits,
 withdraws and plays at random, and now and then hangs up after a random
-number of received bytes or has the door killed (SIGKILL) at a random
-moment. The driver keeps what each caller saw on the screen. Afterwards it
+number of received bytes, has the door killed (SIGKILL) at a random
+moment, or ends it at a random moment with SIGTERM or SIGHUP, as a BBS
+hangs up on a door. The driver keeps what each caller saw on the screen. Afterwards it
 checks the files the doors left:
 
 - tempora.dat: whole 56-byte records, one per caller, the daily counters
@@ -28,8 +29,9 @@ checks the files the doors left:
   report and the journal line) leaves one without the other, so a stretch
   may be off by what such a killed transaction or play could have done,
   and by nothing else; the summary counts the stretches that needed it.
-- every session that ended normally or by a hang-up rewrote its drop file
-  and exited with 0 within seconds; no door is left running.
+- every session that ended normally, by a hang-up or by SIGTERM or SIGHUP
+  rewrote its drop file and exited with 0 within seconds (5 s after a
+  signal); no door is left running.
 - ARCHWY.ERR: no line (the soak injects no fault that the door reports).
 
 Prints one summary line and exits 1 on any mismatch.
@@ -71,7 +73,7 @@ JOURNAL_LINE = re.compile(
     r"\d\d-\d\d-\d{4} \d\d:\d\d:\d\d node -?\d+ "
     r"(?:(?P<bank>deposit|withdrawal) (?P<amount>-?\d+)"
     r"|(?P<game>race|slots|numbers) wager (?P<wager>\d+) result (?P<result>-?\d+))"
-    r" balance -?\d+ remaining -?\d+ route exchange caller (?P<caller>.*)")
+    r" balance -?\d+ remaining -?\d+(?: route \S+)? caller (?P<caller>.*)")
 
 # What a play can do to the caller's time, by its wager.
 GAME_RESULTS = {
@@ -85,6 +87,11 @@ DOOR_ENV_NAMES = ("PCBDAT", "PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "IRQ")
 
 class LineGone(Exception):
     """The door closed its side of the line (it ended)."""
+
+
+# Hang-ups that a BBS sends as a signal; the door must end as on a carrier
+# loss.
+SIGNAL_PLANS = {"sigterm": signal.SIGTERM, "sighup": signal.SIGHUP}
 
 
 class CutNow(Exception):
@@ -183,7 +190,7 @@ class Soak:
         self.lock = threading.Lock()
         self.mismatches = []
         self.counts = dict(sessions=0, transactions=0, refused=0, plays=0, hangups=0, kills=0,
-                           unseen=0, quits=0, exhausted=0)
+                           signals=0, unseen=0, quits=0, exhausted=0)
         self.callers = [CallerState(f"Soak Caller {n:02d}") for n in range(args.nodes)]
         self.epoch = 0
         self.snapshots = []
@@ -282,7 +289,8 @@ class Soak:
         try:
             ending = session.drive()
             try:
-                code = proc.wait(timeout=20)
+                # A BBS that hangs up with a signal kills the door 5 s later.
+                code = proc.wait(timeout=5 if ending in SIGNAL_PLANS else 20)
             except subprocess.TimeoutExpired:
                 where = self.where(proc.pid)
                 proc.kill()
@@ -572,18 +580,39 @@ class Session:
         elif r < self.soak.args.hangup_rate + self.soak.args.kill_rate:
             self.plan = "killed"
             self.kill_at = time.monotonic() + self.rng.uniform(0.0, 0.05)
+        elif r < (self.soak.args.hangup_rate + self.soak.args.kill_rate +
+                  self.soak.args.signal_rate):
+            self.plan = self.rng.choice(sorted(SIGNAL_PLANS))
+            self.kill_at = time.monotonic() + self.rng.uniform(0.0, 0.05)
 
     def cut(self):
         if self.plan == "killed":
             self.proc.send_signal(signal.SIGKILL)
             self.soak.count("kills")
+        elif self.plan in SIGNAL_PLANS:
+            # Not before the door's first output: until its handlers are in
+            # place (a millisecond after exec) a signal takes its default
+            # action, as for any program.
+            if self.received == 0:
+                r, _, _ = select.select([self.fd], [], [], 10)
+                if r:
+                    data = os.read(self.fd, 65536)
+                    self.buf += data
+                    self.received += len(data)
+            # The line stays: the door must end by itself, as on a hang-up.
+            self.proc.send_signal(SIGNAL_PLANS[self.plan])
+            self.soak.count("signals")
+            self.kill_at = None
+            self.cut_at_bytes = None
+            self.expect_end()
         else:
             os.close(self.fd)
             self.closed = True
             self.soak.count("hangups")
         e = self.open_event
         if e is not None:
-            e.cut = self.plan
+            # A signal ends the door the way a hang-up does.
+            e.cut = "hang-up" if self.plan in SIGNAL_PLANS else self.plan
             self.soak.count("unseen")
             if not e.is_game() and e.amount is not None:
                 self.state.doubts.append(e)
@@ -731,6 +760,8 @@ def main():
     ap.add_argument("--seed", type=int, default=int(time.time()) % 100000)
     ap.add_argument("--hangup-rate", type=float, default=0.04, help="per action")
     ap.add_argument("--kill-rate", type=float, default=0.02, help="per action")
+    ap.add_argument("--signal-rate", type=float, default=0.03,
+                    help="per action: SIGTERM or SIGHUP at a random moment")
     ap.add_argument("--quiet-every", type=float, default=1.0,
                     help="seconds between two moments when every node waits")
     ap.add_argument("--keep", action="store_true", help="keep the work directory")
@@ -753,6 +784,7 @@ def main():
     print(f"soak: sessions {c['sessions']}, transactions {c['transactions'] + c['plays']} "
           f"({c['transactions']} deposits and withdrawals, {c['plays']} plays; "
           f"{c['refused']} refused), hang-ups {c['hangups']}, kills {c['kills']}, "
+          f"SIGTERM/SIGHUP ends {c['signals']}, "
           f"answers unseen {c['unseen']}, quiet moments {len(soak.snapshots)}, "
           f"records checked {records}, "
           f"mismatches = {len(soak.mismatches)}")

@@ -19,7 +19,10 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.resolve(here, '..', '..');
 const web = path.join(source, 'web');
 const storedPicture = path.join(here, 'data', 'balance.png');
-const chromiumPath = process.env.TEMPORA_CHROMIUM ?? '/usr/bin/chromium';
+// Debian's package installs /usr/bin/chromium, Ubuntu's /usr/bin/chromium-browser.
+const chromiumPath = process.env.TEMPORA_CHROMIUM ??
+    (['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((p) => fs.existsSync(p)) ??
+     '/usr/bin/chromium');
 // A pixel differs when a colour channel moves by more than this; the picture
 // matches when at most this share of its pixels differ: a minute's change in
 // the time remaining moves about 0.03%, one missing line of text 0.3%.
