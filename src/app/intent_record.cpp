@@ -15,7 +15,7 @@ namespace tempora {
 namespace {
 
 constexpr std::string_view kMagic = "TINT";
-constexpr std::uint8_t kVersion = 1;
+constexpr std::uint8_t kVersion = 2;
 
 void PutNumber(std::string& out, std::uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -78,13 +78,15 @@ std::string ReadAt(int fd, off_t offset, std::size_t length) {
   return bytes;
 }
 
-void CompletePiece(const FilePiece& piece, const LockPatience& patience) {
+// Puts `to` where the piece still holds `from`.
+void MovePiece(const FilePiece& piece, const std::string& from, const std::string& to,
+               const LockPatience& patience) {
   UniqueFd fd = OpenFile(piece.path, O_RDWR | O_CREAT);
   {
-    RangeLock lock(fd.get(), LockKind::Exclusive, piece.offset,
-                   static_cast<off_t>(piece.after.size()), patience);
-    if (ReadAt(fd.get(), piece.offset, piece.before.size()) != piece.before) return;
-    PwriteFull(fd.get(), std::as_bytes(std::span(piece.after)), piece.offset);
+    RangeLock lock(fd.get(), LockKind::Exclusive, piece.offset, static_cast<off_t>(to.size()),
+                   patience);
+    if (ReadAt(fd.get(), piece.offset, from.size()) != from) return;
+    PwriteFull(fd.get(), std::as_bytes(std::span(to)), piece.offset);
     DataSync(fd.get());
   }
   fd.Close();
@@ -124,6 +126,7 @@ std::string EncodeIntent(const Intent& intent) {
   std::string out(kMagic);
   PutNumber(out, kVersion, 1);
   PutNumber(out, intent.sequence, 8);
+  PutNumber(out, intent.awaitingDelivery ? 1 : 0, 1);
   PutNumber(out, intent.pieces.size(), 1);
   for (const FilePiece& piece : intent.pieces) {
     PutText(out, piece.path);
@@ -143,6 +146,7 @@ std::optional<Intent> DecodeIntent(std::string_view bytes) {
   if (in.Bytes(kMagic.size()) != kMagic || in.Number(1) != kVersion) return std::nullopt;
   Intent intent;
   intent.sequence = in.Number(8);
+  intent.awaitingDelivery = in.Number(1) != 0;
   const auto count = in.Number(1);
   for (std::uint64_t i = 0; i < count && in.ok(); ++i) {
     FilePiece piece;
@@ -164,7 +168,15 @@ std::optional<Intent> DecodeIntent(std::string_view bytes) {
 }
 
 void CompleteIntent(const Intent& intent, const LockPatience& patience) {
-  for (const FilePiece& piece : intent.pieces) CompletePiece(piece, patience);
+  if (intent.awaitingDelivery) {
+    for (const FilePiece& piece : intent.pieces) {
+      MovePiece(piece, piece.after, piece.before, patience);
+    }
+    return;
+  }
+  for (const FilePiece& piece : intent.pieces) {
+    MovePiece(piece, piece.before, piece.after, patience);
+  }
   try {
     CompleteJournal(intent, patience);
   } catch (const Fault& e) {
@@ -197,9 +209,18 @@ void IntentLog::Begin(const Intent& intent) {
     if (errno != EINTR) ThrowErrno("intent: truncate");
   }
   DataSync(fd_.get());
+  begun_ = intent;
+}
+
+void IntentLog::MarkDelivered() {
+  if (!begun_ || !begun_->awaitingDelivery) return;
+  Intent delivered = *begun_;
+  delivered.awaitingDelivery = false;
+  Begin(delivered);
 }
 
 void IntentLog::Clear() {
+  begun_.reset();
   while (::ftruncate(fd_.get(), 0) != 0) {
     if (errno != EINTR) ThrowErrno("intent: truncate");
   }

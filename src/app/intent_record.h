@@ -20,7 +20,8 @@
 //   offset  field
 //        0  "TINT" and a version byte (1)
 //        5  sequence number, u64
-//       13  piece count, u8; per piece: path length u16, path, offset u64,
+//       13  awaiting delivery, u8 (1: take the change back on completion)
+//       14  piece count, u8; per piece: path length u16, path, offset u64,
 //           length u16, the bytes before, the bytes after
 //        .  journal path length u16, path, line length u16, line
 //        .  FNV-1a 64 of everything before it, u64
@@ -56,6 +57,8 @@ struct Intent {
   std::vector<FilePiece> pieces;
   std::string journalPath;  // empty: no journal line
   std::string journalLine;
+  // The route's part is not among the pieces and has not been confirmed.
+  bool awaitingDelivery = false;
   bool operator==(const Intent&) const = default;
 };
 
@@ -63,7 +66,8 @@ std::string EncodeIntent(const Intent& intent);
 // Nothing for an empty, short or damaged record.
 std::optional<Intent> DecodeIntent(std::string_view bytes);
 
-// Completes `intent` as the header says. Throws tempora::Fault when a file
+// Completes `intent` as the header says (or takes it back, when it is still
+// awaiting its delivery). Throws tempora::Fault when a file
 // cannot be written; a journal that cannot be gets a sysop note.
 void CompleteIntent(const Intent& intent, const LockPatience& patience = {});
 
@@ -76,6 +80,8 @@ class IntentLog {
 
   // Makes `intent` durable (written and flushed) before the files change.
   void Begin(const Intent& intent);
+  // Records, durably, that the route now holds the change begun last.
+  void MarkDelivered();
   // Empties the record, flushed: the change is whole in every file, or was
   // taken back.
   void Clear();
@@ -86,6 +92,7 @@ class IntentLog {
   IntentLog(UniqueFd fd, RangeLock lock) : fd_(std::move(fd)), lock_(std::move(lock)) {}
   UniqueFd fd_;
   RangeLock lock_;
+  std::optional<Intent> begun_;
   bool recovered_ = false;
 };
 

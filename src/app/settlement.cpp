@@ -42,6 +42,10 @@ Delivery WriteSettlement(Bank& bank, IntentLog& intent, double adjustmentBefore,
     }
     if (std::optional<FilePiece> piece = delivery->IntentPiece()) {
       change.pieces.push_back(std::move(*piece));
+    } else {
+      // The route's write is no piece the next session could finish: until
+      // it is confirmed, a killed door's change is taken back.
+      change.awaitingDelivery = true;
     }
     change.journalPath = Absolute(std::string(kJournalFileName));
     change.journalLine = FormatJournalLine(entry);
@@ -67,6 +71,7 @@ Delivery WriteSettlement(Bank& bank, IntentLog& intent, double adjustmentBefore,
         bank.SessionAdjustment = adjustmentBefore;
         return Delivery::NotDelivered;
       }
+      intent.MarkDelivered();
     } catch (const Fault&) {
       // The write's error is the one the session ends with, even if the
       // undo cannot be written either.

@@ -153,6 +153,9 @@ struct Conditions {
   Death death = Death::None;            // how the door dies, in a child
   bool exchangeHeldElsewhere = false;   // another node holds the exchange record
   int killAtWriteCall = 0;              // Death::AtWriteCall: 1 for the first
+  // /TIME=SBBS: the caller's time goes to line 42 of the DOOR.SYS (30
+  // credits at entry) instead of the exchange file.
+  bool creditsRoute = false;
 };
 
 // The files every session starts with.
@@ -240,10 +243,16 @@ std::optional<std::string> WithoutDir(std::optional<std::string> text, const fs:
 }
 
 Outcome RunStep(const Step& step, const Conditions& setup, Before* before = nullptr) {
-  Session s;
+  Session s(setup.creditsRoute ? "door.cfg /TIME=SBBS" : "door.cfg");
   Caller caller;
   caller.name = kCallerName;
   banktest::Prepare(s, caller);
+  if (setup.creditsRoute) {
+    std::vector<std::string> lines = banktest::DoorSysFor(s, caller);
+    lines[32] = lines[33] = s.dir().string();  // without them no line 42 is written back
+    lines[41] = "30";
+    s.WriteFile("DOOR.SYS", test::CrLfLines(lines));
+  }
   fs::copy_file(fs::path(TEMPORA_SOURCE_DIR) / "data/slotmach.ans", s.dir() / "slotmach.ans");
   std::vector<AccountRecord> seeded = {Account("Bo Reed", 5, kToday, 0, 0)};
   if (!setup.newCaller) seeded.push_back(Account(kCallerName, 40, kToday, 0, 0));
@@ -595,6 +604,60 @@ TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheFilesAgreeOnceOpenedAgain) {
     if (HasFailure()) return;
   }
   EXPECT_TRUE(bookedEarlier);
+}
+
+// Line 42 (time credits) of a DOOR.SYS as the test finds it.
+std::string CreditsLine(const std::optional<std::string>& doorSys) {
+  std::string text = doorSys.value_or("");
+  std::size_t at = 0;
+  for (int line = 1; line < 42 && at != std::string::npos; ++line) {
+    at = text.find("\r\n", at);
+    if (at != std::string::npos) at += 2;
+  }
+  if (at == std::string::npos) return {};
+  return text.substr(at, text.find("\r\n", at) - at);
+}
+
+// The same kills with the caller's time going to the drop file the BBS
+// reads back (DOOR.SYS line 42), which the next session cannot finish: the
+// account and the journal always agree with each other, and with the drop
+// file at every kill but those that fall after the drop file is renamed into
+// place and before the intent record says so (one write, or its flush).
+TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheCreditsRouteAgreesButForOneMoment) {
+  Before before;
+  Conditions traced;
+  traced.death = Death::AtWriteCall;
+  traced.creditsRoute = true;
+  const Outcome done = RunStep(step(), traced, &before);
+  const std::string creditsBefore = CreditsLine(before.doorSys);
+  ASSERT_EQ(creditsBefore, "30");
+  ASSERT_NE(CreditsLine(done.doorSys), creditsBefore) << "the finished run changed nothing";
+  ASSERT_TRUE(done.journal) << "the finished run journalled nothing";
+  std::vector<int> disagreeing;
+  for (int call = 1; call <= done.writeCalls; ++call) {
+    SCOPED_TRACE("killed at write call " + std::to_string(call) + " of " +
+                 std::to_string(done.writeCalls));
+    Conditions setup = traced;
+    setup.killAtWriteCall = call;
+    const Outcome run = RunStep(step(), setup);
+    const bool accountChanged = CheckAccounts(run, before, done);
+    const std::string journal = run.journal.value_or("");
+    EXPECT_TRUE(journal.empty() || journal == *done.journal) << journal;
+    const bool booked = !journal.empty();
+    if (step().changesAccount) {
+      EXPECT_EQ(accountChanged, booked) << "the account and the journal disagree";
+    }
+    const std::string credits = CreditsLine(run.doorSys);
+    EXPECT_TRUE(credits == creditsBefore || credits == CreditsLine(done.doorSys)) << credits;
+    if ((credits != creditsBefore) != booked) disagreeing.push_back(call);
+    EXPECT_TRUE(run.errorLog.empty()) << run.errorLog.front();
+    if (HasFailure()) return;
+  }
+  ASSERT_LE(disagreeing.size(), 2u)
+      << "the drop file and the bank disagree at call " << disagreeing.front() << " and more";
+  if (disagreeing.size() == 2) {
+    EXPECT_EQ(disagreeing[1], disagreeing[0] + 1);
+  }
 }
 
 // Another node holds the exchange record for longer than the door waits: the
