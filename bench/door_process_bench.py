@@ -423,6 +423,11 @@ def google_figures(json_dir):
         rows.append(("console interpreter, inner loop", "%.0f MB/s" % (write["bytes_per_second"] / 1e6),
                      "memcpy: %.0f MB/s" % (copy["bytes_per_second"] / 1e6),
                      write["real_time"] / copy["real_time"], "(inner part)"))
+    scrolling = console.get("BM_ConsoleWriteScrolling")
+    if scrolling and copy:
+        rows.append(("console, 1 MB of scrolling lines", "%.0f MB/s" % (scrolling["bytes_per_second"] / 1e6),
+                     "memcpy: %.0f MB/s" % (copy["bytes_per_second"] / 1e6),
+                     copy["bytes_per_second"] / scrolling["bytes_per_second"], "(inner part)"))
     return rows
 
 

@@ -28,6 +28,7 @@
 #include "machine/fault.h"
 #include "machine/hang_up_signals.h"
 #include "machine/keyboard.h"
+#include "machine/process_limits.h"
 #include "machine/random_device.h"
 #include "machine/real_clock.h"
 #include "machine/serial_line.h"
@@ -142,6 +143,7 @@ bool AnsweredAbout(int argc, char** argv) {
 
 int RunDoor(int argc, char** argv) {
   const std::string commandLine = JoinArguments(argc, argv);
+  IgnoreFileSizeSignal();
   // Before any session: whoever started the door sees why it did not run.
   if (const ParsedTimeRoute route = ParseTimeRouteChoice(commandLine); !route.error.empty()) {
     std::fprintf(stderr, "tempora: %s\n", route.error.c_str());

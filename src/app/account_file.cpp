@@ -1,6 +1,7 @@
 #include "app/account_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,9 +66,10 @@ int CountRecords(int fd) {
 
 }  // namespace
 
-AccountFile AccountFile::Open(const std::string& path) {
+AccountFile AccountFile::Open(const std::string& path, const LockPatience& patience) {
   AccountFile file(path, OpenFile(path, O_RDWR | O_CREAT));
-  file.sessionLock_.emplace(file.fd(), LockKind::Shared, kSessionLockOffset, 1);
+  file.patience_ = patience;
+  file.sessionLock_.emplace(file.LockRange(LockKind::Shared, kSessionLockOffset, 1));
   file.doorSession_ = true;
   return file;
 }
@@ -107,7 +109,7 @@ AccountFile::Found AccountFile::FindOrCreate(std::string_view userName, std::str
       // Held from the count to the flush of an appended record: another
       // node's find-or-create waits here, then counts the record this one
       // appended.
-      RangeLock lock(fd(), LockKind::Exclusive, 0, kRecordsSpan);
+      RangeLock lock = LockRange(LockKind::Exclusive, 0, kRecordsSpan);
       const int count = CountRecords(fd());
       Found found;
       found.recordNumber =
@@ -150,8 +152,32 @@ AccountFile::Found AccountFile::FindOrCreate(std::string_view userName, std::str
     }
     // The maintenance tool is changing this very record. Wait for it without
     // holding the file lock, then look again: the record may be gone.
-    RangeLock wait(fd(), LockKind::Shared, kSessionLockOffset + busyRecord, 1);
+    RangeLock wait = LockRange(LockKind::Shared, kSessionLockOffset + busyRecord, 1);
   }
+}
+
+AccountFile::LockedRecord AccountFile::Lock(int recordNumber) {
+  const off_t offset = RecordOffset(recordNumber);
+  return LockedRecord(*this, recordNumber, LockRange(LockKind::Exclusive, offset, kRecordSize));
+}
+
+AccountRecord AccountFile::LockedRecord::Read() {
+  AccountRecordBytes bytes{};
+  PreadFull(file_->fd(), bytes, RecordOffset(recordNumber_));
+  return DecodeAccountRecord(bytes);
+}
+
+void AccountFile::LockedRecord::Write(const AccountRecord& record) {
+  const AccountRecordBytes bytes = EncodeAccountRecord(record);
+  PwriteFull(file_->fd(), bytes, RecordOffset(recordNumber_));
+}
+
+bool AccountFile::StillAtPath() const {
+  struct stat atPath {
+  }, open{};
+  if (::stat(path_.c_str(), &atPath) != 0) return false;
+  if (::fstat(fd(), &open) != 0) return false;
+  return atPath.st_dev == open.st_dev && atPath.st_ino == open.st_ino;
 }
 
 RangeLock AccountFile::HoldRecordForChange(int recordNumber, const std::function<void()>& onWait) {
@@ -172,7 +198,7 @@ void AccountFile::Write(int recordNumber, const AccountRecord& record) {
 void AccountFile::WriteUnflushed(int recordNumber, const AccountRecord& record) {
   const off_t offset = RecordOffset(recordNumber);
   const AccountRecordBytes bytes = EncodeAccountRecord(record);
-  RangeLock lock(fd(), LockKind::Exclusive, offset, kRecordSize);
+  RangeLock lock = LockRange(LockKind::Exclusive, offset, kRecordSize);
   PwriteFull(fd(), bytes, offset);
 }
 
@@ -183,7 +209,7 @@ int AccountFile::RecordCount() { return CountRecords(fd()); }
 AccountRecord AccountFile::Read(int recordNumber) {
   const off_t offset = RecordOffset(recordNumber);
   AccountRecordBytes bytes{};
-  RangeLock lock(fd(), LockKind::Shared, offset, kRecordSize);
+  RangeLock lock = LockRange(LockKind::Shared, offset, kRecordSize);
   PreadFull(fd(), bytes, offset);
   return DecodeAccountRecord(bytes);
 }

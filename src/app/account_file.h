@@ -21,6 +21,14 @@
 // waits for one of those bytes while it holds a record lock, so the two
 // cannot deadlock.
 //
+// A change of a record (LockedRecord) holds that record's lock from the read
+// to the write, so two sessions of one caller (two nodes, or two names that
+// share their first 40 characters) each change what the other stored.
+//
+// A door's waits for locks follow its LockPatience: they look at the
+// caller's line and give up after a while, so a stopped process that holds
+// a lock cannot hold every node.
+//
 // Failures throw tempora::Fault with the run-time error number of the errno
 // and location 0.
 #include <sys/types.h>
@@ -45,7 +53,7 @@ class AccountFile {
 
   // For a door session: opens `path` for reading and writing, creating it
   // empty when missing, and holds the shared session lock until destroyed.
-  static AccountFile Open(const std::string& path);
+  static AccountFile Open(const std::string& path, const LockPatience& patience = {});
 
   // For reading only (listings, exports, checks): no session lock; the reads
   // take their own shared locks. The file must exist.
@@ -85,6 +93,29 @@ class AccountFile {
   void WriteUnflushed(int recordNumber, const AccountRecord& record);
   void Flush();
 
+  // A record held for a change: its 56 bytes locked exclusively until
+  // destroyed, read and written without taking the lock again.
+  class LockedRecord {
+   public:
+    AccountRecord Read();
+    // Written under the held lock, not yet flushed (Flush).
+    void Write(const AccountRecord& record);
+    int recordNumber() const { return recordNumber_; }
+
+   private:
+    friend class AccountFile;
+    LockedRecord(AccountFile& file, int recordNumber, RangeLock lock)
+        : file_(&file), recordNumber_(recordNumber), lock_(std::move(lock)) {}
+    AccountFile* file_;
+    int recordNumber_;
+    RangeLock lock_;
+  };
+  LockedRecord Lock(int recordNumber);
+
+  // True while `path` still names the file this object has open: false once
+  // it has been removed or replaced (renamed over, restored from a backup).
+  bool StillAtPath() const;
+
   // Takes record `recordNumber`'s session byte exclusively: when a door
   // session of that record holds it, calls `onWait` once and blocks until the
   // session ends. Take it before reading the record to change it.
@@ -111,8 +142,13 @@ class AccountFile {
  private:
   AccountFile(std::string path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
 
+  RangeLock LockRange(LockKind kind, off_t start, off_t length) {
+    return RangeLock(fd(), kind, start, length, patience_);
+  }
+
   std::string path_;
   UniqueFd fd_;
+  LockPatience patience_;
   // Declared after fd_ so that they are released before the descriptor
   // closes.
   std::optional<RangeLock> sessionLock_;

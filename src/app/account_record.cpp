@@ -1,6 +1,7 @@
 #include "app/account_record.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tempora {
 namespace {
@@ -44,6 +45,22 @@ std::string PadOrCut(std::string_view text, std::size_t width) {
   return out;
 }
 
+// "mm-dd-yyyy" as yyyymmdd, or nothing when the text is no such date.
+std::optional<long> DayNumber(std::string_view date) {
+  if (date.size() != kAccountDateWidth || date[2] != '-' || date[5] != '-') return std::nullopt;
+  long month = 0, day = 0, year = 0;
+  const auto digits = [&](std::size_t from, std::size_t count, long& value) {
+    for (std::size_t i = from; i < from + count; ++i) {
+      if (date[i] < '0' || date[i] > '9') return false;
+      value = value * 10 + (date[i] - '0');
+    }
+    return true;
+  };
+  if (!digits(0, 2, month) || !digits(3, 2, day) || !digits(6, 4, year)) return std::nullopt;
+  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  return year * 10000 + month * 100 + day;
+}
+
 }  // namespace
 
 std::string AccountKey(std::string_view userName) { return PadOrCut(userName, kAccountNameWidth); }
@@ -58,6 +75,12 @@ AccountRecord NewAccountRecord(std::string_view userName, std::string_view today
 void RollOverDay(AccountRecord& record, std::string_view today) {
   std::string todayField = PadOrCut(today, kAccountDateWidth);
   if (record.lastDate == todayField) return;
+  // A clock set back (by hand, or a node whose clock is behind) names a day
+  // before the record's: the counters stay, or stepping the clock back and
+  // forth again would open the day's limits twice.
+  const std::optional<long> last = DayNumber(record.lastDate);
+  const std::optional<long> now = DayNumber(todayField);
+  if (last && now && *now < *last) return;
   record.lastDate = std::move(todayField);
   record.depositedToday = 0;
   record.withdrawnToday = 0;

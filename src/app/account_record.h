@@ -52,9 +52,10 @@ std::string AccountKey(std::string_view userName);
 // both counters 0.
 AccountRecord NewAccountRecord(std::string_view userName, std::string_view today);
 
-// On a day other than lastDate (any different text: a clock set back counts
-// too) sets lastDate = today and both counters to 0. Memory only; the change
-// reaches the file with the next write.
+// On a calendar day after lastDate (or any other text when either is no
+// "mm-dd-yyyy" date) sets lastDate = today and both counters to 0; a day
+// before lastDate (a clock set back) changes nothing. Memory only; the
+// change reaches the file with the next write.
 void RollOverDay(AccountRecord& record, std::string_view today);
 
 AccountRecordBytes EncodeAccountRecord(const AccountRecord& record);

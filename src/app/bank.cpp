@@ -22,6 +22,28 @@ constexpr char kBackspace = 8;
 
 }  // namespace
 
+LockPatience DoorLockPatience(Door& door, double limitSeconds, bool tellCaller) {
+  LockPatience patience;
+  patience.betweenTries = [&door, limitSeconds, tellCaller, started = 0.0](int tries) mutable {
+    Clock& clock = door.machine().clock;
+    if (tries == 1) started = clock.Now();
+    if (door.record.localMode == 0 && door.line().CarrierDropped()) door.HandleCarrierLoss();
+    double waited = clock.Now() - started;
+    if (waited < 0) waited += kSecondsPerDay;  // the wait went past midnight
+    if (waited >= limitSeconds) {
+      SysopNote("a lock of the bank's files was held by another process for " +
+                std::to_string(static_cast<int>(limitSeconds)) +
+                " seconds (a stopped or hung door or tool?); the session ends with error 70");
+      if (tellCaller) door.display.PutText(kBankBusyText, {.fore = 12, .lineEnd = 1});
+      throw Fault(err::PermissionDenied, 0, "a lock held by another process did not come free");
+    }
+    // Up to a tenth of a second between tries, beyond the millisecond the
+    // lock itself waits (a record write takes less).
+    if (tries > 1) clock.Sleep(std::min(0.001 * (1 << std::min(tries - 2, 7)), 0.1), nullptr);
+  };
+  return patience;
+}
+
 Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found,
            std::unique_ptr<TimeRoute> route)
     : door(door),
@@ -29,9 +51,31 @@ Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::
       accountFile(std::move(account)),
       account(std::move(found.record)),
       accountRecordNumber(found.recordNumber),
+      lockPatience(DoorLockPatience(door)),
       clockRandom(door.machine().randomDevice),
       route_(route ? std::move(route)
-                   : MakeTimeRoute(ParseTimeRouteChoice(door.commandLine()).choice, door)) {}
+                   : MakeTimeRoute(ParseTimeRouteChoice(door.commandLine()).choice, door)) {
+  route_->SetLockPatience(lockPatience);
+}
+
+void Bank::FollowAccountFile() {
+  if (accountFile.StillAtPath()) return;
+  const std::string path = accountFile.path();
+  {
+    // The old file's locks and descriptor go first.
+    AccountFile old = std::move(accountFile);
+  }
+  AccountFile now = AccountFile::Open(path, lockPatience);
+  AccountFile::Found found = now.FindOrCreate(door.record.userName, Today());
+  accountFile = std::move(now);
+  accountRecordNumber = found.recordNumber;
+  account = found.record;
+}
+
+void Bank::ReloadAccount() {
+  FollowAccountFile();
+  account = accountFile.Read(accountRecordNumber);
+}
 
 void Bank::Show(std::string_view text) { door.display.PutText(text, kBare); }
 
@@ -152,26 +196,8 @@ std::int16_t Bank::RoundedAdjustment() const {
   return static_cast<std::int16_t>(rounded);
 }
 
-Delivery Bank::DeliverAdjustment(double adjustmentBefore, const std::function<void()>& alongside) {
-  try {
-    // An overflow leaves everything as it was, the route not even begun.
-    const std::int16_t total = RoundedAdjustment();
-    std::unique_ptr<TimeDelivery> delivery =
-        route_->Begin(ReportedAdjustment, total - ReportedAdjustment);
-    if (alongside) alongside();
-    if (delivery->Deliver() == Delivery::NotDelivered) {
-      SessionAdjustment = adjustmentBefore;
-      return Delivery::NotDelivered;
-    }
-    ReportedAdjustment = total;
-    return Delivery::Delivered;
-  } catch (const Fault&) {
-    SessionAdjustment = adjustmentBefore;
-    throw;
-  }
-}
-
-void Bank::Journal(JournalEvent what, int amount, int wager, std::string_view game) {
+JournalEntry Bank::JournalEntryFor(JournalEvent what, int amount, int wager,
+                                   std::string_view game) {
   Clock& clock = door.machine().clock;
   JournalEntry entry;
   entry.date = clock.DateText();
@@ -188,11 +214,7 @@ void Bank::Journal(JournalEvent what, int amount, int wager, std::string_view ga
   door.display.UpdateTime();
   entry.timeRemainingAfter =
       static_cast<int>(std::lround(door.record.minutesLeft + SessionAdjustment));
-  try {
-    AppendJournal(std::string(kJournalFileName), entry);
-  } catch (const std::exception& e) {
-    SysopNote(std::string("journal not written: ") + e.what());
-  }
+  return entry;
 }
 
 }  // namespace tempora

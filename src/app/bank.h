@@ -27,6 +27,22 @@
 
 namespace tempora {
 
+// Seconds a door waits for a lock of one of the bank's files before it gives
+// up: far longer than any node holds one, short enough that a caller is not
+// left at a silent screen for long.
+inline constexpr double kLockWaitLimit = 30;
+// The one line a caller gets when the bank gives up waiting.
+inline constexpr std::string_view kBankBusyText =
+    "The bank is busy on another node. Please try again later.";
+
+// How the door's bank waits for the locks of its files: it looks at the
+// caller's line meanwhile (a hang-up ends the session as usual) and gives up
+// after `limitSeconds` on the session's clock with a note for the sysop, one
+// line for the caller (when `tellCaller`), and Fault 70, which takes the
+// error end.
+LockPatience DoorLockPatience(Door& door, double limitSeconds = kLockWaitLimit,
+                              bool tellCaller = true);
+
 class Bank {
  public:
   // Without a route of its own the bank takes the one the door's command
@@ -37,10 +53,19 @@ class Bank {
   Door& door;
   BankSettings settings;
 
-  // The caller's account, kept in memory for the whole run.
+  // The caller's account: the record as last read or written. Every change
+  // reads it again under its lock (another node may have changed it).
   AccountFile accountFile;
   AccountRecord account;
   int accountRecordNumber = 0;
+  LockPatience lockPatience;
+
+  // Makes sure accountFile is the file at its path now: one removed or
+  // replaced since it was opened is given up, and the file there now opened
+  // (created when missing, as at start-up) and the caller's record found in
+  // it. Then reads the caller's record as stored into `account`.
+  void ReloadAccount();
+  void FollowAccountFile();
 
   // The menu's copy of ansiAvailable, taken when the full menu is drawn.
   Flag ansi = 0;
@@ -97,24 +122,19 @@ class Bank {
   TimeRoute& route() { return *route_; }
   // What the BBS can still take and give this session.
   TimeCapacity Capacity() const { return route_->Capacity(ReportedAdjustment); }
-  // Delivers the change of SessionAdjustment since the last delivery through
-  // the route. `alongside` writes what else holds the change (the account
-  // record) after the route has prepared the delivery and before it hands
-  // it over. NotDelivered: the route could not deliver it and the session
-  // goes on; SessionAdjustment is back at `adjustmentBefore`, as it is when
-  // a Fault leaves.
-  Delivery DeliverAdjustment(double adjustmentBefore, const std::function<void()>& alongside = {});
+  // The change of SessionAdjustment since the last delivery goes through
+  // the route together with the account record and the journal line as one
+  // step: see settlement.h.
   // SessionAdjustment rounded as reported; throws Fault 6 beyond 16 bits.
   std::int16_t RoundedAdjustment() const;
 
-  // Appends the line of an accepted transaction or a settled play to the
-  // journal in the door's directory: `amount` the minutes moved (a game's
-  // change of the caller's time), `wager` a game's stake. The journal is the
-  // sysop's record beside the door, which never reads it: a journal that
-  // cannot be written gets a note on standard error and the session goes on
-  // with the transaction standing.
-  // `game`: a game's journal name, for JournalEvent::Game.
-  void Journal(JournalEvent what, int amount, int wager = 0, std::string_view game = {});
+  // The journal line of an accepted transaction or a settled play, with the
+  // account and the adjustment as they are now: `amount` the minutes moved
+  // (a game's change of the caller's time), `wager` a game's stake, `game` a
+  // game's journal name, for JournalEvent::Game. It goes to the journal as
+  // part of the change (settlement.h).
+  JournalEntry JournalEntryFor(JournalEvent what, int amount, int wager = 0,
+                               std::string_view game = {});
 
   // The framework's "Press <ENTER> to Continue" prompt.
   void WaitForEnter() { door.WaitForEnter(); }

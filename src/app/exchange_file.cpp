@@ -46,16 +46,17 @@ std::string ExchangeFilePath(std::string_view mainDirPath) {
   return path + "/nwork/doors.tmp";
 }
 
-ExchangeReport::ExchangeReport(const std::string& path)
+ExchangeReport::ExchangeReport(const std::string& path, const LockPatience& patience)
     : path_(path), fd_(OpenFile(path, O_RDWR | O_CREAT)) {
-  lock_.emplace(fd_.get(), LockKind::Exclusive, 0, static_cast<off_t>(kExchangeRecordSize));
+  lock_.emplace(fd_.get(), LockKind::Exclusive, 0, static_cast<off_t>(kExchangeRecordSize),
+                patience);
   // A new or short file reads as zeros for the bytes it lacks; all 42 bytes
   // are written back.
   lengthBefore_ = FileLength(fd_.get());
   got_ = PreadFull(fd_.get(), bytes_, 0);
 }
 
-ExchangeRecord ExchangeReport::Write(int minutesDelta) {
+ExchangeRecordBytes ExchangeReport::BytesAfter(int minutesDelta) const {
   ExchangeRecord record = DecodeExchangeRecord(bytes_);
   const long long total = static_cast<long long>(record.adjustmentTotal) + minutesDelta;
   if (total < std::numeric_limits<std::int16_t>::min() ||
@@ -64,9 +65,17 @@ ExchangeRecord ExchangeReport::Write(int minutesDelta) {
   }
   record.adjustmentTotal = static_cast<std::int16_t>(total);
   record.exchangeFlags &= static_cast<std::uint8_t>(~kExchangeFlagClearedByDoor);
-  record.raw = EncodeExchangeRecord(record);
+  return EncodeExchangeRecord(record);
+}
+
+ExchangeRecord ExchangeReport::Write(int minutesDelta) {
+  const ExchangeRecordBytes after = BytesAfter(minutesDelta);
+  ExchangeRecord record = DecodeExchangeRecord(after);
   try {
     PwriteFull(fd_.get(), record.raw, 0);
+    // On the disk before the caller is shown the change, like the account
+    // record: a power cut after the screen must not take the minutes back.
+    DataSync(fd_.get());
   } catch (const Fault&) {
     // A write that stopped part-way (a full disk) would leave a total that
     // is neither the old one nor the new one: put the old bytes back, as far
@@ -87,8 +96,9 @@ ExchangeRecord ExchangeReport::Write(int minutesDelta) {
   return record;
 }
 
-ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta) {
-  ExchangeReport report(path);
+ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta,
+                                const LockPatience& patience) {
+  ExchangeReport report(path, patience);
   return report.Write(minutesDelta);
 }
 

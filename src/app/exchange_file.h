@@ -52,14 +52,15 @@ std::string ExchangeFilePath(std::string_view mainDirPath);
 
 // One report: opens (creating) the file at `path`, takes an exclusive lock of
 // record 1, reads it (missing bytes read as zeros), adds minutesDelta to
-// adjustmentTotal, clears flag bit 2, writes all 42 bytes back and closes.
-// Returns the record as written.
+// adjustmentTotal, clears flag bit 2, writes all 42 bytes back, flushes them
+// to the disk and closes. Returns the record as written.
 //
 // Throws tempora::Fault (location 0): error 76 (path not found) when the
 // directory is missing, the errno's error number otherwise (75 for a
 // read-only directory or file), 6 (overflow) when the total would leave
 // 16 bits; on overflow the file is left as it was.
-ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta);
+ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta,
+                                const LockPatience& patience = {});
 
 // The same report in two steps, for a change that another file holds too:
 // the constructor opens the file, takes the lock of record 1 and reads it;
@@ -70,8 +71,13 @@ ExchangeRecord ReportToExchange(const std::string& path, int minutesDelta);
 // Errors as ReportToExchange.
 class ExchangeReport {
  public:
-  explicit ExchangeReport(const std::string& path);
+  explicit ExchangeReport(const std::string& path, const LockPatience& patience = {});
   ExchangeRecord Write(int minutesDelta);
+  // The 42 bytes as read (zeros for what the file lacks), and as Write
+  // would leave them; the latter throws Fault 6 as Write does.
+  const ExchangeRecordBytes& BytesBefore() const { return bytes_; }
+  ExchangeRecordBytes BytesAfter(int minutesDelta) const;
+  const std::string& path() const { return path_; }
 
  private:
   std::string path_;

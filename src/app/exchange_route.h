@@ -19,10 +19,12 @@ class ExchangeRoute final : public TimeRoute {
   // Opens the file and locks record 1 (ExchangeReport); Deliver adds the
   // change, Undo adds it back with the other sign.
   std::unique_ptr<TimeDelivery> Begin(int deliveredTotal, int change) override;
+  void SetLockPatience(const LockPatience& patience) override { patience_ = patience; }
   const std::string& path() const { return path_; }
 
  private:
   std::string path_;
+  LockPatience patience_;
 };
 
 // The exchange file's path: `dir`/doors.tmp when the sysop named the

@@ -27,11 +27,14 @@ std::string_view EventName(const JournalEntry& entry) {
   return "deposit";
 }
 
-// Fields that come from outside (dates, names) must not break the line.
+// Fields that come from outside (dates, names) must not break the line nor
+// reach a terminal as a control: C1 bytes are controls to an 8-bit terminal
+// (9Bh is a CSI). Bytes from A0h up are left, as the letters of CP437 and
+// Latin-1 names.
 void AppendSafe(std::string& out, std::string_view text) {
   for (char c : text) {
     auto u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F) ? '?' : c;
+    out += (u < 0x20 || (u >= 0x7F && u < 0xA0)) ? '?' : c;
   }
 }
 
@@ -140,11 +143,16 @@ std::string FormatJournalLine(const JournalEntry& entry) {
   return line;
 }
 
-void AppendJournal(const std::string& path, const JournalEntry& entry) {
-  const std::string line = FormatJournalLine(entry);
-  UniqueFd fd = OpenFile(path, O_WRONLY | O_APPEND | O_CREAT, 0644);
+void AppendJournal(const std::string& path, const JournalEntry& entry,
+                   const LockPatience& patience) {
+  AppendJournalLine(path, FormatJournalLine(entry), patience);
+}
+
+void AppendJournalLine(const std::string& path, std::string_view line,
+                       const LockPatience& patience) {
+  UniqueFd fd = OpenFile(path, O_WRONLY | O_APPEND | O_CREAT);
   {
-    RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0);
+    RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0, patience);
     // O_APPEND puts every write at the current end; the lock keeps another
     // node's line from landing between the pieces of a short write.
     std::size_t done = 0;

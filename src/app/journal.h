@@ -8,12 +8,17 @@
 //   Lee
 //
 // The caller's name comes last, so blanks in it need no quoting; control
-// characters in it are written as "?" so that a name can never start a line
-// of its own. Nothing else of the session (no password) is written.
+// characters in it (C0, DEL and the 8-bit C1 range 80h-9Fh) are written as
+// "?", so that a name can never start a line of its own nor drive the
+// terminal of a sysop who reads the journal with tail. Nothing else of the
+// session (no password) is written. The file is created with mode 0666 less
+// the umask, so that every user the nodes run as can append.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "machine/files.h"
 
 namespace tempora {
 
@@ -56,6 +61,10 @@ std::vector<JournalEntry> ParseJournal(std::string_view text);
 // missing) in one write under an exclusive lock of the file, so lines of
 // several nodes never interleave. Throws tempora::Fault (location 0) when
 // the file cannot be opened or written.
-void AppendJournal(const std::string& path, const JournalEntry& entry);
+void AppendJournal(const std::string& path, const JournalEntry& entry,
+                   const LockPatience& patience = {});
+// The same for a line already formatted (FormatJournalLine).
+void AppendJournalLine(const std::string& path, std::string_view line,
+                       const LockPatience& patience = {});
 
 }  // namespace tempora

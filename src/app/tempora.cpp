@@ -4,6 +4,7 @@
 
 #include "app/account_file.h"
 #include "app/bank.h"
+#include "app/intent_record.h"
 #include "app/menu.h"
 #include "app/settings.h"
 #include "app/time_route_choice.h"
@@ -26,7 +27,10 @@ BankSettings ReadBankSettings(const Door& door) {
 
 [[noreturn]] void RunBank(Door& door) {
   const BankSettings settings = ReadBankSettings(door);
-  AccountFile file = AccountFile::Open(std::string(kAccountFileName));
+  // A change a killed door left half-done is completed before anything of
+  // this session is read.
+  IntentLog::Open(std::string(kIntentFileName), DoorLockPatience(door));
+  AccountFile file = AccountFile::Open(std::string(kAccountFileName), DoorLockPatience(door));
   AccountFile::Found found =
       file.FindOrCreate(door.record.userName, door.machine().clock.DateText());
   Bank bank(door, settings, std::move(file), std::move(found));

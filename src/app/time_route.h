@@ -17,6 +17,9 @@
 #include <optional>
 #include <string_view>
 
+#include "app/intent_record.h"
+#include "machine/files.h"
+
 namespace tempora {
 
 // What the BBS can do with the caller's time from here on.
@@ -49,6 +52,10 @@ class TimeDelivery {
   // it again: for a change the bank could not keep after all. Throws
   // tempora::Fault.
   virtual void Undo() = 0;
+  // What Deliver will write, as a piece of a file, for the intent record
+  // that makes the account record and the delivery one step
+  // (settlement.h); nothing for a route that writes no file per change.
+  virtual std::optional<FilePiece> IntentPiece() const { return std::nullopt; }
 };
 
 class TimeRoute {
@@ -62,6 +69,9 @@ class TimeRoute {
   // Prepares the delivery of `change` minutes on top of `deliveredTotal`.
   // Throws tempora::Fault with nothing written when it cannot even start.
   virtual std::unique_ptr<TimeDelivery> Begin(int deliveredTotal, int change) = 0;
+  // How Begin waits for the locks of the route's files (the door's: with a
+  // carrier check and a time limit).
+  virtual void SetLockPatience(const LockPatience& patience) { (void)patience; }
 };
 
 // A change the route has nothing to do for.

@@ -6,6 +6,7 @@
 
 #include "app/bank.h"
 #include "app/screens.h"
+#include "app/settlement.h"
 #include "machine/fault.h"
 
 namespace tempora {
@@ -144,45 +145,67 @@ int AskAmount(Bank& bank, const TransactionTexts& texts, int limit) {
   return ReadAmount(bank.InputField(3, 18, texts.fieldCol));
 }
 
-// The accepted change goes to the account file first, then through the time
-// route to the BBS. When either fails the account is written back as it was,
-// so no minutes are made or lost: a failure that ends the session (a record
-// write that stopped part-way, a missing exchange directory) is mended the
-// same way before the error ends it, and a change the route could not
-// deliver is taken back and the session goes on. The route prepares the
-// delivery (the exchange record locked) before the account record is
-// written, and the record reaches the disk only after the delivery: a door
-// killed while another node holds the exchange record has written neither
-// file, and between the two writes there is no wait and no disk flush to
-// die in. Only a change that stands goes into the journal.
-void Commit(Bank& bank, const AccountRecord& before, double adjustmentBefore, JournalEvent what,
-            int amount) {
-  Delivery delivery = Delivery::Delivered;
-  try {
-    delivery = bank.DeliverAdjustment(adjustmentBefore, [&] {
-      bank.accountFile.WriteUnflushed(bank.accountRecordNumber, bank.account);
-    });
-  } catch (const Fault&) {
-    bank.account = before;
-    bank.SessionAdjustment = adjustmentBefore;
-    // The delivery's error is the one the caller's session ends with, even
-    // if the undo cannot be written either.
-    try {
-      bank.accountFile.Write(bank.accountRecordNumber, bank.account);
-    } catch (const Fault&) {
+// One transaction: which checks it passes, how it changes the record, and
+// which way the caller's time moves.
+struct TransactionKind {
+  std::optional<Refusal> (*check)(Bank& bank, int amount, const AccountRecord& stored);
+  void (*apply)(AccountRecord& account, int amount);
+  int timeSign;  // the change of SessionAdjustment per minute moved
+  JournalEvent event;
+};
+
+const TransactionKind kDeposit{[](Bank& bank, int amount, const AccountRecord& stored) {
+                                 return CheckDeposit(amount, bank.TimeRemaining(), stored,
+                                                     bank.settings);
+                               },
+                               ApplyDeposit, -1, JournalEvent::Deposit};
+
+const TransactionKind kWithdrawal{[](Bank& bank, int amount, const AccountRecord& stored) {
+                                    return CheckWithdrawal(amount, stored, bank.settings);
+                                  },
+                                  ApplyWithdrawal, +1, JournalEvent::Withdrawal};
+
+// The accepted change goes to the account file and through the time route
+// to the BBS as one step (settlement.h). The record is read again under its
+// lock and the change applied to what is stored: the same caller on another
+// node (or a name that shares its first 40 characters) may have changed it
+// since this door read it, and the limits hold against the stored counters.
+// When the stored record no longer allows the amount, the caller gets the
+// refusal it earns now. A change the route could not deliver is taken back
+// and the session goes on; a failure that ends the session is taken back
+// before the error ends it. Only a change that stands goes into the
+// journal.
+void Commit(Bank& bank, const TransactionKind& kind, int amount) {
+  {
+    IntentLog intent = OpenIntentLog(bank);
+    bank.FollowAccountFile();
+    AccountFile::LockedRecord held = bank.accountFile.Lock(bank.accountRecordNumber);
+    const AccountRecord before = held.Read();
+    AccountRecord after = before;
+    RollOverDay(after, bank.Today());
+    if (auto refusal = kind.check(bank, amount, after)) {
+      bank.account = after;
+      ShowRefusal(bank, *refusal);
+      return;
     }
-    throw;
+    kind.apply(after, amount);
+    const double adjustmentBefore = bank.SessionAdjustment;
+    bank.SessionAdjustment += kind.timeSign * amount;
+    bank.account = after;
+    Delivery delivery = Delivery::Delivered;
+    try {
+      delivery = WriteSettlement(bank, intent, adjustmentBefore, AccountPart{held, before, after},
+                                 bank.JournalEntryFor(kind.event, amount));
+    } catch (const Fault&) {
+      bank.account = before;
+      throw;
+    }
+    if (delivery == Delivery::NotDelivered) {
+      bank.account = before;
+      ShowRefusal(bank, UndeliveredRefusal());
+      return;
+    }
   }
-  if (delivery == Delivery::NotDelivered) {
-    bank.account = before;
-    bank.accountFile.Write(bank.accountRecordNumber, bank.account);
-    ShowRefusal(bank, UndeliveredRefusal());
-    return;
-  }
-  // Both hold the change now; a failed flush ends the session without an
-  // undo, which would have to take the delivery back as well.
-  bank.accountFile.Flush();
-  bank.Journal(what, amount);
   bank.ClearWorkArea();
   ShowBalance(bank);
 }
@@ -247,7 +270,7 @@ void ApplyWithdrawal(AccountRecord& account, int amount) {
 }
 
 void Deposit(Bank& bank) {
-  const AccountRecord before = bank.account;  // as the file holds it
+  bank.ReloadAccount();
   RollOverDay(bank.account, bank.Today());
   const TimeCapacity capacity = bank.Capacity();
   const int limit =
@@ -258,14 +281,11 @@ void Deposit(Bank& bank) {
     ShowRefusal(bank, *refusal);
     return;
   }
-  const double adjustmentBefore = bank.SessionAdjustment;
-  ApplyDeposit(bank.account, amount);
-  bank.SessionAdjustment -= amount;
-  Commit(bank, before, adjustmentBefore, JournalEvent::Deposit, amount);
+  Commit(bank, kDeposit, amount);
 }
 
 void Withdraw(Bank& bank) {
-  const AccountRecord before = bank.account;  // as the file holds it
+  bank.ReloadAccount();
   RollOverDay(bank.account, bank.Today());
   const TimeCapacity capacity = bank.Capacity();
   const int limit = WithdrawalLimitNow(bank.account, bank.settings, capacity);
@@ -274,10 +294,7 @@ void Withdraw(Bank& bank) {
     ShowRefusal(bank, *refusal);
     return;
   }
-  const double adjustmentBefore = bank.SessionAdjustment;
-  ApplyWithdrawal(bank.account, amount);
-  bank.SessionAdjustment += amount;
-  Commit(bank, before, adjustmentBefore, JournalEvent::Withdrawal, amount);
+  Commit(bank, kWithdrawal, amount);
 }
 
 }  // namespace tempora

@@ -98,6 +98,7 @@ class Door {
   // Seconds without a key before a framework prompt ends the session; any
   // value below 60 counts as 300 at the next check.
   std::int16_t InactivityLimit = 0;
+  static constexpr int kDefaultInactivityLimit = 300;
 
   // The sysop's local keys: InputLine hands every local key's LastKeyCode
   // here, after its own editing (ESC during a chat it handles itself). Null

@@ -16,7 +16,6 @@ namespace {
 
 constexpr long kSecondsPerDay = 86400;
 constexpr int kStatusEvery = 30;
-constexpr int kDefaultInactivity = 300;
 // Both ends included: idle seconds in which the line is closed and reopened.
 constexpr std::pair<long, long> kRefreshWindows[] = {{50, 55}, {110, 115}};
 // Wrapped lines one InputLine keeps; a wrap beyond them is refused.
@@ -170,7 +169,7 @@ bool Door::PortRefreshApplies() const {
 void Door::CheckSessionLimits() {
   if (LastKeyTime < 1) LastKeyTime = static_cast<double>(SecondsOfDay());
   const long idle = IdleSeconds();
-  if (InactivityLimit < 60) InactivityLimit = kDefaultInactivity;
+  if (InactivityLimit < 60) InactivityLimit = kDefaultInactivityLimit;
 
   if (idle > InactivityLimit) {
     display.NewLines(2);
@@ -257,7 +256,7 @@ double Door::SecondsToNextWatchdog() {
   const auto until = [&](long idleTarget) {
     if (idle < idleTarget) wait = std::min(wait, idleTarget - idle);
   };
-  const long limit = InactivityLimit < 60 ? kDefaultInactivity : InactivityLimit;
+  const long limit = InactivityLimit < 60 ? kDefaultInactivityLimit : InactivityLimit;
   until(limit + 1);
   if (PortRefreshApplies()) {
     for (const auto& [from, to] : kRefreshWindows) {

@@ -227,6 +227,9 @@ void Door::MissingDropFileScreen(const MissingDropFile& missing) {
 }
 
 void Door::OpenLine() {
+  // A caller who accepts no output for as long as the inactivity limit is
+  // as gone as one who types nothing for that long.
+  line_->SetSendTimeout(InactivityLimit < 60 ? kDefaultInactivityLimit : InactivityLimit);
   const int answer = line_->OpenPort();
   if (answer == kFossilSignature) return;
   if (useFossil == 1) {

@@ -12,9 +12,13 @@ class Keyboard;
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Seconds since midnight, with fractions, in [0, 86400).
+  // Seconds since midnight, with fractions, in [0, 86400), for measuring
+  // time: the time of day when the clock was made, counted on by a clock
+  // that never steps. A daylight-saving change or a step of the system
+  // clock moves the texts below but not this reading, so no time-out fires
+  // early and no minute is lost or gained.
   virtual double Now() = 0;
-  // "mm-dd-yyyy"
+  // The wall clock, for naming the day and showing the time: "mm-dd-yyyy"
   virtual std::string DateText() = 0;
   // "hh:mm:ss"
   virtual std::string TimeText() = 0;

@@ -1,9 +1,13 @@
 #include "machine/fd_line.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <ctime>
 
 #include "machine/hang_up_signals.h"
 #include "machine/terminal_restore.h"
@@ -17,6 +21,35 @@ constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL | POLLRDHUP;
 #else
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 #endif
+
+double MonotonicSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// Makes writes to `fd` return EAGAIN instead of blocking for as long as it
+// lives, so that a send can wait with a deadline. The flag belongs to the
+// open file, which the BBS may share: it is set only around a send and put
+// back after it.
+class NonBlockingWrites {
+ public:
+  explicit NonBlockingWrites(int fd) : fd_(fd), flags_(fcntl(fd, F_GETFL)) {
+    if (flags_ >= 0 && (flags_ & O_NONBLOCK) == 0) {
+      set_ = fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK) == 0;
+    }
+  }
+  ~NonBlockingWrites() {
+    if (set_) fcntl(fd_, F_SETFL, flags_);
+  }
+  NonBlockingWrites(const NonBlockingWrites&) = delete;
+  NonBlockingWrites& operator=(const NonBlockingWrites&) = delete;
+
+ private:
+  int fd_;
+  int flags_;
+  bool set_ = false;
+};
 
 }  // namespace
 
@@ -87,18 +120,31 @@ bool FdLine::CarrierDropped() {
 }
 
 bool FdLine::WriteRaw(std::string_view bytes) {
+  if (bytes.empty() || carrierLost_) return !carrierLost_;
+  NonBlockingWrites nonBlocking(outFd_);
+  // The deadline runs from the last byte the caller accepted.
+  double lastProgress = MonotonicSeconds();
   while (!bytes.empty() && !carrierLost_) {
     const ssize_t n = write(outFd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
+      lastProgress = MonotonicSeconds();
     } else if (n < 0 && errno == EINTR) {
       // A hang-up signal ends a write that the caller holds up: the rest
       // would never be read.
       if (HangUpSignalled()) carrierLost_ = true;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Flow control holds the output: wait until it may go on.
+      // The caller is not reading (or flow control holds the output): wait
+      // until it may go on, a second at a time (a hang-up signal wakes the
+      // wait at once) and no longer than the send time-out.
+      const double stalled = MonotonicSeconds() - lastProgress;
+      if (sendTimeout_ > 0 && stalled >= sendTimeout_) {
+        carrierLost_ = true;
+        break;
+      }
+      const double wait = sendTimeout_ > 0 ? std::min(1.0, sendTimeout_ - stalled) : 1.0;
       pollfd p[2] = {{outFd_, POLLOUT, 0}, {HangUpWakeFd(), POLLIN, 0}};
-      poll(p, p[1].fd >= 0 ? 2 : 1, 1000);
+      poll(p, p[1].fd >= 0 ? 2 : 1, static_cast<int>(std::ceil(wait * 1000.0)));
       if (!CarrierPresent() || HangUpSignalled() ||
           (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
         carrierLost_ = true;

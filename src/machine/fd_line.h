@@ -1,7 +1,8 @@
 #pragma once
 // What the descriptor-backed lines share: reads that never wait (poll with
 // no time-out, then one read), sends that resume short writes, and the
-// carrier flag raised once by EOF, EIO, a hang-up or EPIPE. The transports
+// carrier flag raised once by EOF, EIO, a hang-up or EPIPE, or by a caller
+// who accepts no output for the send time-out. The transports
 // below add their own opening, decoding and carrier test.
 //
 // ReadPortChar reads the descriptor whenever its buffer is empty and skips
@@ -23,6 +24,7 @@ class FdLine : public Line {
   // (a hung-up descriptor would wake every wait at once).
   int PollFd() const override { return open_ && !carrierLost_ ? inFd_ : -1; }
   bool HasBufferedInput() const override;
+  void SetSendTimeout(double seconds) override { sendTimeout_ = seconds; }
 
  protected:
   // Called by OpenPort of the transports.
@@ -48,6 +50,7 @@ class FdLine : public Line {
   int outFd_ = -1;
   bool open_ = false;
   bool carrierLost_ = false;
+  double sendTimeout_ = 0;
   std::string buffer_;
   std::size_t next_ = 0;
   std::string wire_;

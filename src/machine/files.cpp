@@ -1,6 +1,7 @@
 #include "machine/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,15 @@ struct flock MakeLock(short type, off_t start, off_t length) {
 
 short LockType(LockKind kind) { return kind == LockKind::Shared ? F_RDLCK : F_WRLCK; }
 
+// One non-blocking attempt; false when another holder conflicts.
+bool TrySetLock(int fd, struct flock& lock) {
+  while (::fcntl(fd, kSetLock, &lock) != 0) {
+    if (errno == EAGAIN || errno == EACCES) return false;
+    if (errno != EINTR) ThrowErrno(errno, "lock");
+  }
+  return true;
+}
+
 }  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
@@ -70,12 +80,29 @@ RangeLock::RangeLock(int fd, LockKind kind, off_t start, off_t length)
   }
 }
 
+RangeLock::RangeLock(int fd, LockKind kind, off_t start, off_t length, const LockPatience& patience)
+    : fd_(-1), start_(start), length_(length) {
+  if (!patience.betweenTries) {
+    *this = RangeLock(fd, kind, start, length);
+    return;
+  }
+  // Tries again and again rather than blocking in the kernel, so that the
+  // patience can look at the caller's line and the time between tries. A
+  // real millisecond passes between two tries whatever clock the patience
+  // waits on (a test's manual one takes none), so that a holder in another
+  // process gets to run and let go.
+  for (int tries = 1;; ++tries) {
+    struct flock lock = MakeLock(LockType(kind), start, length);
+    if (TrySetLock(fd, lock)) break;
+    patience.betweenTries(tries);
+    ::poll(nullptr, 0, 1);
+  }
+  fd_ = fd;
+}
+
 std::optional<RangeLock> RangeLock::TryLock(int fd, LockKind kind, off_t start, off_t length) {
   struct flock lock = MakeLock(LockType(kind), start, length);
-  while (::fcntl(fd, kSetLock, &lock) != 0) {
-    if (errno == EAGAIN || errno == EACCES) return std::nullopt;
-    if (errno != EINTR) ThrowErrno(errno, "lock");
-  }
+  if (!TrySetLock(fd, lock)) return std::nullopt;
   return RangeLock(Acquired{}, fd, start, length);
 }
 

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,12 +38,24 @@ class UniqueFd {
 
 enum class LockKind { Shared, Exclusive };
 
+// How a door waits for a lock that another process holds: a process that is
+// stopped or hung must not hold the caller (or the node) for ever.
+struct LockPatience {
+  // Called each time a try finds the lock held, with the number of tries so
+  // far (1 the first time): it pauses before the next try, and it may throw
+  // to give up (the caller hung up, the wait has lasted too long). Empty:
+  // the wait blocks in the kernel until the lock is free.
+  std::function<void(int tries)> betweenTries;
+};
+
 // Holds a lock of `length` bytes from `start` (length 0: to the end of the
 // file and beyond, the whole file) until destroyed. Waits for conflicting
 // locks; EINTR is retried.
 class RangeLock {
  public:
   RangeLock(int fd, LockKind kind, off_t start, off_t length);
+  // The same, waiting as `patience` says.
+  RangeLock(int fd, LockKind kind, off_t start, off_t length, const LockPatience& patience);
   RangeLock(RangeLock&& other) noexcept
       : fd_(std::exchange(other.fd_, -1)), start_(other.start_), length_(other.length_) {}
   RangeLock& operator=(RangeLock&& other) noexcept;

@@ -25,6 +25,12 @@ class Line {
   // carrier is lost. With no open port nothing happens.
   virtual void SendPortText(std::string_view bytes) = 0;
 
+  // A caller who accepts no byte of output for `seconds` (stopped reading,
+  // or held the line with XOFF) counts as gone: the send gives up and the
+  // carrier is lost, so the door's time-outs and its end still run. 0 waits
+  // for ever.
+  virtual void SetSendTimeout(double seconds) { (void)seconds; }
+
   // Descriptor to poll for input, or -1 (no descriptor: scripted or closed).
   virtual int PollFd() const { return -1; }
   // True when bytes already read from the descriptor wait in the line's own

@@ -45,14 +45,25 @@ void PollFor(double seconds, int fdA, int fdB) {
   poll(fds, n, timeout);
 }
 
+double MonotonicSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+double SecondsOfDay(const LocalTime& t) {
+  return t.tm.tm_hour * 3600.0 + t.tm.tm_min * 60.0 + t.tm.tm_sec + t.fraction;
+}
+
 int FdOf(const Line* line) { return line != nullptr ? line->PollFd() : -1; }
 int FdOf(const Keyboard* keyboard) { return keyboard != nullptr ? keyboard->PollFd() : -1; }
 
 }  // namespace
 
+RealClock::RealClock() : startOfDay_(SecondsOfDay(Local())), startMonotonic_(MonotonicSeconds()) {}
+
 double RealClock::Now() {
-  const LocalTime t = Local();
-  return t.tm.tm_hour * 3600.0 + t.tm.tm_min * 60.0 + t.tm.tm_sec + t.fraction;
+  return std::fmod(startOfDay_ + (MonotonicSeconds() - startMonotonic_), 86400.0);
 }
 
 std::string RealClock::DateText() {

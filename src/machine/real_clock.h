@@ -10,11 +10,17 @@ namespace tempora {
 
 class RealClock final : public Clock {
  public:
+  RealClock();
   double Now() override;
   std::string DateText() override;
   std::string TimeText() override;
   void WaitForInput(double seconds, Line* line, Keyboard* keyboard) override;
   void Sleep(double seconds, Keyboard* keyboard) override;
+
+ private:
+  // The time of day and the monotonic clock, read together at construction.
+  double startOfDay_ = 0;
+  double startMonotonic_ = 0;
 };
 
 }  // namespace tempora

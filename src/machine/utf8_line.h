@@ -22,6 +22,7 @@ class Utf8Line final : public Line {
 
   int PollFd() const override { return inner_.PollFd(); }
   bool HasBufferedInput() const override { return inner_.HasBufferedInput(); }
+  void SetSendTimeout(double seconds) override { inner_.SetSendTimeout(seconds); }
   Line& Transport() override { return inner_.Transport(); }
 
  private:

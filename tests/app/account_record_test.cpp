@@ -118,7 +118,7 @@ TEST(AccountRecord, NewRecordStartsAtZeroToday) {
   EXPECT_EQ(record, (AccountRecord{AccountKey("Ann"), 0, "03-04-2026", 0, 0}));
 }
 
-TEST(RollOverDay, ResetsCountersOnAnyOtherDay) {
+TEST(RollOverDay, ResetsCountersOnALaterDayOnly) {
   struct Case {
     const char* name;
     std::string lastDate;
@@ -128,8 +128,12 @@ TEST(RollOverDay, ResetsCountersOnAnyOtherDay) {
   const Case cases[] = {
       {"same day", "05-06-2026", "05-06-2026", false},
       {"next day", "05-06-2026", "05-07-2026", true},
-      {"clock set back", "05-06-2026", "05-05-2026", true},
+      {"clock set back a day", "05-06-2026", "05-05-2026", false},
+      {"clock set back a year", "01-01-2027", "12-31-2026", false},
       {"same day other year", "05-06-2025", "05-06-2026", true},
+      {"next month", "01-31-2026", "02-01-2026", true},
+      {"damaged last date", "05-0x-2026", "05-01-2026", true},
+      {"blank last date", "          ", "05-01-2026", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -29,9 +30,14 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "app/bank.h"
 #include "app/games/race.h"
+#include "app/intent_record.h"
+#include "app/journal.h"
 #include "bank_test_support.h"
 #include "machine/files.h"
 
@@ -128,14 +134,16 @@ struct Outcome {
   std::string sent;
   std::optional<std::string> accounts;
   std::optional<std::string> exchange;
+  std::optional<std::string> journal;
+  int writeCalls = 0;  // write-family system calls the door made (traced runs)
   std::optional<std::string> doorSys;
   std::vector<std::string> errorLog;
   std::vector<std::string> strayFiles;  // anything but the files a session leaves
 };
 
 // A door killed in the middle of a transaction: at its first fdatasync, or
-// (SIGKILL) while another node holds the exchange record's lock.
-enum class Death { None, AtFirstFlush, WhileExchangeLocked };
+// (SIGKILL) as it enters its n-th write-family system call.
+enum class Death { None, AtFirstFlush, AtWriteCall };
 
 struct Conditions {
   Exchange exchange = Exchange::Writable;
@@ -143,6 +151,8 @@ struct Conditions {
   std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE of the door, in a child process
   bool newCaller = false;               // no record yet: the door appends one
   Death death = Death::None;            // how the door dies, in a child
+  bool exchangeHeldElsewhere = false;   // another node holds the exchange record
+  int killAtWriteCall = 0;              // Death::AtWriteCall: 1 for the first
 };
 
 // The files every session starts with.
@@ -176,22 +186,46 @@ void DieAtFirstFlush() {
   }
 }
 
-// Waits (up to 5 s) until some process is blocked on a lock of `file`, as
-// /proc/locks lists it: "N: -> OFDLCK ADVISORY WRITE -1 08:01:INODE 0 41".
-bool AwaitBlockedLock(const fs::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return false;
-  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
-  for (int i = 0; i < 500; ++i) {
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-      if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) {
-        return true;
-      }
+// The system calls that change a file: a kill as one of them starts leaves
+// the file as it was before it.
+bool WritesAFile(long nr) {
+  static const long kCalls[] = {SYS_write,    SYS_pwrite64,  SYS_writev,    SYS_pwritev,
+                                SYS_pwritev2, SYS_ftruncate, SYS_fsync,     SYS_fdatasync,
+                                SYS_rename,   SYS_renameat,  SYS_renameat2, SYS_unlink,
+                                SYS_unlinkat, SYS_truncate,  SYS_fallocate};
+  return std::find(std::begin(kCalls), std::end(kCalls), nr) != std::end(kCalls);
+}
+
+// Follows a child that stopped itself after PTRACE_TRACEME from system call
+// to system call and kills it (SIGKILL) as it enters its `killAt`-th
+// write-family call (0: never). Returns the wait status and the number of
+// write-family calls it entered.
+std::pair<int, int> TraceWrites(pid_t child, int killAt) {
+  int status = 0;
+  ::waitpid(child, &status, 0);  // the child's own SIGSTOP
+  ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  int writes = 0;
+  int signal = 0;
+  for (;;) {
+    if (::ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0) break;
+    signal = 0;
+    if (::waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) break;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      signal = WSTOPSIG(status);  // a signal of its own: delivered
+      continue;
     }
-    ::usleep(10000);
+    __ptrace_syscall_info info{};
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) continue;
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY || !WritesAFile(static_cast<long>(info.entry.nr))) {
+      continue;
+    }
+    if (++writes == killAt) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      break;
+    }
   }
-  return false;
+  return {status, writes};
 }
 
 // The drop file with the session's own directory (its line 33) taken out,
@@ -234,13 +268,6 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
   if (setup.fileSizeLimit || setup.death != Death::None) {
     // The limit, the ignored signal and the filter belong to the child
     // alone; the parent reads what it left.
-    std::optional<UniqueFd> otherNode;
-    std::optional<RangeLock> exchangeLock;
-    if (setup.death == Death::WhileExchangeLocked) {
-      otherNode.emplace(OpenFile((nwork / "doors.tmp").string(), O_RDWR));
-      exchangeLock.emplace(otherNode->get(), LockKind::Exclusive, 0,
-                           static_cast<off_t>(kExchangeRecordSize));
-    }
     const pid_t child = ::fork();
     if (child == 0) {
       if (setup.fileSizeLimit) {
@@ -251,23 +278,42 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
         ::setrlimit(RLIMIT_FSIZE, &limit);
       }
       if (setup.death == Death::AtFirstFlush) DieAtFirstFlush();
+      if (setup.death == Death::AtWriteCall) {
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::raise(SIGSTOP);
+      }
       const int code = s.RunProgram();
       ::_exit(code == 0 ? 0 : 100 + code);
     }
-    if (setup.death == Death::WhileExchangeLocked) {
-      EXPECT_TRUE(AwaitBlockedLock(nwork / "doors.tmp")) << "the door never waited for the lock";
-      ::kill(child, SIGKILL);
-    }
     int status = -1;
-    ::waitpid(child, &status, 0);
-    if (setup.death == Death::AtFirstFlush) {
+    if (setup.death == Death::AtWriteCall) {
+      std::tie(status, out.writeCalls) = TraceWrites(child, setup.killAtWriteCall);
+      if (out.writeCalls == setup.killAtWriteCall) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+      } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+      }
+      // The next session's start: it completes what the killed door left.
+      IntentLog::Open((s.dir() / std::string(kIntentFileName)).string());
+    } else {
+      ::waitpid(child, &status, 0);
+    }
+    if (setup.death == Death::AtWriteCall) {
+    } else if (setup.death == Death::AtFirstFlush) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << "status " << status;
-    } else if (setup.death == Death::WhileExchangeLocked) {
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
     } else {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
   } else {
+    // Another node's lock of the exchange record, held for the whole run:
+    // the open file is the test's own, so it conflicts with the door's.
+    std::optional<UniqueFd> otherNode;
+    std::optional<RangeLock> exchangeLock;
+    if (setup.exchangeHeldElsewhere) {
+      otherNode.emplace(OpenFile((nwork / "doors.tmp").string(), O_RDWR));
+      exchangeLock.emplace(otherNode->get(), LockKind::Exclusive, 0,
+                           static_cast<off_t>(kExchangeRecordSize));
+    }
     HonourPermissions permissions;
     EXPECT_EQ(s.RunProgram(), 0);
     out.sent = s.Sent();
@@ -278,10 +324,11 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
   out.accounts = s.ReadFile("tempora.dat");
   out.exchange = s.ReadFile("nwork/doors.tmp");
   out.doorSys = WithoutDir(s.ReadFile("DOOR.SYS"), s.dir());
+  out.journal = s.ReadFile(std::string(kJournalFileName));
   out.errorLog = s.ErrorLog();
   const std::vector<std::string> expected = {
-      "door.cfg",     "DOOR.SYS",    "main.ans",   "main.bbs", "payoff.ans", "payoff.bbs",
-      "slotmach.ans", "tempora.dat", "ARCHWY.ERR", "nwork",    "tempora.log"};
+      "door.cfg",     "DOOR.SYS",    "main.ans",   "main.bbs", "payoff.ans",  "payoff.bbs",
+      "slotmach.ans", "tempora.dat", "ARCHWY.ERR", "nwork",    "tempora.log", "tempora.int"};
   for (const auto& entry : fs::directory_iterator(s.dir())) {
     const std::string name = entry.path().filename().string();
     if (std::find(expected.begin(), expected.end(), name) == expected.end()) {
@@ -512,9 +559,48 @@ TEST(KilledDoor, AtTheRecordFlushTheExchangeFileAgrees) {
   }
 }
 
-// Another node holds the exchange record while this door reports: a door
-// killed while it waits has changed neither file.
-TEST(KilledDoor, WaitingForTheExchangeRecordHasChangedNothing) {
+// A door killed (SIGKILL) as it enters each of its write-family system calls
+// in turn, one kill per run, and then the next session's start: the account
+// record, the exchange total and the journal tell one story after every one
+// of them; and the kills after the intent record is written find the change
+// whole.
+TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheFilesAgreeOnceOpenedAgain) {
+  Before before;
+  Conditions traced;
+  traced.death = Death::AtWriteCall;
+  const Outcome done = RunStep(step(), traced, &before);
+  ASSERT_GT(done.writeCalls, 0);
+  ASSERT_TRUE(done.journal) << "the finished run journalled nothing";
+  ASSERT_TRUE(CheckExchange(done, before, done)) << "the finished run changed nothing";
+  bool bookedEarlier = false;
+  for (int call = 1; call <= done.writeCalls; ++call) {
+    SCOPED_TRACE("killed at write call " + std::to_string(call) + " of " +
+                 std::to_string(done.writeCalls));
+    Conditions setup = traced;
+    setup.killAtWriteCall = call;
+    const Outcome run = RunStep(step(), setup);
+    const bool accountChanged = CheckAccounts(run, before, done);
+    const bool booked = CheckExchange(run, before, done);
+    const std::string journal = run.journal.value_or("");
+    EXPECT_TRUE(journal.empty() || journal == *done.journal) << journal;
+    EXPECT_EQ(accountChanged, step().changesAccount && booked);
+    EXPECT_EQ(!journal.empty(), booked) << "the journal and the exchange file disagree";
+    if (bookedEarlier) {
+      EXPECT_TRUE(booked) << "a later kill undid the change";
+    }
+    bookedEarlier = booked;
+    // (A door killed while it writes the drop file's new copy leaves that
+    // copy beside the BBS's; the BBS's own file is whole either way.)
+    EXPECT_TRUE(run.errorLog.empty()) << run.errorLog.front();
+    if (HasFailure()) return;
+  }
+  EXPECT_TRUE(bookedEarlier);
+}
+
+// Another node holds the exchange record for longer than the door waits: the
+// door gives up after its 30 seconds having changed neither file, tells the
+// caller in one line, and takes the error end (error 70, permission denied).
+TEST(HeldLock, WaitingForTheExchangeRecordGivesUpHavingChangedNothing) {
   SessionsInMemory inMemory;
   for (const std::size_t index : {0u, 1u, 2u}) {
     const Step& step = Steps()[index];
@@ -522,16 +608,22 @@ TEST(KilledDoor, WaitingForTheExchangeRecordHasChangedNothing) {
     Before before;
     const Outcome done = RunStep(step, Conditions{}, &before);
     Conditions setup;
-    setup.death = Death::WhileExchangeLocked;
+    setup.exchangeHeldElsewhere = true;
     const Outcome run = RunStep(step, setup);
     EXPECT_FALSE(CheckAccounts(run, before, done)) << "the record changed before the report";
     EXPECT_FALSE(CheckExchange(run, before, done));
+    ASSERT_EQ(run.errorLog.size(), 1u);
+    EXPECT_EQ(run.errorLog[0].substr(0, 50), ErrorLinePrefix(err::PermissionDenied));
+    EXPECT_EQ(banktest::Count(run.sent, kBankBusyText), 1u);
+    EXPECT_EQ(run.sent.find(step.askedBefore), run.sent.rfind(step.askedBefore));
+    CheckDropFile(run, before, done.doorSys, true);
   }
 }
 
 // RLIMIT_FSIZE stands in for a full disk: a write stops at the limit's
 // offset in every file. Swept over every limit up to past the caller's
-// record and the exchange record, and around the drop file's length.
+// record and the exchange record, around the drop file's length, and past
+// the intent record's.
 struct DiskFullCase {
   const char* name;
   std::size_t step;  // index into Steps()
@@ -556,6 +648,9 @@ TEST_P(DiskFull, EveryFileSizeLeavesTheFilesWhole) {
   std::vector<rlim_t> limits;
   for (rlim_t limit = 0; limit <= records + 1; ++limit) limits.push_back(limit);
   for (std::size_t n : {done.doorSys->size() - 1, done.doorSys->size()}) limits.push_back(n);
+  // Past the intent record too (a few hundred bytes, emptied again once the
+  // change is in): every file fits.
+  limits.push_back(4096);
 
   bool changedEarlier = false;
   for (const rlim_t limit : limits) {

@@ -1,6 +1,7 @@
 #include "app/journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
@@ -54,7 +55,11 @@ TEST(Journal, OneLinePerEventWithEveryField) {
 
 TEST(Journal, LinesReadBackAsTheEntriesTheyWereWrittenFrom) {
   JournalEntry cp437 = Entry(JournalEvent::Game, 20, 10, "slots");
-  cp437.caller = "Andr\x82 M\x81ller";  // CP437 letters, as a drop file gives them
+  // CP437 letters, as a drop file gives them (those from A0h up: 80h-9Fh
+  // are C1 controls to an 8-bit terminal, and masked).
+  cp437.caller =
+      "Jos\xa0 Nu\xa4"
+      "ez";
   cp437.route = "none";
   const JournalEntry entries[] = {
       Entry(JournalEvent::Deposit, 10), Entry(JournalEvent::Withdrawal, 4),
@@ -103,6 +108,27 @@ TEST(Journal, ControlCharactersInANameCannotStartALine) {
   EXPECT_EQ(line.find('\r'), std::string::npos);
   EXPECT_EQ(line.find('\x1b'), std::string::npos);
   EXPECT_NE(line.find("caller Eve??06-15-2026 fake?[2J\n"), std::string::npos);
+}
+
+TEST(Journal, EightBitControlsAreMaskedAndLettersKept) {
+  JournalEntry entry = Entry(JournalEvent::Deposit, 1);
+  // 9Bh is CSI on an 8-bit terminal, 85h NEL, 7Fh DEL; 82h is a CP437 e
+  // acute, but also a C1 control; A0h and above stay.
+  entry.caller =
+      "Eve\x9b"
+      "2J\x85\x7f\x82t\xe9\xa0\xff";
+  EXPECT_NE(FormatJournalLine(entry).find("caller Eve?2J???t\xe9\xa0\xff\n"), std::string::npos);
+}
+
+TEST(Journal, CreatedForEveryUserTheUmaskAllows) {
+  testing::ScratchDir dir;
+  const std::string path = dir.File("tempora.log");
+  const mode_t old = ::umask(002);
+  AppendJournal(path, Entry(JournalEvent::Deposit, 10));
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
 }
 
 TEST(Journal, AppendsAndNeverRewrites) {

@@ -74,7 +74,8 @@ class RouteSession {
     random = std::make_unique<SequenceRandom>(std::move(chance));
     bank->randomOverride = random.get();
     bank->TakeTimeLeftSnapshot();  // as the menu prompt takes it
-    const bool ended = s.Run([&](Door&) { option(*bank); });
+    // Under the bank's error trap, as the program runs its options.
+    const bool ended = s.Run([&](Door& door) { door.Trap(0, [&] { option(*bank); }); });
     sent = s.line.TakeSent();
     return !ended;
   }

@@ -248,3 +248,22 @@ TEST(TimeRouteSession, APlayTheProgramDidNotTakeIsCalledOff) {
 
 }  // namespace
 }  // namespace tempora
+
+namespace tempora {
+namespace {
+
+// A /NWORK= directory that is not there: the first change ends the session
+// with "Path not found", and the deposit is taken back out of the account.
+TEST(TimeRouteSession, AMissingNworkDirectoryEndsTheSessionWithTheDepositUndone) {
+  RouteSession run("door.cfg /NWORK=no/such/dir");
+  ASSERT_TRUE(run.started);
+  EXPECT_FALSE(run.Option(Deposit, "10\r"));
+  ASSERT_EQ(run.s.ErrorLog().size(), 1u);
+  EXPECT_NE(run.s.ErrorLog()[0].find("ERROR #  76"), std::string::npos) << run.s.ErrorLog()[0];
+  EXPECT_EQ(banktest::Accounts(run.s),
+            std::vector<AccountRecord>{banktest::Account("Ada Quill", 0, banktest::kToday, 0, 0)});
+  EXPECT_FALSE(run.s.HasFile("tempora.log"));
+}
+
+}  // namespace
+}  // namespace tempora

@@ -37,12 +37,24 @@ void ManualClock::SetTime(double secondsOfDay) {
   time_ = std::floor(time_ / kDay) * kDay + secondsOfDay;
 }
 
-void ManualClock::Advance(double seconds) { time_ += std::max(seconds, 0.0); }
+void ManualClock::Advance(double seconds) {
+  time_ += std::max(seconds, 0.0);
+  RunDueActions();
+}
+
+void ManualClock::RunDueActions() {
+  while (!actions_.empty() && actions_.begin()->first <= time_) {
+    std::function<void()> action = std::move(actions_.begin()->second);
+    actions_.erase(actions_.begin());
+    action();
+  }
+}
 
 double ManualClock::Now() { return std::fmod(time_, kDay); }
 
 std::string ManualClock::DateText() {
-  const auto days = std::chrono::days{static_cast<int>(std::floor(time_ / kDay))};
+  const double wall = time_ + wallOffset_;
+  const auto days = std::chrono::days{static_cast<int>(std::floor(wall / kDay))};
   const std::chrono::year_month_day ymd{startDate_ + days};
   char text[32];
   std::snprintf(text, sizeof text, "%02u-%02u-%04d", static_cast<unsigned>(ymd.month()),
@@ -51,7 +63,7 @@ std::string ManualClock::DateText() {
 }
 
 std::string ManualClock::TimeText() {
-  const int s = static_cast<int>(Now());
+  const int s = static_cast<int>(std::fmod(std::fmod(time_ + wallOffset_, kDay) + kDay, kDay));
   char text[32];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
   return text;
@@ -63,10 +75,12 @@ void ManualClock::CountWait() {
 }
 
 void ManualClock::JumpTo(double target) {
+  if (!actions_.empty()) target = std::min(target, std::max(actions_.begin()->first, time_));
   if (target > time_) {
     waited_ += target - time_;
     time_ = target;
   }
+  RunDueActions();
 }
 
 void ManualClock::WaitForInput(double seconds, Line* line, Keyboard* keyboard) {

@@ -7,7 +7,13 @@
 // Now() is that time folded into the day, and the date moves on at midnight.
 // The scripted line and keyboard schedule their arrivals on the same
 // timeline (Time()).
+//
+// StepWallClock moves only what DateText and TimeText show, as a
+// daylight-saving change or a step of the system clock does; Now(), the
+// measuring clock, runs on undisturbed.
 #include <chrono>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "machine/clock.h"
@@ -24,6 +30,12 @@ class ManualClock final : public Clock {
   void SetTime(double secondsOfDay);           // keeps the date
   void SetTime(int hour, int minute, int second) { SetTime(hour * 3600.0 + minute * 60 + second); }
   void Advance(double seconds);
+  // Moves the wall clock by `seconds` (negative: back) and nothing else.
+  void StepWallClock(double seconds) { wallOffset_ += seconds; }
+  // Runs `action` once, when the timeline reaches `time` (a wait ends there
+  // to run it): another node changing a file, the clock being stepped, in
+  // the middle of a session.
+  void At(double time, std::function<void()> action) { actions_.emplace(time, std::move(action)); }
 
   // The timeline: seconds since midnight of the start date (grows past 86400).
   double Time() const { return time_; }
@@ -44,9 +56,12 @@ class ManualClock final : public Clock {
  private:
   void JumpTo(double target);
   void CountWait();
+  void RunDueActions();
 
   std::chrono::sys_days startDate_;
   double time_ = 0;
+  double wallOffset_ = 0;
+  std::multimap<double, std::function<void()>> actions_;
   int waits_ = 0;
   int waitLimit_ = 1000000;
   double waited_ = 0;

@@ -49,7 +49,8 @@ void WriteDoorSysNode(const std::filesystem::path& sourceDir, const std::filesys
 }
 
 DoorOnPty::DoorOnPty(const std::filesystem::path& dir, const std::string& binary,
-                     const std::vector<std::string>& args, int rows, int cols) {
+                     const std::vector<std::string>& args, int rows, int cols,
+                     const std::vector<std::string>& environment) {
   std::vector<char*> argv{const_cast<char*>(binary.c_str())};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -63,6 +64,7 @@ DoorOnPty::DoorOnPty(const std::filesystem::path& dir, const std::string& binary
     for (const char* name : {"PCBDAT", "PCBDRIVE", "PCBDIR", "PCBNODE", "WCNODEID", "IRQ"}) {
       ::unsetenv(name);
     }
+    for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     ::execv(binary.c_str(), argv.data());
     ::_exit(127);

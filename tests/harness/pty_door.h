@@ -46,9 +46,14 @@ class DoorOnPty {
  public:
   DoorOnPty(const std::filesystem::path& dir, const std::string& binary, const std::string& arg)
       : DoorOnPty(dir, binary, std::vector<std::string>{arg}) {}
+  // `environment`: "NAME=value" entries added to the child's environment.
+  DoorOnPty(const std::filesystem::path& dir, const std::string& binary, const std::string& arg,
+            const std::vector<std::string>& environment)
+      : DoorOnPty(dir, binary, std::vector<std::string>{arg}, 0, 0, environment) {}
   // `rows` and `cols` above 0 give the pty that size (else it has none).
   DoorOnPty(const std::filesystem::path& dir, const std::string& binary,
-            const std::vector<std::string>& args, int rows = 0, int cols = 0);
+            const std::vector<std::string>& args, int rows = 0, int cols = 0,
+            const std::vector<std::string>& environment = {});
   ~DoorOnPty();
   DoorOnPty(const DoorOnPty&) = delete;
   DoorOnPty& operator=(const DoorOnPty&) = delete;

@@ -3,6 +3,7 @@
 #include "app/bank.h"
 #include "app/games/games.h"
 #include "app/games/wager.h"
+#include "app/settlement.h"
 #include "app/transactions.h"
 
 namespace tempora {
@@ -44,13 +45,22 @@ RandomSource& ReseededRandom(Bank& bank) {
 bool Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment) {
   const double before = bank.SessionAdjustment;
   bank.SessionAdjustment += adjustment;
-  if (bank.DeliverAdjustment(before) == Delivery::NotDelivered) {
+  // An overflow leaves every file as it was, not even created.
+  try {
+    bank.RoundedAdjustment();
+  } catch (const Fault&) {
+    bank.SessionAdjustment = before;
+    throw;
+  }
+  IntentLog intent = OpenIntentLog(bank);
+  const JournalEntry entry =
+      bank.JournalEntryFor(JournalEvent::Game, adjustment, wager, JournalName(play));
+  if (WriteSettlement(bank, intent, before, std::nullopt, entry) == Delivery::NotDelivered) {
     // The notice replaces whatever the game had drawn so far.
     bank.ClearWorkArea();
     ShowRefusal(bank, UndeliveredRefusal());
     return false;
   }
-  bank.Journal(JournalEvent::Game, adjustment, wager, JournalName(play));
   return true;
 }
 

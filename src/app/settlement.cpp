@@ -1,0 +1,102 @@
+#include "app/settlement.h"
+
+#include <filesystem>
+#include <span>
+
+#include "app/bank.h"
+#include "machine/fault.h"
+#include "machine/sysop_note.h"
+
+namespace tempora {
+namespace {
+
+// Recovery may run in another directory (the tool), so paths are absolute.
+std::string Absolute(const std::string& path) { return std::filesystem::absolute(path).string(); }
+
+std::string Text(std::span<const std::byte> bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+}  // namespace
+
+IntentLog OpenIntentLog(Bank& bank) {
+  const std::filesystem::path dir = std::filesystem::path(bank.accountFile.path()).parent_path();
+  return IntentLog::Open((dir / kIntentFileName).string(), bank.lockPatience);
+}
+
+Delivery WriteSettlement(Bank& bank, IntentLog& intent, double adjustmentBefore,
+                         const std::optional<AccountPart>& account, const JournalEntry& entry) {
+  bool delivered = false;
+  try {
+    // An overflow leaves everything as it was, the route not even begun.
+    const std::int16_t total = bank.RoundedAdjustment();
+    std::unique_ptr<TimeDelivery> delivery =
+        bank.route().Begin(bank.ReportedAdjustment, total - bank.ReportedAdjustment);
+    Intent change;
+    change.sequence = NewIntentSequence();
+    if (account) {
+      change.pieces.push_back(FilePiece{Absolute(bank.accountFile.path()),
+                                        static_cast<off_t>(account->held.recordNumber() - 1) *
+                                            static_cast<off_t>(kAccountRecordSize),
+                                        Text(EncodeAccountRecord(account->before)),
+                                        Text(EncodeAccountRecord(account->after))});
+    }
+    if (std::optional<FilePiece> piece = delivery->IntentPiece()) {
+      change.pieces.push_back(std::move(*piece));
+    }
+    change.journalPath = Absolute(std::string(kJournalFileName));
+    change.journalLine = FormatJournalLine(entry);
+
+    bool accountWritten = false;
+    // Puts the account record back and clears the intent: the change did
+    // not happen.
+    const auto takeBack = [&] {
+      if (accountWritten) {
+        account->held.Write(account->before);
+        bank.accountFile.Flush();
+      }
+      intent.Clear();
+    };
+    try {
+      intent.Begin(change);
+      if (account) {
+        account->held.Write(account->after);
+        accountWritten = true;
+      }
+      if (delivery->Deliver() == Delivery::NotDelivered) {
+        takeBack();
+        bank.SessionAdjustment = adjustmentBefore;
+        return Delivery::NotDelivered;
+      }
+    } catch (const Fault&) {
+      // The write's error is the one the session ends with, even if the
+      // undo cannot be written either.
+      try {
+        takeBack();
+      } catch (const Fault&) {
+      }
+      throw;
+    }
+    bank.ReportedAdjustment = total;
+    delivered = true;
+    // The record reaches the disk after the delivery: between the two
+    // writes there is no flush to die in. A failed flush ends the session;
+    // the intent stays, and the next session finds the change whole.
+    if (account) bank.accountFile.Flush();
+    try {
+      AppendJournalLine(change.journalPath, change.journalLine,
+                        DoorLockPatience(bank.door, kLockWaitLimit, false));
+    } catch (const std::exception& e) {
+      // The journal is the sysop's record beside the door, which never
+      // reads it: the change stands.
+      SysopNote(std::string("journal not written: ") + e.what());
+    }
+    intent.Clear();
+  } catch (const Fault&) {
+    if (!delivered) bank.SessionAdjustment = adjustmentBefore;
+    throw;
+  }
+  return Delivery::Delivered;
+}
+
+}  // namespace tempora

@@ -1,0 +1,108 @@
+// A caller who stops taking output: a socket whose far end no longer reads,
+// a serial line held by XOFF. The send gives up after the send time-out and
+// the carrier counts as lost; a slow caller who keeps reading does not.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "machine/serial_line.h"
+#include "machine/telnet_line.h"
+
+namespace tempora {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kTimeout = 0.5;
+const std::string kMegabyte(1 << 20, 'x');
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Reads `fd` until told to stop, pausing `pauseMs` after each read.
+class Reader {
+ public:
+  Reader(int fd, int pauseMs)
+      : thread_([this, fd, pauseMs] {
+          char buffer[65536];
+          while (!stop_) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 50) > 0 && read(fd, buffer, sizeof buffer) <= 0) return;
+            if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+          }
+        }) {}
+  ~Reader() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(SendTimeout, ASocketNobodyReadsIsLostAfterTheTimeOut) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  TelnetLine line(sv[0]);
+  line.SetSendTimeout(kTimeout);
+  ASSERT_EQ(line.OpenPort(), 0x1954);
+  const auto start = Clock::now();
+  line.SendPortText(kMegabyte);
+  const double took = SecondsSince(start);
+  EXPECT_TRUE(line.CarrierDropped());
+  EXPECT_GE(took, kTimeout * 0.9);
+  EXPECT_LT(took, kTimeout + 2);
+  // The descriptor is back to blocking, as the BBS handed it over.
+  EXPECT_EQ(fcntl(sv[0], F_GETFL) & O_NONBLOCK, 0);
+  close(sv[0]);
+  close(sv[1]);
+}
+
+TEST(SendTimeout, ASlowReaderKeepsTheLine) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  TelnetLine line(sv[0]);
+  line.SetSendTimeout(kTimeout);
+  ASSERT_EQ(line.OpenPort(), 0x1954);
+  {
+    Reader reader(sv[1], 100);
+    line.SendPortText(kMegabyte);
+    EXPECT_FALSE(line.CarrierDropped());
+  }
+  close(sv[0]);
+  close(sv[1]);
+}
+
+TEST(SendTimeout, XoffOnASerialLineIsLostAfterTheTimeOut) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  SerialLine line(ptsname(master));
+  line.SetSendTimeout(kTimeout);
+  ASSERT_EQ(line.OpenPort(), 0x1954);
+  {
+    // The caller reads all the while, but has said XOFF: the line's own
+    // flow control holds the output.
+    ASSERT_EQ(write(master, "\x13", 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Reader reader(master, 0);
+    const auto start = Clock::now();
+    line.SendPortText(kMegabyte);
+    EXPECT_TRUE(line.CarrierDropped());
+    EXPECT_LT(SecondsSince(start), kTimeout + 2);
+  }
+  line.ClosePort();
+  close(master);
+  close(slave);
+}
+
+}  // namespace
+}  // namespace tempora
