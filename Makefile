@@ -1,13 +1,15 @@
-# Front door to the CMake build. `make test` runs every test twice: in the
-# normal build and in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Front door to the CMake build. `make test` runs every test three times: in
+# the normal build, in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and in a clang build; and checks the formatting.
 BUILD      ?= build
 SAN_BUILD  ?= build-san
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
+CLANG_BUILD ?= build-clang
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps test-deps web-deps test test-plain test-san demo demo-web bench soak fuzz install uninstall clean
+.PHONY: all deps test-deps web-deps test test-plain test-san test-clang check-format demo demo-web bench soak fuzz install uninstall clean
 
 all: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORA_WERROR=ON
@@ -33,7 +35,15 @@ test-san: test-deps web-deps
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-test: test-plain test-san
+test-clang: test-deps web-deps
+	CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEMPORA_WERROR=ON
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+check-format: test-deps
+	./scripts/check-format.sh
+
+test: check-format test-plain test-san test-clang
 
 demo: all
 	mkdir -p data/demo/nwork
@@ -65,4 +75,4 @@ uninstall:
 	cmake -DMANIFEST=$(BUILD)/install_manifest.txt -DDIRS=$(BUILD)/install_dirs.txt -P tools/uninstall.cmake
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD)

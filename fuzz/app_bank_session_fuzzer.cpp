@@ -9,9 +9,9 @@
 // time-out ends the session. Whatever is typed, the program ends in order:
 // exit code 0, no error logged, the drop file written back, one whole
 // account record whose balance keeps within 0 and the maximum and moved by
-// exactly the day's net deposits (when the day stays the same). The two daily counts are net counts (a
-// deposit raises one and lowers the other), so they keep their sum and
-// neither passes its daily limit.
+// exactly the day's net deposits (when the day stays the same). The two daily counts are net counts
+// (a deposit raises one and lowers the other), so they keep their sum and neither passes its daily
+// limit.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> doorSys = tempora::test::DoorSysLines();
   doorSys[19] = ansi ? "GR" : "NG";
   doorSys[32] = s.dir().string();  // the BBS main directory: doors.tmp in <dir>/nwork
-  s.WriteFile("door.cfg", tempora::test::ConfigText("DOOR.SYS", "Quill BBS",
-                                                    "300\r\n10\r\n60\r\n60\r\nS\r\n"));
+  s.WriteFile("door.cfg",
+              tempora::test::ConfigText("DOOR.SYS", "Quill BBS", "300\r\n10\r\n60\r\n60\r\nS\r\n"));
   s.WriteFile("DOOR.SYS", tempora::test::CrLfLines(doorSys));
   std::filesystem::create_directory(s.dir() / "nwork");
   for (const auto& [name, bytes] : DisplayFiles()) s.WriteFile(name, bytes);
@@ -97,14 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (s.ReadFile("DOOR.SYS") == doorSysBefore) __builtin_trap();
   const std::string accounts = s.ReadFile("tempora.dat").value_or("");
   if (accounts.size() != tempora::kAccountRecordSize) __builtin_trap();
-  const auto record = tempora::DecodeAccountRecord(
-      std::span<const std::byte, tempora::kAccountRecordSize>(
+  const auto record =
+      tempora::DecodeAccountRecord(std::span<const std::byte, tempora::kAccountRecordSize>(
           reinterpret_cast<const std::byte*>(accounts.data()), tempora::kAccountRecordSize));
   if (record.balance < 0 || record.balance > kMaxBalance) __builtin_trap();
   const int balanceBefore = banked ? kBankedBalance : 0;
   const int depositedBefore = banked ? kBankedDeposited : 0;
-  if (!nearMidnight &&
-      record.balance - balanceBefore != record.depositedToday - depositedBefore)
+  if (!nearMidnight && record.balance - balanceBefore != record.depositedToday - depositedBefore)
     __builtin_trap();
   if (record.depositedToday + record.withdrawnToday != 0) __builtin_trap();
   if (record.depositedToday > kMaxPerDay || record.withdrawnToday > kMaxPerDay) __builtin_trap();

@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (accounts.size() % tempora::kAccountRecordSize != 0) __builtin_trap();
   if (!s.ErrorLog().empty()) return 0;
   if (accounts.size() != tempora::kAccountRecordSize) __builtin_trap();
-  const auto record = tempora::DecodeAccountRecord(
-      std::span<const std::byte, tempora::kAccountRecordSize>(
+  const auto record =
+      tempora::DecodeAccountRecord(std::span<const std::byte, tempora::kAccountRecordSize>(
           reinterpret_cast<const std::byte*>(accounts.data()), tempora::kAccountRecordSize));
   if (record.balance < 0 || record.balance > kMaxBalance) __builtin_trap();
   return 0;

@@ -26,8 +26,8 @@ std::string WithoutSgr(std::string_view styled) {
   for (std::size_t i = 0; i < styled.size(); ++i) {
     if (styled[i] == '\x1b' && i + 1 < styled.size() && styled[i + 1] == '[') {
       std::size_t j = i + 2;
-      while (j < styled.size() && (std::isdigit(static_cast<unsigned char>(styled[j])) ||
-                                   styled[j] == ';'))
+      while (j < styled.size() &&
+             (std::isdigit(static_cast<unsigned char>(styled[j])) || styled[j] == ';'))
         ++j;
       if (j < styled.size() && styled[j] == 'm') {
         i = j;
@@ -63,9 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   record.ansiActive = data[0] & 1 ? -1 : 0;
   record.ansiAvailable = data[0] & 2 ? -1 : 0;
 
-  const tempora::CodedText coded = tempora::ApplyColourCodes(
-      text, {.fore = style.fore, .back = style.back, .blink = style.blink != 0,
-             .codes = style.codes != 0, .literal = literal, .monochrome = false});
+  const tempora::CodedText coded = tempora::ApplyColourCodes(text, {.fore = style.fore,
+                                                                    .back = style.back,
+                                                                    .blink = style.blink != 0,
+                                                                    .codes = style.codes != 0,
+                                                                    .literal = literal,
+                                                                    .monochrome = false});
   if (style.codes == 0 && coded.plain != text) __builtin_trap();
   if (coded.plain.size() > text.size()) __builtin_trap();
   if (!literal && text.find_first_of("\x1b*%") == std::string_view::npos &&

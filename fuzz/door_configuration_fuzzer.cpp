@@ -42,11 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (!Trimmed(config.bbsName) || !Trimmed(config.sysopFirstName) ||
-      !Trimmed(config.sysopLastName) || config.dropFilePath.find_first_of("\r\n") != std::string::npos)
+      !Trimmed(config.sysopLastName) ||
+      config.dropFilePath.find_first_of("\r\n") != std::string::npos)
     __builtin_trap();
   if (config.tail.size() > bytes.size() || !bytes.ends_with(config.tail)) __builtin_trap();
   const tempora::DropFileKind kind = tempora::KindForPath(config.dropFilePath);
-  if (kind != tempora::DropFileKind::GtuserBbs && (config.gtuserPort != 0 || config.gtuserNode != 0))
+  if (kind != tempora::DropFileKind::GtuserBbs &&
+      (config.gtuserPort != 0 || config.gtuserNode != 0))
     __builtin_trap();
   try {
     const tempora::BankSettings settings = tempora::ParseBankSettings(config.tail);

@@ -1,12 +1,9 @@
 #include "app/journal.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 
 #include "app/games/games.h"
 #include "machine/fault.h"
@@ -155,15 +152,7 @@ void AppendJournalLine(const std::string& path, std::string_view line,
     RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0, patience);
     // O_APPEND puts every write at the current end; the lock keeps another
     // node's line from landing between the pieces of a short write.
-    std::size_t done = 0;
-    while (done < line.size()) {
-      ssize_t n = ::write(fd.get(), line.data() + done, line.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw Fault(ErrorNumberFromErrno(errno), 0, path + ": " + std::strerror(errno));
-      }
-      done += static_cast<std::size_t>(n);
-    }
+    WriteFull(fd.get(), line, 0, path);
   }
   fd.Close();
 }

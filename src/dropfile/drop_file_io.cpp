@@ -41,18 +41,6 @@ class TempFile {
 };
 
 // Writes all of `bytes` to `fd` (EINTR retried).
-void WriteAll(int fd, std::string_view bytes, int location) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(location, "cannot write drop file");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 // The file a symbolic link leads to (the path itself when it is no link or
 // leads nowhere): the drop file is written there, and the link stays.
 std::string LinkTarget(const std::string& path) {
@@ -67,7 +55,7 @@ std::string LinkTarget(const std::string& path) {
 void RewriteInPlace(const std::string& path, std::string_view bytes, int location) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) ThrowErrno(location, "cannot open drop file");
-  WriteAll(fd.get(), bytes, location);
+  WriteFull(fd.get(), bytes, location, "cannot write drop file");
   if (::fsync(fd.get()) != 0) ThrowErrno(location, "cannot flush drop file");
   if (::close(fd.Release()) != 0) ThrowErrno(location, "cannot close drop file");
 }
@@ -117,7 +105,7 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
   }
   if (::fchmod(fd.get(), mode) != 0) ThrowErrno(location, "cannot set drop file mode");
 
-  WriteAll(fd.get(), bytes, location);
+  WriteFull(fd.get(), bytes, location, "cannot write drop file");
   if (::fsync(fd.get()) != 0) ThrowErrno(location, "cannot flush drop file");
   if (::close(fd.Release()) != 0) ThrowErrno(location, "cannot close drop file");
   if (::rename(temp.path().c_str(), host.c_str()) != 0)

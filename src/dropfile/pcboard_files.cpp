@@ -19,24 +19,13 @@
 namespace tempora::pcboard_detail {
 namespace {
 
-[[noreturn]] void ThrowErrno(int location, std::string_view path) {
-  const int e = errno;
-  throw Fault(ErrorNumberFromErrno(e), location, std::string(path) + ": " + std::to_string(e));
-}
-
 UniqueFd OpenOrThrow(std::string_view bbsPath, int flags, int location) {
   if (bbsPath.empty()) throw Fault(err::FileNotFound, location, "empty path");
-  const std::string path = OpenablePath(bbsPath);
-  int fd;
   // O_NONBLOCK: a FIFO in the file's place is refused below, not waited on.
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowErrno(location, path);
-  UniqueFd file(fd);
+  UniqueFd file = OpenFile(OpenablePath(bbsPath), flags | O_NONBLOCK, 0, location);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-    throw Fault(err::FileNotFound, location, path + ": not a regular file");
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    throw Fault(err::FileNotFound, location, std::string(bbsPath) + ": not a regular file");
   return file;
 }
 
@@ -56,33 +45,13 @@ std::vector<std::byte> ReadAt(std::string_view bbsPath, std::size_t offset, std:
                               int location) {
   UniqueFd fd = OpenOrThrow(bbsPath, O_RDONLY, location);
   std::vector<std::byte> bytes(size);
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n =
-        ::pread(fd.get(), bytes.data() + got, size - got, static_cast<off_t>(offset + got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(location, bbsPath);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
+  bytes.resize(PreadFull(fd.get(), bytes, static_cast<off_t>(offset), location, bbsPath));
   return bytes;
 }
 
 void WriteAt(std::string_view bbsPath, std::size_t offset, ByteView bytes, int location) {
   UniqueFd fd = OpenOrThrow(bbsPath, O_WRONLY, location);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(location, bbsPath);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  PwriteFull(fd.get(), bytes, static_cast<off_t>(offset), location, bbsPath);
 }
 
 std::string ReadLeadingLines(std::string_view bbsPath, std::size_t lines, int location) {
@@ -91,14 +60,10 @@ std::string ReadLeadingLines(std::string_view bbsPath, std::size_t lines, int lo
   char chunk[4096];
   std::size_t ends = 0;  // line ends seen so far
   for (;;) {
-    const ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(location, bbsPath);
-    }
+    const std::size_t n = ReadSome(fd.get(), chunk, location, bbsPath);
     if (n == 0) break;
-    text.append(chunk, static_cast<std::size_t>(n));
-    for (ssize_t i = 0; i < n; ++i) {
+    text.append(chunk, n);
+    for (std::size_t i = 0; i < n; ++i) {
       if (chunk[i] == '\r' || chunk[i] == '\n') ++ends;
     }
     // A CR LF pair counts twice above, so this errs on reading a little more.

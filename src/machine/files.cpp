@@ -14,8 +14,20 @@
 namespace tempora {
 namespace {
 
-[[noreturn]] void ThrowErrno(int e, const std::string& what) {
-  throw Fault(ErrorNumberFromErrno(e), 0, what + ": " + std::strerror(e));
+[[noreturn]] void ThrowErrno(int e, std::string_view what, int location = 0) {
+  throw Fault(ErrorNumberFromErrno(e), location, std::string(what) + ": " + std::strerror(e));
+}
+
+// A test seam: the system calls every transfer below goes through.
+constinit FileCalls gCalls{::read, ::write, ::pread, ::pwrite};
+
+// The one place a call interrupted by a signal is made again.
+template <class Call>
+auto Retried(Call call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
 }
 
 #if defined(__linux__) && !defined(F_OFD_SETLKW)
@@ -122,54 +134,69 @@ RangeLock::~RangeLock() {
   ::fcntl(fd_, kSetLock, &lock);
 }
 
-UniqueFd OpenFile(const std::string& path, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
+FileCalls SystemFileCalls() { return {::read, ::write, ::pread, ::pwrite}; }
+
+FileCalls SetFileCalls(const FileCalls& calls) { return std::exchange(gCalls, calls); }
+
+UniqueFd OpenFile(const std::string& path, int flags, mode_t mode, int location) {
+  const int fd = Retried([&] { return ::open(path.c_str(), flags | O_CLOEXEC, mode); });
   if (fd < 0) {
     int e = errno;
     // A creating open fails with ENOENT only when a directory on the way is
     // missing: that is "path not found", not "file not found".
     if (e == ENOENT && (flags & O_CREAT))
-      throw Fault(err::PathNotFound, 0, path + ": " + std::strerror(e));
-    ThrowErrno(e, path);
+      throw Fault(err::PathNotFound, location, path + ": " + std::strerror(e));
+    ThrowErrno(e, path, location);
   }
   return UniqueFd(fd);
 }
 
-std::size_t PreadFull(int fd, std::span<std::byte> buffer, off_t offset) {
+std::size_t ReadSome(int fd, std::span<char> buffer, int location, std::string_view what) {
+  const ssize_t n = Retried([&] { return gCalls.read(fd, buffer.data(), buffer.size()); });
+  if (n < 0) ThrowErrno(errno, what, location);
+  return static_cast<std::size_t>(n);
+}
+
+std::size_t PreadFull(int fd, std::span<std::byte> buffer, off_t offset, int location,
+                      std::string_view what) {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t n =
-        ::pread(fd, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, "read");
-    }
+    const ssize_t n = Retried([&] {
+      return gCalls.pread(fd, buffer.data() + done, buffer.size() - done,
+                          offset + static_cast<off_t>(done));
+    });
+    if (n < 0) ThrowErrno(errno, what, location);
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   return done;
 }
 
-void PwriteFull(int fd, std::span<const std::byte> buffer, off_t offset) {
+void PwriteFull(int fd, std::span<const std::byte> buffer, off_t offset, int location,
+                std::string_view what) {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    ssize_t n =
-        ::pwrite(fd, buffer.data() + done, buffer.size() - done, offset + static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, "write");
-    }
+    const ssize_t n = Retried([&] {
+      return gCalls.pwrite(fd, buffer.data() + done, buffer.size() - done,
+                           offset + static_cast<off_t>(done));
+    });
+    if (n < 0) ThrowErrno(errno, what, location);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void WriteFull(int fd, std::string_view bytes, int location, std::string_view what) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        Retried([&] { return gCalls.write(fd, bytes.data() + done, bytes.size() - done); });
+    if (n < 0) ThrowErrno(errno, what, location);
     done += static_cast<std::size_t>(n);
   }
 }
 
 void DataSync(int fd) {
-  while (::fdatasync(fd) != 0) {
-    if (errno != EINTR) ThrowErrno(errno, "fdatasync");
-  }
+  if (Retried([&] { return ::fdatasync(fd); }) != 0) ThrowErrno(errno, "fdatasync");
 }
 
 off_t FileLength(int fd) {
@@ -181,21 +208,16 @@ off_t FileLength(int fd) {
 std::string ReadWholeFile(const std::string& path, int location, std::size_t limit) {
   // O_NONBLOCK: a FIFO in the file's place must not hold the open up; it is
   // refused below with the other files that are not regular.
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd) throw Fault(ErrorNumberFromErrno(errno), location, path + ": cannot open");
+  UniqueFd fd = OpenFile(path, O_RDONLY | O_NONBLOCK, 0, location);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
     throw Fault(err::FileNotFound, location, path + ": not a regular file");
   std::string bytes;
   char buffer[65536];
   while (bytes.size() < limit) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Fault(ErrorNumberFromErrno(errno), location, path + ": cannot read");
-    }
+    const std::size_t n = ReadSome(fd.get(), buffer, location, path);
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    bytes.append(buffer, n);
   }
   if (bytes.size() > limit) bytes.resize(limit);
   return bytes;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tempora {
@@ -76,21 +77,43 @@ class RangeLock {
   off_t length_;
 };
 
-// Opens with open(2) flags and mode; throws Fault with the errno's error
-// number on failure (error 76 when O_CREAT fails because a directory on the
-// path is missing).
-UniqueFd OpenFile(const std::string& path, int flags, mode_t mode = 0666);
+// The helpers below are the door's one way to files: each retries EINTR and
+// carries on after a short transfer, and throws a failure as Fault with the
+// errno's error number, the `location` given (0 when none) and a message
+// naming `what` (a path or the operation).
 
-// Whole-buffer positional I/O, EINTR and short transfers handled. PreadFull
-// returns the bytes read (fewer only at end of file). Failures throw Fault.
-std::size_t PreadFull(int fd, std::span<std::byte> buffer, off_t offset);
-void PwriteFull(int fd, std::span<const std::byte> buffer, off_t offset);
+// Opens with open(2) flags and mode (error 76 when O_CREAT fails because a
+// directory on the path is missing).
+UniqueFd OpenFile(const std::string& path, int flags, mode_t mode = 0666, int location = 0);
+
+// One read of up to buffer.size() bytes; 0 at end of file.
+std::size_t ReadSome(int fd, std::span<char> buffer, int location, std::string_view what);
+// Whole-buffer I/O. PreadFull returns the bytes read (fewer only at end of
+// file).
+std::size_t PreadFull(int fd, std::span<std::byte> buffer, off_t offset, int location = 0,
+                      std::string_view what = "read");
+void PwriteFull(int fd, std::span<const std::byte> buffer, off_t offset, int location = 0,
+                std::string_view what = "write");
+// At the descriptor's offset (at the end for O_APPEND).
+void WriteFull(int fd, std::string_view bytes, int location, std::string_view what);
 void DataSync(int fd);
 off_t FileLength(int fd);
 
-// The file at `path` from its start, at most `limit` bytes (EINTR retried).
-// Failures throw Fault with the errno's error number at `location`.
+// The file at `path` from its start, at most `limit` bytes.
 std::string ReadWholeFile(const std::string& path, int location,
                           std::size_t limit = static_cast<std::size_t>(-1));
+
+// The system calls under the helpers. Tests put their own in place to make
+// a call fail with EINTR or ENOSPC, or move fewer bytes than asked.
+struct FileCalls {
+  ssize_t (*read)(int fd, void* buffer, std::size_t size);
+  ssize_t (*write)(int fd, const void* buffer, std::size_t size);
+  ssize_t (*pread)(int fd, void* buffer, std::size_t size, off_t offset);
+  ssize_t (*pwrite)(int fd, const void* buffer, std::size_t size, off_t offset);
+};
+// The calls the helpers make from now on; returns those they made so far.
+FileCalls SetFileCalls(const FileCalls& calls);
+// The operating system's own.
+FileCalls SystemFileCalls();
 
 }  // namespace tempora

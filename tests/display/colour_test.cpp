@@ -5,24 +5,25 @@
 #include "display/colour_codes.h"
 #include "display/display.h"
 #include "display/number_text.h"
+#include "machine/console.h"
+#include "machine/helpers.h"
 
 #define ESC "\x1b"
 
 namespace tempora {
 namespace {
 
-TEST(ColourSequence, FragmentsForEveryColour) {
-  const char* const fore[16] = {"[0;30;", "[0;34;", "[0;32;", "[0;36;", "[0;31;", "[0;35;",
-                                "[0;33;", "[0;37;", "[1;30;", "[1;34;", "[1;32;", "[1;36;",
-                                "[1;31;", "[1;35;", "[1;33;", "[1;37;"};
-  const char* const back[8] = {"40m", "44m", "42m", "46m", "41m", "45m", "43m", "47m"};
+// Each colour's fragments, read back through the console's ANSI
+// interpreter, give the cell that colour.
+TEST(ColourSequence, EveryColourReadsBackAsItsAttribute) {
   for (int f = 0; f < 16; ++f) {
-    SCOPED_TRACE(f);
-    EXPECT_EQ(Display::ColourSequence(f, 0).fore, ESC + std::string(fore[f]));
-  }
-  for (int b = 0; b < 8; ++b) {
-    SCOPED_TRACE(b);
-    EXPECT_EQ(Display::ColourSequence(7, b).back, back[b]);
+    for (int b = 0; b < 8; ++b) {
+      SCOPED_TRACE(std::to_string(f) + " on " + std::to_string(b));
+      const ColourFragments fragments = Display::ColourSequence(f, b);
+      Console console;
+      console.Write(fragments.fore + fragments.back + "X");
+      EXPECT_EQ(console.Cells().at(1, 1).attr, MakeAttribute(f, b));
+    }
   }
   for (int other : {-1, 16, 28, 32767}) {
     SCOPED_TRACE(other);

@@ -1,8 +1,8 @@
-#include "display/number_text.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "display/number_text.h"
 
 namespace tempora {
 namespace {

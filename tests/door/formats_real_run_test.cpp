@@ -233,9 +233,10 @@ TEST(FormatsRealRunTest, EveryFormatReachesTheMenuQuitsAndIsWrittenBackByItsWrit
 
     for (const auto& [name, bytes] : original) {
       SCOPED_TRACE(name);
+      const std::string& file = name;  // a lambda may not capture a structured binding (C++17)
       const bool written =
           std::find_if(format.written.begin(), format.written.end(),
-                       [&](const char* w) { return name == w; }) != format.written.end();
+                       [&](const char* w) { return file == w; }) != format.written.end();
       if (!written) {
         EXPECT_EQ(left.at(name), bytes) << "not the writer's file";
         EXPECT_EQ(Inode(dir.path() / name), inodes[name]);

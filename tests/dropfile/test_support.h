@@ -13,8 +13,9 @@
 
 #include "dropfile/drop_file.h"
 #include "dropfile/session_record.h"
-#include "dropfile/time_keeping.h"
 #include "dropfile/text_lines.h"
+#include "dropfile/time_keeping.h"
+#include "harness/temp_dir.h"
 #include "machine/clock.h"
 
 namespace tempora::testing {
@@ -40,27 +41,7 @@ class StoppedClock : public Clock {
   std::string time_;
 };
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it at the end of the test.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tempora-dropfile-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using ScratchDir = test::TempDir;
 
 inline std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -23,23 +23,10 @@
 #include "harness/manual_clock.h"
 #include "harness/scripted_keyboard.h"
 #include "harness/scripted_line.h"
+#include "harness/temp_dir.h"
 #include "machine/console.h"
 
 namespace tempora::test {
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Makes `dir` the current directory until the object goes.
 class ScopedChdir {

@@ -18,8 +18,8 @@ inline std::string DrainPty(int master) {
   static constexpr std::string_view kMarker = "\x02<drained>\x03";
   const int slave = ::open(ptsname(master), O_WRONLY | O_NOCTTY);
   if (slave < 0) return {};
-  const bool marked = ::write(slave, kMarker.data(), kMarker.size()) ==
-                      static_cast<ssize_t>(kMarker.size());
+  const bool marked =
+      ::write(slave, kMarker.data(), kMarker.size()) == static_cast<ssize_t>(kMarker.size());
   ::close(slave);
   std::string out;
   char buf[4096];

@@ -39,7 +39,10 @@ struct Hostile {
 // typed for the sysop) or reach outside the screen.
 const std::vector<Hostile>& HostileSequences() {
   static const std::vector<Hostile> table = {
-      {"window title", ESC "]0;owned" "\x07", ESC "]0;"},
+      {"window title",
+       ESC "]0;owned"
+           "\x07",
+       ESC "]0;"},
       {"title ended by ST", ESC "]2;owned" ESC "\\", ESC "]2;"},
       {"full reset", ESC "c", ESC "c"},
       {"device status report", ESC "[6n", ESC "[6n"},
@@ -51,7 +54,11 @@ const std::vector<Hostile>& HostileSequences() {
       {"device control string", ESC "P$q\"p" ESC "\\", ESC "P"},
       {"line-drawing charset", ESC "(0", ESC "(0"},
       {"application keypad", ESC "=", ESC "="},
-      {"eight-bit CSI", "\x9b" "2J", "\x9b" "2J"},
+      {"eight-bit CSI",
+       "\x9b"
+       "2J",
+       "\x9b"
+       "2J"},
   };
   return table;
 }
@@ -89,10 +96,11 @@ TEST(TerminalCallerBytesTest, CallersSequencesChangeOnlyTheEmulatedCells) {
   // Sequences the console's driver does act on: they move and colour the
   // emulated cells, and the terminal shows the cells that result.
   console.Write(ESC "[2J" ESC "[10;70H" ESC "[5;44;33mcell text" ESC "[s" ESC "[1;1H" ESC "[K" ESC
-                     "[u!");
+                    "[u!");
   all += Drain(master);
 
-  const std::string file = ::testing::TempDir() + "tempora-caller-bytes-" + std::to_string(getpid()) + ".out";
+  const std::string file =
+      ::testing::TempDir() + "tempora-caller-bytes-" + std::to_string(getpid()) + ".out";
   std::ofstream(file, std::ios::binary) << all;
   int status = 0;
   const std::vector<std::string> pyte = PyteRows("--terminal " + file, &status);

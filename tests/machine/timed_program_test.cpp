@@ -77,8 +77,8 @@ TEST(TimedProgram, EachEndIsToldApart) {
   EXPECT_EQ(missing.code, ENOENT);
   // A name without a slash is a path from the current directory: PATH is
   // not searched.
-  EXPECT_EQ(RunTimedProgram({"sh"}, 5).outcome, fs::exists("sh") ? Outcome::Exited
-                                                                   : Outcome::NotStarted);
+  EXPECT_EQ(RunTimedProgram({"sh"}, 5).outcome,
+            fs::exists("sh") ? Outcome::Exited : Outcome::NotStarted);
 }
 
 TEST(TimedProgram, ArgumentsArriveAsGivenWithNoShellBetween) {
@@ -115,10 +115,10 @@ TEST(TimedProgram, TheDoorsDescriptorsAndInputStayTheDoors) {
   const int open = ::open((dir / "held").c_str(), O_CREAT | O_RDWR, 0600);  // no close-on-exec
   ASSERT_GE(open, 3);
   const std::string fd = std::to_string(open);
-  const ProgramRun run = RunTimedProgram(
-      {Script(dir / "program",
-              "if [ -e /proc/self/fd/" + fd + " ]; then echo inherited; fi; cat; echo done")},
-      5);
+  const ProgramRun run =
+      RunTimedProgram({Script(dir / "program", "if [ -e /proc/self/fd/" + fd +
+                                                   " ]; then echo inherited; fi; cat; echo done")},
+                      5);
   ::close(open);
   EXPECT_TRUE(run.Succeeded());
   EXPECT_EQ(run.output, "done\n") << "no descriptor of the door, input from /dev/null";

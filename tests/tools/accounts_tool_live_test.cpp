@@ -11,6 +11,7 @@
 
 #include "app/account_file.h"
 #include "app/account_test_support.h"
+#include "harness/blocked_lock.h"
 #include "tools/tool_runner.h"
 
 namespace tempora {
@@ -77,23 +78,6 @@ class DoorProcess {
   int status_ = 0;
 };
 
-// Polls /proc/locks until some process waits for a lock of `path`.
-bool WaitForBlockedLock(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
-  for (int attempt = 0; attempt < 20000; ++attempt) {
-    std::ifstream locks("/proc/locks");
-    std::string line;
-    while (std::getline(locks, line)) {
-      if (line.find(" -> ") != std::string::npos && line.find(inode) != std::string::npos)
-        return true;
-    }
-    std::this_thread::yield();
-  }
-  return false;
-}
-
 TEST(AccountsToolLive, WaitsForTheCallersSessionThenGoesOn) {
   ScratchDir dir;
   const std::string path = dir.File("tempora.dat");
@@ -134,7 +118,7 @@ TEST(AccountsToolLive, ReadsWaitOutADoorsFindOrCreate) {
   RunningTool exported(dir.path().string(), {"export", "--csv"}, "");
   // The export blocks on the file lock: the kernel lists its request as
   // waiting ("->") on the file's inode.
-  ASSERT_TRUE(WaitForBlockedLock(path));
+  ASSERT_TRUE(test::AwaitBlockedLock(path));
   EXPECT_TRUE(exported.StillRunning());
   ASSERT_EQ(door.End(), 0);
   const testing::ToolResult result = exported.Finish();
