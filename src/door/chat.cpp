@@ -55,7 +55,7 @@ void SysopChat(Door& door) {
   display.PutText("Sysop CHAT active at " + start.text,
                   {.fore = 15, .back = 0, .row = 1, .col = 1, .lineEnd = 1});
 
-  door.ChatActive = 1;
+  door.ChatActive = true;
   display.CursorRow = kFirstChatRow;
   display.CursorCol = 1;
   ChatLines(door);
@@ -71,7 +71,7 @@ void SysopChat(Door& door) {
   record.sysopTimeAdjust = SysopAdjusted(adjusted);
   display.RefreshStatus();
 
-  door.ChatActive = 0;
+  door.ChatActive = false;
   record.localDisplay = localDisplay;
   if (localDisplay == 0) {
     Console& console = door.machine().console;

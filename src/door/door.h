@@ -86,12 +86,12 @@ class Door {
   std::string LastInput;
   std::int16_t LastKeyCode = 0;
   double LastKeyTime = 0;
-  int KeepLineOpen = 0;
-  int ChatActive = 0;
-  int useFossil = 0;
+  bool KeepLineOpen = false;
+  bool ChatActive = false;
+  bool useFossil = false;
   int irqNumber = 0;
   int carrierTrapArmed = 0;
-  int startedLocal = 0;  // "LOCAL" on the command line
+  bool startedLocal = false;  // "LOCAL" on the command line
   // The caller's terminal speaks UTF-8 ("/UTF8"): the line is wrapped in a
   // layer that converts, and InputLine takes the PC letters it yields.
   bool utf8Caller = false;

@@ -133,7 +133,7 @@ std::string Door::ReadRemoteKey() {
   for (;;) {
     const int c = line_->ReadPortChar();
     if (c == 0) return {};
-    if (useFossil == 1 && c == '*') return {};
+    if (useFossil && c == '*') return {};
     const char key = callerKeys_.Take(static_cast<unsigned char>(c), machine_.clock.Now());
     if (key == 0) continue;
     std::string text(1, key);
@@ -309,7 +309,7 @@ std::string Door::InputLine(const InputOptions& options) {
     if (!local.empty()) {
       LastKeyTime = static_cast<double>(SecondsOfDay());
       SetKeyCode(local);
-      if (ChatActive == 1 && local == kEscKey) {
+      if (ChatActive && local == kEscKey) {
         LastInput = kEscKey;
         return LastInput;
       }
@@ -318,8 +318,8 @@ std::string Door::InputLine(const InputOptions& options) {
     if (remote.empty() && local.empty() && !refreshed) WaitForKeys();
   }
 
-  if (KeepLineOpen == 1) {
-    KeepLineOpen = 0;
+  if (KeepLineOpen) {
+    KeepLineOpen = false;
   } else {
     display.NewLines(1);
   }

@@ -15,7 +15,7 @@ InterruptedPrompt InterruptedPrompt::Save(Door& door) {
   // without a line end, and the prompt, robbed of its flag, would end with
   // one and scroll the redrawn screen.
   saved.keepLineOpen_ = door.KeepLineOpen;
-  door.KeepLineOpen = 0;
+  door.KeepLineOpen = false;
   return saved;
 }
 

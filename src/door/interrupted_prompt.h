@@ -26,7 +26,7 @@ class InterruptedPrompt {
   int row_ = 1;
   int col_ = 1;
   std::string typed_;
-  int keepLineOpen_ = 0;
+  bool keepLineOpen_ = false;
 };
 
 }  // namespace tempora

@@ -12,30 +12,51 @@ namespace {
 constexpr int kPromptRow = kLastTextRow;
 constexpr int kRedrawnCells = kPromptRow * kScreenCols;  // rows 1 to 23
 
-}  // namespace
+// A continue prompt's two texts: the ANSI caller's, centred on the prompt
+// row with its colour codes (the row cleared first or not), and the plain
+// caller's, on a line of its own.
+struct PromptTexts {
+  std::string_view ansi;
+  bool clearAnsiRow;
+  std::string plain;
+  int plainLineEnd;
+};
 
-void Door::WaitForEnter() {
-  if (display.CursorRow == kPromptRow) display.NewLines(1);
-  const bool ansi = record.ansiActive == -1;
-  int row = 0;
-  int col = 0;
+// Shows the prompt and reads the answer; for an ANSI caller the prompt row
+// is cleared again afterwards and the cursor put back where it was.
+std::string AskOnPromptRow(Door& door, const PromptTexts& texts, const InputOptions& answer) {
+  Display& display = door.display;
+  const bool ansi = door.record.ansiActive == -1;
+  const int row = display.CursorRow;
+  const int col = display.CursorCol;
   if (ansi) {
-    row = display.CursorRow;
-    col = display.CursorCol;
-    display.ClearToEol(kPromptRow, 1, 0);
-    display.PutText(" Press <%}ENTER}> to Continue ",
+    if (texts.clearAnsiRow) display.ClearToEol(kPromptRow, 1, 0);
+    display.PutText(texts.ansi,
                     {.fore = 12, .back = 0, .row = kPromptRow, .col = 1, .centre = 1, .codes = 1});
   } else {
     if (display.CursorRow < kPromptRow) display.NewLines(1);
-    display.PutText(std::string(27, ' ') + " Press <ENTER> to Continue ", {.fore = 15, .back = 0});
+    display.PutText(texts.plain, {.fore = 15, .back = 0, .lineEnd = texts.plainLineEnd});
   }
-  KeepLineOpen = 1;
-  InputLine({.maxLength = 80, .echo = false});
+  door.KeepLineOpen = true;
+  const std::string typed = door.InputLine(answer);
   if (ansi) {
     display.ClearToEol(kPromptRow, 1, 0);
     display.CursorRow = row;
     display.CursorCol = col;
   }
+  return typed;
+}
+
+}  // namespace
+
+void Door::WaitForEnter() {
+  if (display.CursorRow == kPromptRow) display.NewLines(1);
+  AskOnPromptRow(*this,
+                 {.ansi = " Press <%}ENTER}> to Continue ",
+                  .clearAnsiRow = true,
+                  .plain = std::string(27, ' ') + " Press <ENTER> to Continue ",
+                  .plainLineEnd = 0},
+                 {.maxLength = 80, .echo = false});
 }
 
 bool Door::WaitForEnterOrExit() {
@@ -44,26 +65,13 @@ bool Door::WaitForEnterOrExit() {
   } else {
     display.ClearToEol(kPromptRow, 1, 0);
   }
-  const bool ansi = record.ansiActive == -1;
-  int row = 0;
-  int col = 0;
-  if (ansi) {
-    row = display.CursorRow;
-    col = display.CursorCol;
-    display.PutText(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
-                    {.fore = 12, .back = 0, .row = kPromptRow, .col = 1, .centre = 1, .codes = 1});
-  } else {
-    if (display.CursorRow < kPromptRow) display.NewLines(1);
-    display.PutText(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
-                    {.fore = 15, .back = 0, .lineEnd = 1});
-  }
-  KeepLineOpen = 1;
-  const std::string typed = InputLine({.maxLength = 1, .returnAtMax = true, .echo = false});
-  if (ansi) {
-    display.ClearToEol(kPromptRow, 1, 0);
-    display.CursorRow = row;
-    display.CursorCol = col;
-  }
+  const std::string typed =
+      AskOnPromptRow(*this,
+                     {.ansi = " Press (%}ENTER}) to Continue or (%}E}) to Exit ",
+                      .clearAnsiRow = false,
+                      .plain = std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
+                      .plainLineEnd = 1},
+                     {.maxLength = 1, .returnAtMax = true, .echo = false});
   return typed == "E" || typed == "e";
 }
 

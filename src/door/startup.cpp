@@ -74,8 +74,8 @@ void Door::DoorStartup() {
         ParseDoorOptions(commandLine_, [this](std::string_view name) { return Environment(name); });
     irqNumber = options.irqNumber;
     utf8Caller = options.utf8;
-    useFossil = options.useFossil ? 1 : 0;
-    startedLocal = options.local ? 1 : 0;
+    useFossil = options.useFossil;
+    startedLocal = options.local;
 
     if (options.local) {
       LocalSetup();
@@ -232,7 +232,7 @@ void Door::OpenLine() {
   line_->SetSendTimeout(InactivityLimit < 60 ? kDefaultInactivityLimit : InactivityLimit);
   const int answer = line_->OpenPort();
   if (answer == kFossilSignature) return;
-  if (useFossil == 1) {
+  if (useFossil) {
     display.ClearScreen(0);
     display.PutText(
         "Fossil driver not initialized!",

@@ -73,7 +73,7 @@ constexpr SysopKey kSysopKeys[] = {
     {Extended(key::F9), [](Door& d) { ToggleLocalDisplay(d); }},
     {Extended(key::F10),
      [](Door& d) {
-       if (d.ChatActive != 1) SysopChat(d);
+       if (!d.ChatActive) SysopChat(d);
      }},
     {Extended(key::AltX), [](Door& d) { PcboardFlag(d, "X"); }},
     {Extended(key::AltN), [](Door& d) { PcboardFlag(d, "N"); }},
