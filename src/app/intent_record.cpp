@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "machine/fault.h"
 #include "machine/sysop_note.h"
@@ -114,6 +115,10 @@ void CompleteJournal(const Intent& intent, const LockPatience& patience) {
 }
 
 }  // namespace
+
+std::string IntentPathBeside(const std::string& accountFilePath) {
+  return (std::filesystem::path(accountFilePath).parent_path() / kIntentFileName).string();
+}
 
 std::string EncodeIntent(const Intent& intent) {
   std::string out(kMagic);

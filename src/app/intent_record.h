@@ -40,6 +40,9 @@ namespace tempora {
 
 inline constexpr std::string_view kIntentFileName = "tempora.int";
 
+// The intent file beside the account file at `accountFilePath`.
+std::string IntentPathBeside(const std::string& accountFilePath);
+
 struct FilePiece {
   std::string path;  // absolute
   off_t offset = 0;

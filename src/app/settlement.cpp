@@ -20,8 +20,7 @@ std::string Text(std::span<const std::byte> bytes) {
 }  // namespace
 
 IntentLog OpenIntentLog(Bank& bank) {
-  const std::filesystem::path dir = std::filesystem::path(bank.accountFile.path()).parent_path();
-  return IntentLog::Open((dir / kIntentFileName).string(), bank.lockPatience);
+  return IntentLog::Open(IntentPathBeside(bank.accountFile.path()), bank.lockPatience);
 }
 
 Delivery WriteSettlement(Bank& bank, IntentLog& intent, double adjustmentBefore,

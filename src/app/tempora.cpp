@@ -29,7 +29,7 @@ BankSettings ReadBankSettings(const Door& door) {
   const BankSettings settings = ReadBankSettings(door);
   // A change a killed door left half-done is completed before anything of
   // this session is read.
-  IntentLog::Open(std::string(kIntentFileName), DoorLockPatience(door));
+  IntentLog::Open(IntentPathBeside(std::string(kAccountFileName)), DoorLockPatience(door));
   AccountFile file = AccountFile::Open(std::string(kAccountFileName), DoorLockPatience(door));
   AccountFile::Found found =
       file.FindOrCreate(door.record.userName, door.machine().clock.DateText());

@@ -24,11 +24,19 @@ checks the files the doors left:
   results the screens showed or the journal told. About once a second all
   nodes wait between two sessions (a quiet moment) while the driver notes
   the total and every balance, and each stretch between two quiet moments
-  is checked on its own. Two writes of one door cannot be one step: a door
-  killed between them (between the account record and the report, or the
-  report and the journal line) leaves one without the other, so a stretch
-  may be off by what such a killed transaction or play could have done,
-  and by nothing else; the summary counts the stretches that needed it.
+  is checked on its own. A door killed between two of its writes leaves
+  its intent record, which the next session on any node completes; a quiet
+  moment that falls before that sees one write without the other, so a
+  stretch may be off by what such a killed transaction or play could have
+  done, and by nothing else; the summary counts the stretches that needed
+  it.
+- the same caller on two nodes at once (--twins pairs of nodes share one
+  caller): neither node's screens can account for the balance, which the
+  other node changes too, so the journal is that caller's history: replayed
+  in its order, every line's balance follows from the one before and the
+  last is the file's; every answer either node's screens showed is in it,
+  and every other line stands for a transaction or play whose answer was
+  never seen; no day's limit is passed at any line.
 - every session that ended normally, by a hang-up or by SIGTERM or SIGHUP
   rewrote its drop file and exited with 0 within seconds (5 s after a
   signal); no door is left running.
@@ -73,7 +81,7 @@ JOURNAL_LINE = re.compile(
     r"\d\d-\d\d-\d{4} \d\d:\d\d:\d\d node -?\d+ "
     r"(?:(?P<bank>deposit|withdrawal) (?P<amount>-?\d+)"
     r"|(?P<game>race|slots|numbers) wager (?P<wager>\d+) result (?P<result>-?\d+))"
-    r" balance -?\d+ remaining -?\d+(?: route \S+)? caller (?P<caller>.*)")
+    r" balance (?P<balance>-?\d+) remaining -?\d+(?: route \S+)? caller (?P<caller>.*)")
 
 # What a play can do to the caller's time, by its wager.
 GAME_RESULTS = {
@@ -148,17 +156,25 @@ class Event:
 
 class CallerState:
     """One caller's sessions, in order: the events, and the balance the
-    screens account for so far."""
+    screens account for so far. A twin is one caller on two nodes at once:
+    its screens show balances the other node moved too, so they are only
+    noted, and the journal is checked instead (Soak.check_twin)."""
 
-    def __init__(self, name):
+    def __init__(self, name, twin=False):
         self.name = name
+        self.twin = twin
         self.events = []
         self.expected = 0
         self.doubts = []  # bank events whose answer was never seen: maybe applied
+        self.seen_balances = []
         self.sessions = 0
 
     def reconcile(self, balance):
         """A balance seen on the screen or in the file settles every doubt."""
+        if self.twin:
+            self.seen_balances.append(balance)
+            self.doubts = []
+            return
         diff = balance - self.expected
         sums = {0: []}
         for e in self.doubts:
@@ -191,7 +207,12 @@ class Soak:
         self.mismatches = []
         self.counts = dict(sessions=0, transactions=0, refused=0, plays=0, hangups=0, kills=0,
                            signals=0, unseen=0, quits=0, exhausted=0)
+        # The node's caller; the first --twins pairs of nodes share one.
         self.callers = [CallerState(f"Soak Caller {n:02d}") for n in range(args.nodes)]
+        for pair in range(min(args.twins, args.nodes // 2)):
+            twin = CallerState(f"Soak Twin {pair:02d}", twin=True)
+            self.callers[2 * pair] = self.callers[2 * pair + 1] = twin
+        self.states = list(dict.fromkeys(self.callers))  # each caller once
         self.epoch = 0
         self.snapshots = []
         self.next_quiet = 0.0
@@ -392,6 +413,58 @@ class Soak:
                 e.told = int(lines[previous]["result"])
             j = previous
 
+    def check_twin(self, state, lines, balance):
+        """The journal as the history of a caller on two nodes. Raises
+        Mismatch."""
+        replayed = 0
+        history = {0}
+        deposited = 0
+        bank_lines, game_lines = [], []
+        for line in lines:
+            if line.get("bank"):
+                amount = int(line["amount"])
+                sign = 1 if line["bank"] == "deposit" else -1
+                replayed += sign * amount
+                deposited += sign * amount
+                bank_lines.append((line["bank"], amount))
+                if int(line["balance"]) != replayed:
+                    raise Mismatch(f"journal: balance {line['balance']} after {line['bank']}"
+                                   f" {amount}, the lines before account for {replayed}")
+                if abs(deposited) > MAX_PER_DAY or not 0 <= replayed <= MAX_BALANCE:
+                    raise Mismatch(f"journal: a limit passed at {line}")
+            else:
+                game_lines.append((line["game"], int(line["wager"]), int(line["result"])))
+            history.add(replayed)
+        if replayed != balance:
+            raise Mismatch(f"journal replays to {replayed}, the file holds {balance}")
+        for seen in state.seen_balances:
+            if seen not in history:
+                raise Mismatch(f"a screen showed balance {seen}, never one in the journal")
+
+        def take(pool, item):
+            if item not in pool:
+                return False
+            pool.remove(item)
+            return True
+
+        for e in state.events:
+            if e.seen and e.expects_line():
+                item = ((e.kind, e.wager, e.change) if e.is_game() else (e.kind, e.amount))
+                if not take(game_lines if e.is_game() else bank_lines, item):
+                    raise Mismatch(f"journal: no line for a {e.kind} the screen showed: {item}")
+        for e in state.events:
+            if e.seen:
+                continue
+            if e.is_game():
+                for result in sorted(GAME_RESULTS[e.kind](e.wager)):
+                    if take(game_lines, (e.kind, e.wager, result)):
+                        break
+            elif e.amount is not None:
+                take(bank_lines, (e.kind, e.amount))
+        if bank_lines or game_lines:
+            raise Mismatch(f"journal: lines for nothing either node did:"
+                           f" {(bank_lines + game_lines)[:5]}")
+
     def check_files(self):
         records = 0
         with open(os.path.join(self.door_dir, "tempora.dat"), "rb") as f:
@@ -416,13 +489,17 @@ class Soak:
                 self.mismatches.append(f"{name!r}: daily counters {deposited}, {withdrawn}")
             if not 0 <= balance <= MAX_BALANCE:
                 self.mismatches.append(f"{name!r}: balance {balance}")
-        unknown = set(balances) - {s.name for s in self.callers}
+        unknown = set(balances) - {s.name for s in self.states}
         if unknown:
             self.mismatches.append(f"records of nobody: {sorted(unknown)}")
 
         journal = self.read_journal()
-        for state in self.callers:
+        for state in self.states:
             try:
+                if state.twin:
+                    self.check_twin(state, journal.pop(state.name, []),
+                                    balances.get(state.name, 0))
+                    continue
                 state.reconcile(balances.get(state.name, 0))  # none: killed at start-up
                 self.align(state, journal.pop(state.name, []))
             except Mismatch as e:
@@ -443,13 +520,20 @@ class Soak:
         # before the report is in the balance alone.
         for k in range(len(self.snapshots) - 1):
             (total0, bal0), (total1, bal1) = self.snapshots[k], self.snapshots[k + 1]
-            bank = -sum(bal1.get(c.name, 0) - bal0.get(c.name, 0) for c in self.callers)
+            bank = -sum(bal1.get(c.name, 0) - bal0.get(c.name, 0) for c in self.states)
             games = 0
             unknown = []
-            for c in self.callers:
+            for c in self.states:
                 for e in c.events:
                     if e.epoch != k + 1:  # taken after snapshot k
                         continue
+                    if c.twin and e.is_game() and not e.seen:
+                        # Its journal line, if any, is not tied to its
+                        # stretch: any of its results, or none.
+                        unknown.append({0} | GAME_RESULTS[e.kind](e.wager))
+                        continue
+                    if c.twin and not e.is_game():
+                        continue  # one step: in the balance and the total alike
                     if not e.is_game():
                         # Killed between its two writes, a transaction is in
                         # the balance but not in the exchange file.
@@ -470,7 +554,7 @@ class Soak:
                     f"stretch {k}: doors.tmp moved {total1 - total0}; the balances account for"
                     f" {bank}, the plays for {games}, {len(unknown)} killed doors for none of"
                     f" {sorted(reachable)[:12]}")
-                for c in self.callers:
+                for c in self.states:
                     moved = bal1.get(c.name, 0) - bal0.get(c.name, 0)
                     seen = sum(e.sign * e.change for e in c.events
                                if e.epoch == k + 1 and not e.is_game() and e.seen)
@@ -756,6 +840,8 @@ def main():
     ap.add_argument("--bin", required=True, help="the door program")
     ap.add_argument("--source", default=os.path.dirname(os.path.dirname(here)))
     ap.add_argument("--nodes", type=int, default=32)
+    ap.add_argument("--twins", type=int, default=2,
+                    help="pairs of nodes that share one caller")
     ap.add_argument("--seconds", type=float, default=120, help="how long sessions start")
     ap.add_argument("--seed", type=int, default=int(time.time()) % 100000)
     ap.add_argument("--hangup-rate", type=float, default=0.04, help="per action")

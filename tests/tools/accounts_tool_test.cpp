@@ -5,6 +5,7 @@
 
 #include "app/account_file.h"
 #include "app/account_test_support.h"
+#include "app/intent_record.h"
 #include "tools/tool_runner.h"
 
 namespace tempora {
@@ -214,6 +215,52 @@ TEST_F(AccountsTool, ChangesAreWholeRecordsInPlace) {
       ASSERT_EQ(result.status, 0) << result.err;
     }
     EXPECT_EQ(ReadBytes(dat()), FileOf(c.after, c.tail));
+  }
+}
+
+std::vector<std::byte> BytesOf(std::string_view text) {
+  const auto* p = reinterpret_cast<const std::byte*>(text.data());
+  return std::vector<std::byte>(p, p + text.size());
+}
+
+std::string TextOf(const std::vector<std::byte>& bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// A door killed in the middle of a deposit left its intent record: the
+// tool's first change (or maintenance run) completes it before its own.
+TEST_F(AccountsTool, AChangeAKilledDoorLeftIsCompletedFirst) {
+  const std::string bytesOf[] = {
+      std::string(reinterpret_cast<const char*>(EncodeAccountRecord(kFixture[1]).data()),
+                  kAccountRecordSize),
+      std::string(
+          reinterpret_cast<const char*>(EncodeAccountRecord(Account("Ann Lee", 130, 0)).data()),
+          kAccountRecordSize)};
+  const std::string exchange = dir.File("doors.tmp");
+  const std::string journal = dir.File("tempora.log");
+  const Intent pending{
+      7,
+      {FilePiece{dat(), static_cast<off_t>(kAccountRecordSize), bytesOf[0], bytesOf[1]},
+       FilePiece{exchange, 0, std::string(42, '\0'),
+                 std::string("\xf6\xff") + std::string(40, '\0')}},
+      journal,
+      "06-15-2026 10:22:33 node 1 deposit 10 balance 130 caller Ann Lee\n"};
+  for (const std::vector<std::string>& command :
+       std::vector<std::vector<std::string>>{{"set", "Mia", "3"}, {"compact"}}) {
+    SCOPED_TRACE(command[0]);
+    WriteBytes(dat(), FileOf(kFixture));
+    std::filesystem::remove(exchange);
+    std::filesystem::remove(journal);
+    WriteBytes(dir.File(std::string(kIntentFileName)), BytesOf(EncodeIntent(pending)));
+    const ToolResult result = Run(command);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<AccountRecord> after = {
+        kFixture[0], Account("Ann Lee", 130, 0), kFixture[2],
+        command[0] == "set" ? Account("Mia", 3) : kFixture[3]};
+    EXPECT_EQ(ReadBytes(dat()), FileOf(after));
+    EXPECT_EQ(TextOf(ReadBytes(exchange)), pending.pieces[1].after);
+    EXPECT_EQ(TextOf(ReadBytes(journal)), pending.journalLine);
+    EXPECT_EQ(TextOf(ReadBytes(dir.File(std::string(kIntentFileName)))), "");
   }
 }
 

@@ -18,6 +18,7 @@
 #include "accounts/stats.h"
 #include "accounts/values.h"
 #include "app/account_file.h"
+#include "app/intent_record.h"
 #include "app/journal.h"
 #include "machine/cp437.h"
 #include "machine/files.h"
@@ -157,6 +158,9 @@ void ChangeRecord(Context& context, AccountFile& file, int number, const std::st
     Waiting(context, "the account is in use by a door session")();
   });
   if (waited) Done(context);
+  // A change a killed door left half-done is completed first, and no door
+  // begins another while this one is written.
+  IntentLog intent = IntentLog::Open(IntentPathBeside(context.file));
   const AccountRecord current = file.Read(number);
   if (current.accountName != key)
     throw ToolError("the account file changed while waiting; nothing written");
@@ -203,6 +207,9 @@ AccountFile OpenForMaintenance(Context& context, bool create) {
     Waiting(context, context.file + " is open in a door session")();
   });
   if (waited) Done(context);
+  // No door has the file open now: a change one left half-done when it was
+  // killed is completed before the records move.
+  IntentLog::Open(IntentPathBeside(context.file));
   return file;
 }
 
