@@ -2,8 +2,8 @@
 // made by socat's "pty,setsid,ctty" (cooked, and the door's controlling
 // terminal), both in cooked modes when the door starts. The door keeps its
 // raw modes through the port refreshes of an idle prompt (idle 50-55 and
-// 110-115 s), so afterwards a caller's Ctrl-C is no signal and is not
-// echoed, and CR LF is one Enter.
+// 110-115 s), so a caller's Ctrl-C during them and after them is no signal
+// and is not echoed, and CR LF is one Enter.
 //
 // These wait two minutes of real time each: they run only when
 // TEMPORA_LONG_TESTS is set (ctest -R TtyRefresh with it in the
@@ -48,8 +48,18 @@ void IdlePastBothRefreshesThenCtrlCAndEnter(DoorOnPty& door) {
   ASSERT_TRUE(door.Write("R"));
   ASSERT_TRUE(door.ReadUntil("Press <ENTER> to Continue", 0, 10)) << door.output();
   const std::size_t from = door.output().size();
-  // Past both refresh windows, reading what comes meanwhile (nothing should).
-  EXPECT_FALSE(door.ReadUntil("\x03", from, 125));
+  const auto idleSince = std::chrono::steady_clock::now();
+  // A Ctrl-C in the middle of each refresh window (the line is closed and
+  // reopened there again and again), reading what comes meanwhile: nothing
+  // should, neither an echo nor the door's end.
+  for (const int second : {53, 113}) {
+    const auto at = idleSince + std::chrono::seconds(second);
+    const double wait =
+        std::chrono::duration<double>(at - std::chrono::steady_clock::now()).count();
+    EXPECT_FALSE(door.ReadUntil("\x03", from, wait));
+    ASSERT_TRUE(door.Write("\x03")) << "at idle " << second;
+  }
+  EXPECT_FALSE(door.ReadUntil("\x03", from, 12));  // past the second window
   ASSERT_TRUE(door.Write("\x03"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(door.Write("\r\n"));
