@@ -55,6 +55,15 @@ SbbsRoute::SbbsRoute(Door& door) : door_(door) {
       return;
     case SbbsTimeCarrier::DoorSysCredits: {
       const std::string bytes = ReadFileBytes(record.dropFilePath, kSbbsLocation);
+      // The write-back ends after line 33 when line 34 is empty (after 32
+      // when 33 is): the BBS would find no line 42 in it.
+      if (record.mainDirPath.empty() || record.genDirPath.empty()) {
+        SysopNote(
+            "/TIME=SBBS: DOOR.SYS line 33 or 34 is empty, so it is written back without "
+            "line 42: no minute can be deposited, wagered or withdrawn in this session");
+        carrier_ = SbbsTimeCarrier::None;
+        return;
+      }
       if (!DoorSysGivesCredits(bytes)) {
         SysopNote(
             "/TIME=SBBS: DOOR.SYS line 42 gives no time credits (missing or not a "

@@ -214,6 +214,8 @@ TEST(SbbsRouteSession, WithNoWayBackNothingIsTakenOrGiven) {
       {"DOOR.SYS of 41 lines", [](test::Session&, Node& node) { node.doorSys.resize(41); }},
       {"DOOR.SYS line 42 not a number",
        [](test::Session&, Node& node) { node.doorSys[41] = "none"; }},
+      {"DOOR.SYS line 34 empty: written back with 33 lines",
+       [](test::Session&, Node& node) { node.doorSys[33].clear(); }},
       {"MODUSER.DAT a directory",
        [](test::Session& s, Node& node) {
          node.dropFile = "DOOR32.SYS";

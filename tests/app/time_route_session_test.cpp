@@ -1,8 +1,7 @@
 // The caller's time through each time route over whole sessions: a DOOR.SYS
 // caller deposits, withdraws, wins and loses a number draw, and after every
 // settled change the BBS's side holds the session's total; the journal names
-// the route; a line cut between two changes leaves the total of the changes
-// the caller was shown.
+// the route; a change the route could not deliver is taken back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -245,12 +244,6 @@ TEST(TimeRouteSession, APlayTheProgramDidNotTakeIsCalledOff) {
   EXPECT_EQ(run.bank->SessionAdjustment, 0);
   EXPECT_FALSE(run.s.HasFile("tempora.log"));
 }
-
-}  // namespace
-}  // namespace tempora
-
-namespace tempora {
-namespace {
 
 // A /NWORK= directory that is not there: the first change ends the session
 // with "Path not found", and the deposit is taken back out of the account.
