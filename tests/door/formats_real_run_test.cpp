@@ -226,10 +226,16 @@ TEST(FormatsRealRunTest, EveryFormatReachesTheMenuQuitsAndIsWrittenBackByItsWrit
     bool matched = false;
     for (const Files& files : expected) matched = matched || files == left;
     std::string differing;
+    std::string shown;
     for (const auto& [name, bytes] : expected.front()) {
-      if (left.at(name) != bytes) differing += " " + name;
+      if (left.at(name) == bytes) continue;
+      differing += " " + name;
+      if (shown.empty() && bytes.size() < 4096) {
+        shown = "\nin-process " + name + ": " + ::testing::PrintToString(bytes) +
+                "\nreal run: " + ::testing::PrintToString(left.at(name));
+      }
     }
-    EXPECT_TRUE(matched) << "differ from the in-process run's:" << differing;
+    EXPECT_TRUE(matched) << "differ from the in-process run's:" << differing << shown;
 
     for (const auto& [name, bytes] : original) {
       SCOPED_TRACE(name);
