@@ -26,6 +26,7 @@ TEST(DepositRealRun, OptionAndAmountInOneWriteAreAcceptedPromptly) {
   doorSys[32] = ".";  // the exchange file goes to ./nwork
   test::WriteDoorSysNode(TEMPORA_SOURCE_DIR, dir.path(), {"main.ans", "main.bbs"}, doorSys);
 
+  const long startMinute = test::WallClockMinute();
   test::DoorOnPty door(dir.path(), binary, "door.cfg");
   ASSERT_TRUE(door.started());
   ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 0, 10)) << door.output();
@@ -40,7 +41,14 @@ TEST(DepositRealRun, OptionAndAmountInOneWriteAreAcceptedPromptly) {
   EXPECT_LT(seconds, 2.0) << "the keys after the first waited for something";
 
   ASSERT_TRUE(door.ReadUntil("Press <ANY> key", from, 10));
-  EXPECT_NE(door.output().find("You have 35 minutes remaining today.", from), std::string::npos);
+  // 45 minutes less the 10 deposited, and less 1 more when the clock turned a
+  // minute since the door started.
+  const bool minuteTurned = test::WallClockMinute() != startMinute;
+  EXPECT_TRUE(door.output().find("You have 35 minutes remaining today.", from) !=
+                  std::string::npos ||
+              (minuteTurned && door.output().find("You have 34 minutes remaining today.", from) !=
+                                   std::string::npos))
+      << door.output().substr(from);
   ASSERT_TRUE(door.Write(" q"));
   EXPECT_EQ(door.WaitExit(10), 0);
   EXPECT_FALSE(fs::exists(dir.path() / "ARCHWY.ERR"));

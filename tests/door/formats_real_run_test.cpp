@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door_session.h"
@@ -120,6 +122,49 @@ Files ReadFiles(const fs::path& dir, const Files& names) {
   return files;
 }
 
+// Bytes as a failure message shows them: printable ASCII as is, the rest as
+// \xNN.
+std::string Shown(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f && byte != '\\') {
+      text += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      text += escaped;
+    }
+  }
+  return text;
+}
+
+// Where each file that differs first differs: its offset and the bytes around
+// it in the real run's file and in the in-process run's.
+std::string Differences(const Files& left, const Files& expected) {
+  constexpr std::size_t kAround = 16;
+  std::string text;
+  for (const auto& [name, bytes] : expected) {
+    const std::string& real = left.at(name);
+    if (real == bytes) continue;
+    std::size_t at = 0;
+    while (at < real.size() && at < bytes.size() && real[at] == bytes[at]) ++at;
+    const std::size_t from = at > kAround ? at - kAround : 0;
+    text += "\n  " + name + " at byte " + std::to_string(at) + " (sizes " +
+            std::to_string(real.size()) + " and " + std::to_string(bytes.size()) +
+            "): real run \"" + Shown(std::string_view(real).substr(from, 2 * kAround)) +
+            "\", in-process \"" + Shown(std::string_view(bytes).substr(from, 2 * kAround)) + "\"";
+  }
+  return text;
+}
+
+// The display files of the door's directory, the same for the real run and
+// the in-process one.
+void CopyScreens(const fs::path& dir) {
+  CopyDataFiles(TEMPORA_SOURCE_DIR, dir,
+                {"main.ans", "main.bbs", "payoff.ans", "payoff.bbs", "slotmach.ans"});
+}
+
 ino_t Inode(const fs::path& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
@@ -159,16 +204,25 @@ Files InProcess(const Format& format, const Files& original, const Moment& start
   Session s("door.cfg");
   s.clock.SetDate(start.year, start.month, start.day);
   s.clock.SetTime(start.secondsOfDay);
+  CopyScreens(s.dir());
   WriteFiles(s.dir(), original);
   s.WriteFile("door.cfg", ConfigText(format.dropFile, "Quill BBS", format.configTail));
   s.line.TypeAfter(after, "q");
   EXPECT_EQ(s.RunProgram(), 0);
+  // Its clock moved only while the door waited for the "q" (a caller whose
+  // time is up is let go at the prompt without it), as the real run's did: a
+  // pause of its own ("File not found!", say) would carry the session into a
+  // minute the real run never reached.
+  const double waitedForQ = s.line.Pending() == 0 ? after : 0;
+  EXPECT_NEAR(s.clock.TimeWaited(), waitedForQ, 1e-6) << s.line.Sent();
   EXPECT_TRUE(s.ErrorLog().empty());
   return ReadFiles(s.dir(), original);
 }
 
-// The drop file's record as the reader gives it at `moment`.
-std::string ReadBack(const fs::path& dir, const Format& format, const Moment& moment) {
+// The drop file's record as the reader gives it at `moment`, with
+// `minutesUsed` fewer minutes left.
+std::string ReadBack(const fs::path& dir, const Format& format, const Moment& moment,
+                     int minutesUsed = 0) {
   tempora::testing::StoppedClock clock(moment.dateText(), moment.timeText());
   DropFileContext context{clock, [](std::string_view) { return std::string(); }};
   context.configPort = 1;
@@ -183,6 +237,7 @@ std::string ReadBack(const fs::path& dir, const Format& format, const Moment& mo
   // compared separately.
   record.pcboard = {};
   record.minutesUsed = 0;
+  record.minutesLeftAtEntry = static_cast<std::int16_t>(record.minutesLeftAtEntry - minutesUsed);
   if (format.writerForm != nullptr) format.writerForm(record);
   return tempora::testing::RecordDump(record);
 }
@@ -193,8 +248,7 @@ TEST(FormatsRealRunTest, EveryFormatReachesTheMenuQuitsAndIsWrittenBackByItsWrit
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.name);
     TempDir dir;
-    CopyDataFiles(TEMPORA_SOURCE_DIR, dir.path(),
-                  {"main.ans", "main.bbs", "payoff.ans", "payoff.bbs", "slotmach.ans"});
+    CopyScreens(dir.path());
     const Files original = format.files();
     WriteFiles(dir.path(), original);
     std::ofstream(dir.path() / "door.cfg", std::ios::binary)
@@ -226,16 +280,17 @@ TEST(FormatsRealRunTest, EveryFormatReachesTheMenuQuitsAndIsWrittenBackByItsWrit
     bool matched = false;
     for (const Files& files : expected) matched = matched || files == left;
     std::string differing;
-    std::string shown;
     for (const auto& [name, bytes] : expected.front()) {
-      if (left.at(name) == bytes) continue;
-      differing += " " + name;
-      if (shown.empty() && bytes.size() < 4096) {
-        shown = "\nin-process " + name + ": " + ::testing::PrintToString(bytes) +
-                "\nreal run: " + ::testing::PrintToString(left.at(name));
-      }
+      if (left.at(name) != bytes) differing += " " + name;
     }
-    EXPECT_TRUE(matched) << "differ from the in-process run's:" << differing << shown;
+    std::string differences;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      differences += "\nagainst in-process run " + std::to_string(i + 1) + " of " +
+                     std::to_string(expected.size()) + ":" + Differences(left, expected[i]);
+    }
+    EXPECT_TRUE(matched) << "differ from the in-process run's:" << differing << differences
+                         << "\nreal run from " << start.timeText() << " to " << end.timeText()
+                         << ", " << lasted << " s";
 
     for (const auto& [name, bytes] : original) {
       SCOPED_TRACE(name);
@@ -254,12 +309,15 @@ TEST(FormatsRealRunTest, EveryFormatReachesTheMenuQuitsAndIsWrittenBackByItsWrit
       }
     }
 
-    // The written file read back describes the caller the BBS described.
+    // The written file read back describes the caller the BBS described,
+    // less the minute the run used when the clock turned one during it.
     TempDir originalDir;
     WriteFiles(originalDir.path(), original);
-    const std::string before = ReadBack(originalDir.path(), format, end);
     const std::string after = ReadBack(dir.path(), format, end);
-    EXPECT_EQ(after, before);
+    const int minutesUsed =
+        end.minute() != start.minute() && after != ReadBack(originalDir.path(), format, end) ? 1
+                                                                                             : 0;
+    EXPECT_EQ(after, ReadBack(originalDir.path(), format, end, minutesUsed));
   }
 }
 

@@ -25,6 +25,7 @@ TEST(LocalTerminalEnd, TheLastScreenStaysAsPlainTextInEverySize) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
     TempDir dir;
     CopyDataFiles(TEMPORA_SOURCE_DIR, dir.path(), {"main.ans", "main.bbs"});
+    const long startMinute = WallClockMinute();
     DoorOnPty door(dir.path(), binary, {"LOCAL"}, c.rows, c.cols);
     ASSERT_TRUE(door.started());
     const char* ready = c.shown ? "Enter Option:" : "this one is 79x24";
@@ -43,8 +44,12 @@ TEST(LocalTerminalEnd, TheLastScreenStaysAsPlainTextInEverySize) {
     const std::string& out = door.output();
     const std::size_t back = out.rfind("\x1b[?1049l");
     ASSERT_NE(back, std::string::npos);
-    const std::size_t text =
-        out.find("Time-Rem: 999-----Enter Option: q\r\nReturning you to DOS\r\n", back);
+    // 999 minutes, less the one used when the clock turned a minute.
+    const std::string printout = "-----Enter Option: q\r\nReturning you to DOS\r\n";
+    std::size_t text = out.find("Time-Rem: 999" + printout, back);
+    if (text == std::string::npos && WallClockMinute() != startMinute) {
+      text = out.find("Time-Rem: 998" + printout, back);
+    }
     ASSERT_NE(text, std::string::npos) << out.substr(back);
     EXPECT_EQ(out.find('\x1b', text), std::string::npos) << out.substr(text);
     EXPECT_NE(out.find("\u2554\u2550\u2550", back), std::string::npos);  // the menu's box, as UTF-8

@@ -35,14 +35,14 @@ class DoorDirectory {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
   // DOOR.SYS as the door writes it back: the date with dashes and the
-  // minutes left, 45 or, if the clock turned a minute meanwhile, 44.
-  bool WrittenBack() const {
+  // minutes left, 45, or 44 when the clock turned a minute during the run.
+  bool WrittenBack(bool minuteTurned) const {
     std::vector<std::string> expected = doorSys_;
     expected[16] = "03-14-95";
     const std::string written = Read("DOOR.SYS");
     if (written == CrLfLines(expected)) return true;
     expected[18] = "44";
-    return written == CrLfLines(expected);
+    return minuteTurned && written == CrLfLines(expected);
   }
 
  private:
@@ -60,16 +60,20 @@ TEST(RealRunTest, DoorSysSessionReachesTheMenuAndWritesTheDropFileBack) {
   const std::string binary = Binary();
   if (binary.empty()) GTEST_SKIP() << "no door binary";
   DoorDirectory dir;
+  const long startMinute = WallClockMinute();
   const auto start = Clock::now();
   DoorOnPty door(dir.path(), binary, "door.cfg");
   ASSERT_TRUE(door.started());
   ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 0, 10)) << door.output();
   const double toPrompt = std::chrono::duration<double>(Clock::now() - start).count();
   RecordProperty("seconds_to_menu_prompt", std::to_string(toPrompt));
-  EXPECT_TRUE(Contains(door.output(), "Time-Rem: 45")) << door.output();
+  // A minute that turned between the door's start and its prompt is used.
+  EXPECT_TRUE(Contains(door.output(), "Time-Rem: 45") ||
+              (WallClockMinute() != startMinute && Contains(door.output(), "Time-Rem: 44")))
+      << door.output();
   ASSERT_TRUE(door.Write("q"));
   EXPECT_EQ(door.WaitExit(10), 0);
-  EXPECT_TRUE(dir.WrittenBack()) << dir.Read("DOOR.SYS");
+  EXPECT_TRUE(dir.WrittenBack(WallClockMinute() != startMinute)) << dir.Read("DOOR.SYS");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "ARCHWY.ERR"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "tempora.dat"));
 }
@@ -78,12 +82,13 @@ TEST(RealRunTest, CallerHangingUpAtTheMenuStillGetsTheDropFileWrittenBack) {
   const std::string binary = Binary();
   if (binary.empty()) GTEST_SKIP() << "no door binary";
   DoorDirectory dir;
+  const long startMinute = WallClockMinute();
   DoorOnPty door(dir.path(), binary, "door.cfg");
   ASSERT_TRUE(door.started());
   ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 0, 10)) << door.output();
   door.HangUp();
   EXPECT_EQ(door.WaitExit(10), 0);
-  EXPECT_TRUE(dir.WrittenBack()) << dir.Read("DOOR.SYS");
+  EXPECT_TRUE(dir.WrittenBack(WallClockMinute() != startMinute)) << dir.Read("DOOR.SYS");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "ARCHWY.ERR")) << dir.Read("ARCHWY.ERR");
 }
 

@@ -31,6 +31,12 @@ SteadyClock::time_point After(double seconds) {
 
 }  // namespace
 
+long WallClockMinute() {
+  const auto now = std::chrono::system_clock::now();
+  return static_cast<long>(
+      std::chrono::floor<std::chrono::minutes>(now).time_since_epoch().count());
+}
+
 void CopyDataFiles(const std::filesystem::path& sourceDir, const std::filesystem::path& dir,
                    std::initializer_list<const char*> names) {
   for (const char* name : names) {
@@ -114,6 +120,7 @@ int DoorOnPty::WaitExit(double seconds) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       reaped_ = true;
+      Drain();
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
   }
@@ -123,6 +130,21 @@ int DoorOnPty::WaitExit(double seconds) {
 void DoorOnPty::HangUp() {
   if (master_ >= 0) ::close(master_);
   master_ = -1;
+}
+
+// What the door wrote before it exited may still wait in the pty, more than
+// one read's worth: reads on until the one that finds the door's side closed,
+// or until a second passes with nothing (a process the door started may hold
+// that side open).
+void DoorOnPty::Drain() {
+  while (master_ >= 0) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, 1000) <= 0) return;
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    output_.append(buffer, static_cast<std::size_t>(n));
+  }
 }
 
 // True while the door may still send: a poll that timed out counts as that.

@@ -31,6 +31,11 @@ inline std::string DoorBinary() {
 #endif
 }
 
+// The wall clock in whole minutes. A real run that begins and ends within
+// the same count never saw the minute turn, so it used no minute of the
+// caller's time.
+long WallClockMinute();
+
 // Copies the named files of the source tree's data/ folder into `dir`.
 void CopyDataFiles(const std::filesystem::path& sourceDir, const std::filesystem::path& dir,
                    std::initializer_list<const char*> names);
@@ -69,8 +74,9 @@ class DoorOnPty {
   // Types one key as a person types: sends it, then reads until its answer
   // has begun to arrive (within 5 seconds) and then stopped for 150 ms.
   bool Key(char key);
-  // Reads on until the door exits; its exit status, 128 + signal for a
-  // signal, or -1 when it is still running after `seconds`.
+  // Reads on until the door exits, and then the rest of what it wrote; its
+  // exit status, 128 + signal for a signal, or -1 when it is still running
+  // after `seconds`.
   int WaitExit(double seconds);
   // The caller hangs up: the master side goes away.
   void HangUp();
@@ -78,6 +84,7 @@ class DoorOnPty {
 
  private:
   bool ReadSome(int timeoutMs);
+  void Drain();
 
   int master_ = -1;
   pid_t pid_ = -1;
