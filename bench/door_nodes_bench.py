@@ -8,8 +8,9 @@ deposits, plays the three games and quits. Measured:
   the slowest session has ended;
 - the CPU time of all sessions together (user and system, from wait4);
 - their memory together while all of them are at the menu (each waits
-  there until the last menu is up): the sum of the proportional set sizes (Pss, /proc/PID/smaps_rollup, which shares a page
-  out among the processes mapping it) and of the resident sets (Rss);
+  there until the last menu is up): the sum of the proportional set sizes
+  (Pss, /proc/PID/smaps_rollup, which shares a page out among the
+  processes mapping it) and of the resident sets (Rss);
 - errors: a session that did not reach a prompt, ended with a status other
   than 0, or wrote to its standard error; and the account file afterwards
   (one record per caller, each with the deposit).
@@ -25,8 +26,8 @@ import os
 import pty
 import select
 import shutil
+import signal
 import struct
-import subprocess
 import sys
 import tempfile
 import time
@@ -66,12 +67,18 @@ class DoorDirectory:
 
 
 class Session:
-    def __init__(self, argv, cwd, steps, stderr_path):
+    """One program on a pty of its own, spawned in the current directory.
+    posix_spawn (a vfork and an exec) rather than subprocess: 200 of them
+    start in a fraction of the time, so that the figures show the programs
+    more than this script."""
+
+    def __init__(self, argv, steps, stderr_path):
         self.master, slave = pty.openpty()
         set_size(self.master)
         self.stderr = open(stderr_path, "wb")
-        self.proc = subprocess.Popen(argv, stdin=slave, stdout=slave, stderr=self.stderr, cwd=cwd,
-                                     start_new_session=True)
+        self.pid = os.posix_spawn(argv[0], argv, os.environ, setsid=True, file_actions=[
+            (os.POSIX_SPAWN_DUP2, slave, 0), (os.POSIX_SPAWN_DUP2, slave, 1),
+            (os.POSIX_SPAWN_DUP2, self.stderr.fileno(), 2)])
         os.close(slave)
         self.buf = bytearray()
         self.searched = 0
@@ -130,7 +137,7 @@ def run_all(sessions, started, timeout=120):
         if time.monotonic() > deadline:
             for s in open_fds.values():
                 s.error = "timed out waiting for %r" % s.waiting_for
-                s.proc.kill()
+                os.kill(s.pid, signal.SIGKILL)
             break
         ready, _, _ = select.select(list(open_fds), [], [], 1.0)
         now = time.perf_counter()
@@ -145,13 +152,12 @@ def run_all(sessions, started, timeout=120):
                 if s.steps is not None:
                     s.release()
     for s in sessions:
-        _, status, usage = os.wait4(s.proc.pid, 0)
-        s.proc.returncode = status
+        _, status, usage = os.wait4(s.pid, 0)
         s.ended_at = time.perf_counter()
         s.cpu = usage.ru_utime + usage.ru_stime
         s.stderr.close()
         if s.error is None and status != 0:
-            s.error = "exit status %d" % status
+            s.error = "exit status %d" % os.waitstatus_to_exitcode(status)
         if s.error is None and s.steps:
             s.error = "ended before its keys were all sent"
     return pss_at_menu
@@ -162,7 +168,7 @@ def memory_of(sessions):
     pss = rss = 0
     for s in sessions:
         try:
-            with open("/proc/%d/smaps_rollup" % s.proc.pid) as f:
+            with open("/proc/%d/smaps_rollup" % s.pid) as f:
                 for line in f:
                     if line.startswith("Pss:"):
                         pss += int(line.split()[1])
@@ -173,13 +179,28 @@ def memory_of(sessions):
     return pss, rss
 
 
+def spawn_all(make):
+    """The sessions make() gives, spawned in the door directory; the time
+    they started and the time the last one was spawned."""
+    here = os.getcwd()
+    os.chdir(make.directory)
+    try:
+        started = time.perf_counter()
+        sessions = make()
+        return sessions, started, time.perf_counter()
+    finally:
+        os.chdir(here)
+
+
 def door_round(binary, directory, nodes):
     directory.reset_drop_files()
-    started = time.perf_counter()
-    sessions = [Session([binary, "node%d.cfg" % n], directory.dir, STEPS,
+
+    def make():
+        return [Session([binary, "node%d.cfg" % n], STEPS,
                         os.path.join(directory.dir, "node%d" % n, "stderr"))
                 for n in range(1, nodes + 1)]
-    spawned = time.perf_counter()
+    make.directory = directory.dir
+    sessions, started, spawned = spawn_all(make)
     memory = run_all(sessions, started)
     errors = [s.error for s in sessions if s.error]
     for n in range(1, nodes + 1):
@@ -204,8 +225,10 @@ def print_round(printer, directory, captured):
         with open(path, "wb") as f:
             f.write(data)
         paths.append(path)
-    started = time.perf_counter()
-    sessions = [Session([printer, p], directory.dir, None, os.devnull) for p in paths]
+    def make():
+        return [Session([printer, p], None, os.devnull) for p in paths]
+    make.directory = directory.dir
+    sessions, started, _ = spawn_all(make)
     run_all(sessions, started)
     return {
         "slowest": max(s.ended_at for s in sessions) - started,
