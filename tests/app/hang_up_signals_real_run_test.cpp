@@ -1,14 +1,18 @@
 // The built door on a pseudo-terminal, ended by each of the signals Linux
 // BBSes hang up with (SIGHUP, SIGTERM, SIGINT, SIGQUIT) in each phase of a
 // session: a prompt, a deposit's two writes, a game's animation held up by a
-// caller who reads nothing, the write-back. Every
+// caller who reads nothing, the sysop's chat and shell, the write-back. Every
 // end must be a hang-up's: exit status 0 within 5 seconds, the drop file
 // written back whole, the account file whole, and the exchange total equal to
 // the change the account shows.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -53,18 +57,55 @@ const char* SignalName(int sig) {
   }
 }
 
-// A node: the door directory of a DOOR.SYS caller.
+// A node: the door directory of a DOOR.SYS caller, and the sysop's terminal
+// when asked for.
 class Node {
  public:
-  Node() {
+  explicit Node(bool plainCaller = false) {
     std::vector<std::string> doorSys = test::DoorSysLines();
     doorSys[32] = ".";  // the exchange file goes to ./nwork
+    if (plainCaller) {
+      doorSys[19] = "NG";
+      doorSys[38] = "N";
+    }
     test::WriteDoorSysNode(TEMPORA_SOURCE_DIR, dir_.path(), {"main.ans", "main.bbs"}, doorSys);
+  }
+  ~Node() {
+    if (consoleMaster_ >= 0) ::shutdown(consoleMaster_, SHUT_RDWR);
+    if (reader_.joinable()) {
+      stop_ = true;
+      reader_.join();
+    }
+    if (consoleMaster_ >= 0) ::close(consoleMaster_);
+    if (consoleSlave_ >= 0) ::close(consoleSlave_);
   }
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
   const fs::path& path() const { return dir_.path(); }
+
+  // "/CONSOLE=" naming a fresh pty whose master side is the sysop's
+  // keyboard; what the door draws there is read and dropped, so that the
+  // view never waits on a full pty.
+  std::string ConsoleOption() {
+    char name[256] = {};
+    winsize size{25, 80, 0, 0};
+    if (::openpty(&consoleMaster_, &consoleSlave_, name, nullptr, &size) != 0) return {};
+    ::setenv("TERM", "xterm", 1);  // the door's view needs a terminal type
+    reader_ = std::thread([this] {
+      char buffer[4096];
+      while (!stop_) {
+        pollfd p{consoleMaster_, POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0 && ::read(consoleMaster_, buffer, sizeof buffer) <= 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      }
+    });
+    return std::string("/CONSOLE=") + name;
+  }
+  void SysopTypes(std::string_view bytes) const {
+    [[maybe_unused]] const ssize_t n = ::write(consoleMaster_, bytes.data(), bytes.size());
+  }
 
   // The files after the door has gone, as the test expects a hang-up's end
   // to leave them; `bankedOrNone` is the deposit that may have been booked.
@@ -96,6 +137,10 @@ class Node {
   }
 
   test::TempDir dir_;
+  int consoleMaster_ = -1;
+  int consoleSlave_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
 };
 
 std::string Binary() {
@@ -171,6 +216,41 @@ TEST(HangUpSignalsRealRun, DuringAnAnimationTheCallerDoesNotRead) {
     EXPECT_EQ(accounts.size() % 56, 0u);
     const int total = Int16At(ReadFile(node.path() / "nwork" / "doors.tmp"), 0);
     EXPECT_TRUE(total == 0 || total == -5 || total == 20) << total;
+  }
+}
+
+TEST(HangUpSignalsRealRun, InTheSysopsChatAndShell) {
+  const std::string binary = Binary();
+  if (binary.empty()) GTEST_SKIP() << "no door binary";
+  struct Case {
+    const char* name;
+    const char* key;     // F10 or F5 on the sysop's terminal
+    const char* marker;  // what the caller sees once it runs
+    int sig;
+  };
+  const Case cases[] = {
+      {"chat", "\x1b[21~", "Sysop CHAT active", SIGQUIT},
+      {"chat", "\x1b[21~", "Sysop CHAT active", SIGTERM},
+      {"shell", "\x1b[15~", "Sysop has exited to DOS", SIGTERM},
+      {"shell", "\x1b[15~", "Sysop has exited to DOS", SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + SignalName(c.sig));
+    Node node(/*plainCaller=*/true);
+    const std::string console = node.ConsoleOption();
+    ASSERT_FALSE(console.empty());
+    test::DoorOnPty door(node.path(), binary, {"door.cfg", console});
+    ASSERT_TRUE(door.ReadUntil(kPrompt, 0, 10)) << door.output();
+    // A plain caller's race is a notice and a framework prompt, where the
+    // sysop's keys act.
+    ASSERT_TRUE(door.Write("R"));
+    ASSERT_TRUE(door.ReadUntil("Press <ENTER> to Continue", 0, 10)) << door.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    node.SysopTypes(c.key);
+    ASSERT_TRUE(door.ReadUntil(c.marker, 0, 10)) << door.output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    HangUpWith(door, c.sig);
+    node.ExpectLeftWhole(0);
   }
 }
 
