@@ -1,6 +1,7 @@
 #include "dropfile/time_keeping.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dropfile/number_text.h"
 #include "dropfile/text_lines.h"
@@ -44,6 +45,13 @@ std::string DashDateToSlash(std::string_view date) { return ResplitDate(date, '/
 ReadMoment MomentFrom(Clock& clock) {
   std::string time = clock.TimeText();
   std::string date = clock.DateText();  // mm-dd-yyyy
+  // The two texts are two readings: when midnight fell between them, the
+  // date may be the new day's beside the old day's 23:59. A time that went
+  // back on a second reading is a new day; both are taken again after it.
+  if (std::string again = clock.TimeText(); again < time) {
+    time = std::move(again);
+    date = clock.DateText();
+  }
   ReadMoment moment;
   moment.timeText = std::string(Left(time, 5));
   moment.dateText = std::string(Left(date, 6)) + std::string(Right(date, 2));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "test_support.h"
 
 namespace tempora {
@@ -52,6 +54,33 @@ TEST(TimeTexts, MomentFromTheClock) {
   EXPECT_EQ(moment.timeText, "23:59");
   EXPECT_EQ(moment.dateText, "12-31-99");
   EXPECT_EQ(moment.minuteOfDay(), 1439);
+}
+
+// A clock whose every reading of the time comes a second after the last,
+// with midnight falling after the first one.
+class MidnightClock : public Clock {
+ public:
+  double Now() override { return seconds_; }
+  std::string DateText() override { return seconds_ < 86400 ? "12-31-1999" : "01-01-2000"; }
+  std::string TimeText() override {
+    const int s = static_cast<int>(seconds_) % 86400;
+    seconds_ += 1;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+    return text;
+  }
+  void WaitForInput(double, Line*, Keyboard*) override {}
+  void Sleep(double, Keyboard*) override {}
+
+ private:
+  double seconds_ = 86399;
+};
+
+TEST(TimeTexts, MomentReadAcrossMidnightIsOneDaysTimeAndDate) {
+  MidnightClock clock;
+  ReadMoment moment = MomentFrom(clock);
+  EXPECT_EQ(moment.dateText, "01-01-00");
+  EXPECT_EQ(moment.timeText, "00:00");
 }
 
 }  // namespace
