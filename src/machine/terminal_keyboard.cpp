@@ -36,7 +36,7 @@ std::string TerminalKeyboard::ReadKey() {
       case KeyDecoder::Status::kEmpty:
         return {};
       case KeyDecoder::Status::kIncomplete:
-        if (ReadMore(kEscapeTimeMs)) continue;
+        if (ReadMore(escapeTimeMs_)) continue;
         if (decoder_.Next(key, true) == KeyDecoder::Status::kKey) return key;
         if (!decoder_.HasPending()) return {};
     }

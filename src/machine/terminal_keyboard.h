@@ -14,6 +14,8 @@ class TerminalKeyboard final : public Keyboard {
   static constexpr int kEscapeTimeMs = 50;
 
   explicit TerminalKeyboard(int fd) : fd_(fd) {}
+  // How long a partial escape sequence waits for the rest of its bytes.
+  void SetEscapeTimeMs(int ms) { escapeTimeMs_ = ms; }
   KeyDecoder& Decoder() { return decoder_; }
   // Called before every read; the terminal checks for a resize there.
   void SetBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
@@ -27,6 +29,7 @@ class TerminalKeyboard final : public Keyboard {
   bool ReadMore(int timeoutMs);
 
   int fd_;
+  int escapeTimeMs_ = kEscapeTimeMs;
   bool lost_ = false;
   KeyDecoder decoder_;
   std::function<void()> beforeRead_;

@@ -20,6 +20,7 @@
 
 #include "machine/console.h"
 #include "machine/real_clock.h"
+#include "machine/terminal_keyboard.h"
 #include "pty_drain.h"
 #include "pyte_support.h"
 
@@ -56,6 +57,17 @@ class TerminalTest : public ::testing::Test {
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
     ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  // Waits (20 s at most) until exactly `bytes` typed bytes wait on the
+  // terminal's side to be read; false if they never do.
+  bool InputQueued(int bytes) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      int queued = -1;
+      if (ioctl(slave_, FIONREAD, &queued) == 0 && queued == bytes) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   // Everything the view wrote so far.
   std::string Drain() { return DrainPty(master_); }
@@ -274,14 +286,22 @@ TEST_F(TerminalTest, KeysArriveAsPcKeyCodes) {
   EXPECT_EQ(next(), key::Extended(key::AltX));
   type("\x1b");  // ESC alone: told apart by the escape time
   EXPECT_EQ(next(), "\x1b");
-  // A sequence split across two writes stays one key.
+  // A sequence split across two reads stays one key. The rest is written
+  // only once the keyboard has read the start, so the two cannot come in one
+  // read. A loaded machine can take longer than the usual escape time to
+  // hand the rest on (a thread and the pty's kernel worker must both run),
+  // so the escape time is long here: the rest is then always waited for.
+  auto* terminalKeys = dynamic_cast<TerminalKeyboard*>(&keys);
+  ASSERT_NE(terminalKeys, nullptr);
+  terminalKeys->SetEscapeTimeMs(20000);
   type("\x1b[");
+  ASSERT_TRUE(InputQueued(2));  // the start has reached the terminal
   std::thread rest([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    type("A");
+    if (InputQueued(0)) type("A");  // the keyboard has read the start
   });
   EXPECT_EQ(next(), key::Extended(key::Up));
   rest.join();
+  terminalKeys->SetEscapeTimeMs(TerminalKeyboard::kEscapeTimeMs);
   EXPECT_EQ(keys.ReadKey(), "");
   close(master_);
   master_ = -1;
