@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -82,6 +83,27 @@ TEST(SendTimeout, ASlowReaderKeepsTheLine) {
   close(sv[1]);
 }
 
+// True once the pty's XOFF has reached its line discipline and holds output
+// (20 s at most). The XOFF is passed on by a kernel worker that a loaded
+// machine runs late, so no fixed pause is enough: a write to the slave is
+// tried until it is refused. A byte that still goes through before that
+// reaches the master, where the test's reader drops it.
+bool OutputHeld(int slave) {
+  const int flags = fcntl(slave, F_GETFL);
+  if (flags < 0 || fcntl(slave, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  bool held = false;
+  while (!held && Clock::now() < end) {
+    if (write(slave, "x", 1) < 0 && errno == EAGAIN) {
+      held = true;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  fcntl(slave, F_SETFL, flags);
+  return held;
+}
+
 TEST(SendTimeout, XoffOnASerialLineIsLostAfterTheTimeOut) {
   int master = -1, slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -92,7 +114,7 @@ TEST(SendTimeout, XoffOnASerialLineIsLostAfterTheTimeOut) {
     // The caller reads all the while, but has said XOFF: the line's own
     // flow control holds the output.
     ASSERT_EQ(write(master, "\x13", 1), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(OutputHeld(slave));
     Reader reader(master, 0);
     const auto start = Clock::now();
     line.SendPortText(kMegabyte);
