@@ -15,18 +15,47 @@ constexpr auto kCursorMarkers =
 }  // namespace
 
 std::vector<std::string> SplitDisplayLines(std::string_view bytes) {
+  DisplayLineSplitter splitter;
+  splitter.Feed(bytes);
+  splitter.Finish();
   std::vector<std::string> lines;
   std::string line;
-  while (TakeLine(bytes, line)) lines.push_back(line);
+  while (splitter.Next(line)) lines.push_back(line);
   return lines;
 }
 
-bool HasCursorMovement(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    const std::string upper = UpperAscii(line);
-    for (std::string_view marker : kCursorMarkers) {
-      if (upper.find(marker) != std::string::npos) return true;
-    }
+void DisplayLineSplitter::Feed(std::string_view bytes) {
+  // What was taken already goes, once it is most of the buffer.
+  if (at_ > 0 && at_ >= buffer_.size() / 2) {
+    buffer_.erase(0, at_);
+    at_ = 0;
+  }
+  buffer_.append(bytes);
+}
+
+bool DisplayLineSplitter::Next(std::string& line) {
+  if (at_ >= buffer_.size()) return false;
+  const std::size_t end = buffer_.find_first_of("\r\n", at_);
+  if (end == std::string::npos) {
+    if (!finished_) return false;
+    line.assign(buffer_, at_, std::string::npos);
+    at_ = buffer_.size();
+    return true;
+  }
+  std::size_t next = end + 1;
+  if (buffer_[end] == '\r') {
+    if (next == buffer_.size() && !finished_) return false;
+    if (next < buffer_.size() && buffer_[next] == '\n') ++next;
+  }
+  line.assign(buffer_, at_, end - at_);
+  at_ = next;
+  return true;
+}
+
+bool HasCursorMovement(std::string_view line) {
+  const std::string upper = UpperAscii(line);
+  for (std::string_view marker : kCursorMarkers) {
+    if (upper.find(marker) != std::string::npos) return true;
   }
   return false;
 }

@@ -12,10 +12,28 @@ namespace tempora {
 // line without an end still counts, an empty file has none.
 std::vector<std::string> SplitDisplayLines(std::string_view bytes);
 
+// Cuts bytes into the same lines as SplitDisplayLines while they arrive a
+// piece at a time, so that a file need not be held whole: a CR that ends
+// one piece waits for the next to say whether an LF belongs to it.
+class DisplayLineSplitter {
+ public:
+  void Feed(std::string_view bytes);
+  // No more bytes will come: what is left is the last line.
+  void Finish() { finished_ = true; }
+  // Takes the next whole line; false when none is whole yet (or, after
+  // Finish, when none is left).
+  bool Next(std::string& line);
+
+ private:
+  std::string buffer_;
+  std::size_t at_ = 0;
+  bool finished_ = false;
+};
+
 // True when a line holds ESC "[A", "[B", "[C", "[D" or "[S" in either case
 // (cursor up, down, right, left; the lower-case s is cursor save). Colour
 // sequences alone do not count.
-bool HasCursorMovement(const std::vector<std::string>& lines);
+bool HasCursorMovement(std::string_view line);
 
 struct RawBlock {
   std::size_t offset = 0;

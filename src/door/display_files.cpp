@@ -31,6 +31,35 @@ constexpr double kViewRedrawSeconds = 0.05;
 constexpr std::size_t kSendBytes = 16384;
 constexpr std::size_t kBlockBytes = 256;
 
+// Calls `each` with every line of the display file `name`, up to its first
+// ^Z, reading the file a chunk at a time: a huge file costs no more memory
+// than its longest line. `each` returns false to stop early.
+template <typename EachLine>
+void ForEachDisplayLine(const std::string& name, EachLine each) {
+  try {
+    UniqueFd file = OpenFile(name, O_RDONLY | O_NONBLOCK);
+    DisplayLineSplitter splitter;
+    std::vector<std::byte> chunk(kSendBytes);
+    std::string line;
+    for (off_t offset = 0;;) {
+      const std::size_t got = PreadFull(file.get(), std::span(chunk), offset);
+      std::string_view part(reinterpret_cast<const char*>(chunk.data()), got);
+      const std::size_t eof = part.find(kEndOfFile);
+      splitter.Feed(part.substr(0, eof));
+      offset += static_cast<off_t>(got);
+      const bool last = got < chunk.size() || eof != std::string_view::npos;
+      if (last) splitter.Finish();
+      while (splitter.Next(line)) {
+        if (!each(line)) return;
+      }
+      if (last) return;
+    }
+  } catch (Fault& f) {
+    if (f.location() == 0) f.setLocation(loc::kShowTextFile);
+    throw;
+  }
+}
+
 }  // namespace
 
 void Door::FileNotFound() {
@@ -62,24 +91,40 @@ void Door::ShowTextFile(std::string_view path) {
     return;
   }
   display.ClearScreen(0);
-  const std::string bytes = ReadWholeFile(name, loc::kShowTextFile);
-  const std::vector<std::string> lines = SplitDisplayLines(BeforeEndOfFile(bytes));
   Console& console = machine_.console;
   const bool local = record.localDisplay == -1;
 
-  if (HasCursorMovement(lines)) {
-    // A screen drawn with cursor movement only works in one piece.
-    std::string screen;
-    for (const std::string& line : lines) screen += line;
-    if (local) console.Write(screen + "\r\n");
-    display.SendRemote(screen + '\0');
-    display.CursorRow = static_cast<int>(lines.size());
+  bool cursorMoves = false;
+  ForEachDisplayLine(name, [&](const std::string& line) {
+    cursorMoves = HasCursorMovement(std::string_view(line));
+    return !cursorMoves;
+  });
+
+  if (cursorMoves) {
+    // A screen drawn with cursor movement only works in one piece: its
+    // lines run on without their line ends, then one line end (a NUL for
+    // the caller). The caller gets it in writes of up to kSendBytes.
+    std::string pending;
+    int lines = 0;
+    ForEachDisplayLine(name, [&](const std::string& line) {
+      if (local) console.Write(line);
+      pending += line;
+      if (pending.size() >= kSendBytes) {
+        display.SendRemote(pending);
+        pending.clear();
+      }
+      ++lines;
+      return true;
+    });
+    if (local) console.Write("\r\n");
+    display.SendRemote(pending + '\0');
+    display.CursorRow = lines;
     console.Flush();
     return;
   }
 
   int page = 1;
-  for (const std::string& line : lines) {
+  ForEachDisplayLine(name, [&](const std::string& line) {
     if (local) {
       console.SetAttribute(MakeAttribute(15, 0));
       console.Write(line + "\r\n");
@@ -88,11 +133,12 @@ void Door::ShowTextFile(std::string_view path) {
     display.CursorRow += 1;
     display.CursorCol = 1;
     if (++page > kPageLines) {
-      if (WaitForEnterOrExit()) break;
+      if (WaitForEnterOrExit()) return false;
       page = 1;
       display.ClearScreen(0);
     }
-  }
+    return true;
+  });
   console.Flush();
 }
 

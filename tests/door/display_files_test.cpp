@@ -61,7 +61,7 @@ TEST(CursorMovementTest, OnlyCursorSequencesMakeAnAnsiScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(HasCursorMovement({"plain", c.line}), c.moves);
+    EXPECT_EQ(HasCursorMovement(c.line), c.moves);
   }
 }
 
@@ -70,6 +70,27 @@ TEST(DisplayLinesTest, LineEndsOfEveryKind) {
   EXPECT_EQ(SplitDisplayLines("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
   EXPECT_EQ(SplitDisplayLines(""), std::vector<std::string>{});
   EXPECT_EQ(SplitDisplayLines("  kept  \r\n"), std::vector<std::string>{"  kept  "});
+}
+
+// A file read a piece at a time is cut into the lines of the whole file,
+// wherever the pieces end (a CR LF split between two of them included).
+TEST(DisplayLinesTest, PiecesGiveTheLinesOfTheWhole) {
+  for (const std::string_view text :
+       {"a\r\nb\nc\rd", "a\r\n\r\n", "one\r", "\r\n\n\r", "x\r\ry\n\rz"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+    for (std::size_t piece = 1; piece <= 3; ++piece) {
+      DisplayLineSplitter splitter;
+      std::vector<std::string> lines;
+      std::string line;
+      for (std::size_t at = 0; at < text.size(); at += piece) {
+        splitter.Feed(text.substr(at, piece));
+        while (splitter.Next(line)) lines.push_back(line);
+      }
+      splitter.Finish();
+      while (splitter.Next(line)) lines.push_back(line);
+      EXPECT_EQ(lines, SplitDisplayLines(text)) << "pieces of " << piece;
+    }
+  }
 }
 
 TEST_F(DisplayFileTest, RawFileSendsEverythingButTheLastByte) {
