@@ -8,8 +8,8 @@
 // - a caller on a socket who stops reading, and one on a serial line who
 //   sent XOFF: the door ends by itself once the caller has accepted nothing
 //   for the inactivity limit, and writes the drop file back. The fake clock
-//   runs 30 times as fast here, monotonic clock and waits included, so the
-//   300 seconds pass in 10.
+//   runs 100 times as fast here, monotonic clock and waits included, so the
+//   300 seconds pass in 3 (the field's own 180 s would end it after 1.8).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -36,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
 
-constexpr double kSpeedUp = 30;
+constexpr double kSpeedUp = 100;
 constexpr double kInactivityLimit = 300;
 
 // The door linked dynamically (the installed one is static, and a static
@@ -143,8 +143,8 @@ TEST_P(WallClockSteps, TheDoorMeasuresTheMinutesSpentAndShowsTheWallClock) {
   DoorOnPty door(node.path(), binary, "door.cfg", wall.Environment(library));
   ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 0, 10)) << door.output();
   wall.Step(c.step);
-  // Past the daylight-saving change.
-  door.ReadUntil("never sent", 0, 5);
+  // Past the daylight-saving change, two seconds after the start.
+  if (c.step == 0) door.ReadUntil("never sent", 0, 2.5);
   ASSERT_TRUE(door.Write("D1\r"));
   ASSERT_TRUE(door.ReadUntil("Your current Balance is 1 minutes.", 0, 10)) << door.output();
   ASSERT_TRUE(door.Write(" Q"));
@@ -161,17 +161,18 @@ TEST_P(WallClockSteps, TheDoorMeasuresTheMinutesSpentAndShowsTheWallClock) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WallClockSteps,
     ::testing::Values(
-        // 01:59:57 EDT; 5 seconds later it is 01:00:02 EST.
-        WallStep{"autumn", Utc(2026, 11, 1, 5, 59, 57), 0, " 01:00:0"},
-        // 01:59:57 EST; 5 seconds later it is 03:00:02 EDT.
-        WallStep{"spring", Utc(2026, 3, 8, 6, 59, 57), 0, " 03:00:0"},
+        // 01:59:58 EDT; 2.5 seconds later it is 01:00:00 EST.
+        WallStep{"autumn", Utc(2026, 11, 1, 5, 59, 58), 0, " 01:00:0"},
+        // 01:59:58 EST; 2.5 seconds later it is 03:00:00 EDT.
+        WallStep{"spring", Utc(2026, 3, 8, 6, 59, 58), 0, " 03:00:0"},
         // 12:00:30 EDT.
         WallStep{"set_back_65_seconds", Utc(2026, 6, 15, 16, 0, 30), -65, " 11:59:"},
         WallStep{"set_forward_an_hour", Utc(2026, 6, 15, 16, 0, 30), 3600, " 13:00:"}),
     [](const ::testing::TestParamInfo<WallStep>& info) { return std::string(info.param.name); });
 
 std::vector<std::string> FastClock(const std::string& library) {
-  return {"LD_PRELOAD=" + library, "FAKETIME=+0 x30", kAsanOptions};
+  return {"LD_PRELOAD=" + library, "FAKETIME=+0 x" + std::to_string(static_cast<int>(kSpeedUp)),
+          kAsanOptions};
 }
 
 // Waits for `pid` for up to `seconds`; its wait status, or -1.
