@@ -155,6 +155,7 @@ void Display::ClearScreen(int colour) {
         const int back = colour >= 0 && colour < 8 ? colour : 0;
         console_.ClearWindow(MakeAttribute(15, back));
       }
+      UpdateTime();
       RefreshStatus();
     }
   });

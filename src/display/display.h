@@ -70,9 +70,13 @@ class Display {
   // their opening marker, scanning from the 1-based position `start`.
   static void StripCodes(std::string& text, std::size_t start);
 
+  // Draws the status rows from the record as it stands; the caller's time is
+  // not recomputed here, so a caller that shows fresh minutes calls
+  // UpdateTime first.
   void RefreshStatus();
-  // The first step of RefreshStatus alone: minutesUsed and minutesLeft for
-  // the clock's current minute, nothing drawn.
+  // minutesUsed and minutesLeft for the clock's current minute, nothing
+  // drawn. Runs as step 2070, the step that opens a status refresh, so a
+  // failure reads the same whether or not a refresh follows.
   void UpdateTime();
   void ToggleHelp();
 

@@ -128,16 +128,16 @@ constexpr std::string_view kHelpFunctionKeys =
 }  // namespace
 
 void Display::UpdateTime() {
-  const int now = static_cast<int>(clock_.Now()) / 60;
-  RecomputeTime(record_, now);
+  const int step = 2070;
+  RunSteps(step, [&] {
+    const int now = static_cast<int>(clock_.Now()) / 60;
+    RecomputeTime(record_, now);
+  });
 }
 
 void Display::RefreshStatus() {
-  int step = 2070;
+  int step = 2075;
   RunSteps(step, [&] {
-    UpdateTime();
-
-    step = 2075;
     if (!LocalShown()) return;
 
     step = 2080;
@@ -219,7 +219,10 @@ void Display::ToggleHelp() {
     } else if (HelpShown == 1) {
       step = 2055;
       HelpShown = 0;
-      if (LocalShown()) RefreshStatus();
+      if (LocalShown()) {
+        UpdateTime();
+        RefreshStatus();
+      }
     }
   });
 }

@@ -69,6 +69,7 @@ void SysopChat(Door& door) {
 
   const int adjusted = record.sysopTimeAdjust - ChatMinutes(start.minuteOfDay, end.minuteOfDay);
   record.sysopTimeAdjust = SysopAdjusted(adjusted);
+  display.UpdateTime();
   display.RefreshStatus();
 
   door.ChatActive = false;

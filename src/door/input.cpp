@@ -220,6 +220,7 @@ bool Door::StatusClock(long& lastLook) {
   if (since > second) since -= kSecondsPerDay;  // midnight passed since
   const long mark = second - second % kStatusEvery;
   if (mark <= since || mark == statusMark_) return false;
+  display.UpdateTime();
   display.RefreshStatus();
   statusMark_ = mark;
   return true;

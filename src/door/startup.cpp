@@ -98,6 +98,7 @@ void Door::DoorStartup() {
     // doors write port 0 or a "LOCAL" speed for callers on standard I/O.
     record.localMode = startedLocal ? 1 : 0;
 
+    display.UpdateTime();
     display.RefreshStatus();
     display.CursorRow = machine_.console.CursorRow();
     display.CursorCol = machine_.console.CursorCol();

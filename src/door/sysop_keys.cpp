@@ -22,6 +22,7 @@ void Toggle(Flag& flag) { flag = flag == -1 ? 0 : -1; }
 
 void AdjustTime(Door& door, int minutes) {
   door.record.sysopTimeAdjust = SysopAdjusted(door.record.sysopTimeAdjust + minutes);
+  door.display.UpdateTime();
   door.display.RefreshStatus();
 }
 
@@ -32,6 +33,7 @@ void AdjustLevel(Door& door, int step) {
     throw Fault(err::Overflow, 0);
   }
   door.record.securityLevel = static_cast<std::int32_t>(level);
+  door.display.UpdateTime();
   door.display.RefreshStatus();
 }
 
@@ -49,7 +51,10 @@ void PcboardFlag(Door& door, const char* letter) {
   if (HasSysopFlag(record.dropFileKind)) {
     record.pcbSysopFlag = record.pcbSysopFlag == letter ? " " : letter;
   }
-  if (record.localDisplay == -1) door.display.RefreshStatus();
+  if (record.localDisplay == -1) {
+    door.display.UpdateTime();
+    door.display.RefreshStatus();
+  }
 }
 
 struct SysopKey {
@@ -122,6 +127,7 @@ void ToggleLocalDisplay(Door& door) {
   console.SetCursor(1, 1);
   console.ShowCursor(true);
   // The text rows stay blank until the door writes to them again.
+  door.display.UpdateTime();
   door.display.RefreshStatus();
 }
 

@@ -50,6 +50,7 @@ const std::string kRow25 = RowText({{1, "G (12-20-26)  Sec(0)=110"},
 TEST(RefreshStatus, DrawsTheTwoSysopRows) {
   StatusRig rig;
   rig.display.HelpShown = 1;
+  rig.display.UpdateTime();
   rig.display.RefreshStatus();
 
   EXPECT_EQ(rig.record.minutesUsed, 35);
@@ -125,6 +126,7 @@ TEST(RefreshStatus, FieldsAndNumberMasks) {
     SCOPED_TRACE(c.name);
     StatusRig rig;
     c.setup(rig);
+    rig.display.UpdateTime();
     rig.display.RefreshStatus();
     ASSERT_LE(c.col - 1 + c.shown.size(), 80u);
     EXPECT_EQ(rig.Row(c.row).append(80, ' ').substr(c.col - 1, c.shown.size()), c.shown);
@@ -135,6 +137,7 @@ TEST(RefreshStatus, SysopFlagBlinksBlackOnWhite) {
   StatusRig rig;
   rig.record.dropFileKind = DropFileKind::UsersSys;
   rig.record.pcbSysopFlag = "X";
+  rig.display.UpdateTime();
   rig.display.RefreshStatus();
   EXPECT_EQ(rig.screen().at(24, 74), (Cell{'X', 0xF0}));
   EXPECT_EQ(rig.screen().at(24, 75), (Cell{'1', 0x70}));
@@ -145,6 +148,7 @@ TEST(RefreshStatus, HiddenDisplayOnlyRecomputesTheTime) {
   rig.record.localDisplay = 0;
   rig.display.HelpShown = 1;
   const Screen before = rig.screen();
+  rig.display.UpdateTime();
   rig.display.RefreshStatus();
   EXPECT_EQ(rig.screen(), before);
   EXPECT_EQ(rig.record.minutesUsed, 35);
@@ -154,8 +158,10 @@ TEST(RefreshStatus, HiddenDisplayOnlyRecomputesTheTime) {
 
 TEST(RefreshStatus, TheClockMovesTheMinutes) {
   StatusRig rig;
+  rig.display.UpdateTime();
   rig.display.RefreshStatus();
   rig.clock.Advance(10 * 60);
+  rig.display.UpdateTime();
   rig.display.RefreshStatus();
   EXPECT_EQ(rig.Row(24).substr(70, 3), " 45");
   EXPECT_EQ(rig.Row(25).substr(70, 9), " 15 14:50");
@@ -190,6 +196,7 @@ TEST(ToggleHelp, ShowsTheSysopKeysAndGoesBack) {
     rig.record.printerOn = -1;
     rig.record.pageBell = 0;
     rig.record.callerAlarm = -1;
+    rig.display.UpdateTime();
     rig.display.RefreshStatus();
 
     rig.display.ToggleHelp();

@@ -101,6 +101,7 @@ TEST_F(SessionEndTest, DoorSysIsWrittenBackWithTheTimeLeft) {
   Start();
   s.clock.Advance(10 * 60);
   d().record.sysopTimeAdjust = -5;  // the sysop gave 5 minutes
+  d().display.UpdateTime();
   d().display.RefreshStatus();
   EXPECT_TRUE(End('N'));
   std::vector<std::string> expected = DoorSysLines();
@@ -115,6 +116,7 @@ TEST_F(SessionEndTest, TheMinutesWrittenBackCountTimeSinceTheLastStatusRefresh) 
   // A caller who sat at the bank's menu for 12 minutes without a status
   // refresh is charged for them all the same.
   Start();
+  d().display.UpdateTime();
   d().display.RefreshStatus();
   s.clock.Advance(12 * 60);
   EXPECT_TRUE(End('N'));

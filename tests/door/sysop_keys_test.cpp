@@ -42,6 +42,7 @@ Fields FieldsOf(Door& d) {
 void Pcboard(Door& d, const char* flag) {
   d.record.dropFileKind = DropFileKind::PcboardSys;
   d.record.pcbSysopFlag = flag;
+  d.display.UpdateTime();
   d.display.RefreshStatus();
 }
 
@@ -239,6 +240,7 @@ TEST(LocalDisplay, F9TurnsTheLocalScreenOffAndTheCallerStillGetsEverything) {
   t.s.line.TakeSent();
   t.s.Run([](Door& door) {
     door.display.PutText("while off", {.fore = 14, .row = 6, .col = 1, .lineEnd = 1});
+    door.display.UpdateTime();
     door.display.RefreshStatus();
   });
   EXPECT_TRUE(Contains(t.s.Sent(), "while off"));
