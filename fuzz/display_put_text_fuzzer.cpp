@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tempora::Display display(record, console, line, clock, lastInput);
   display.LiteralNext = literal ? 1 : 0;
   display.PutText(text, style);
-  if (display.CursorRow < 1 || display.CursorRow > 23 || display.CursorCol < 1 ||
-      display.CursorCol > 80)
+  if (display.CursorRow() < 1 || display.CursorRow() > 23 || display.CursorCol() < 1 ||
+      display.CursorCol() > 80)
     __builtin_trap();
   if (console.CursorRow() < 1 || console.CursorRow() > tempora::kScreenRows ||
       console.CursorCol() < 1 || console.CursorCol() > tempora::kScreenCols)

@@ -186,7 +186,7 @@ void Display::RefreshStatus() {
     step = 2110;
     console_.SetWindow(1, kLastTextRow);
     console_.SetAttribute(kDefaultAttribute);
-    console_.SetCursor(CursorRow, CursorCol);
+    console_.SetCursor(cursorRow_, cursorCol_);
     console_.ShowCursor(true);
   });
 }
@@ -206,7 +206,7 @@ void Display::DrawHelp() {
 
   console_.SetWindow(1, kLastTextRow);
   console_.SetAttribute(kDefaultAttribute);
-  console_.SetCursor(CursorRow, CursorCol);
+  console_.SetCursor(cursorRow_, cursorCol_);
   console_.ShowCursor(true);
 }
 

@@ -27,7 +27,7 @@ ClockMinute ReadClockMinute(Door& door) {
 void ChatLines(Door& door) {
   std::string line = door.LastInput;
   for (;;) {
-    door.machine().console.SetCursor(door.display.CursorRow, door.display.CursorCol);
+    door.machine().console.SetCursor(door.display.CursorRow(), door.display.CursorCol());
     if (line == kEscKey) return;
     line = door.InputLine({.returnAtMax = true, .echoFore = 10});
   }
@@ -56,16 +56,17 @@ void SysopChat(Door& door) {
                   {.fore = 15, .back = 0, .row = 1, .col = 1, .lineEnd = 1});
 
   door.ChatActive = true;
-  display.CursorRow = kFirstChatRow;
-  display.CursorCol = 1;
+  display.MoveTo(kFirstChatRow, 1);
   ChatLines(door);
 
   door.LastInput.clear();
   display.NewLines(2);
   const ClockMinute end = ReadClockMinute(door);
-  display.PutText(
-      "Sysop CHAT ended at " + end.text,
-      {.fore = 15, .back = 0, .row = display.CursorRow, .col = display.CursorCol, .lineEnd = 1});
+  display.PutText("Sysop CHAT ended at " + end.text, {.fore = 15,
+                                                      .back = 0,
+                                                      .row = display.CursorRow(),
+                                                      .col = display.CursorCol(),
+                                                      .lineEnd = 1});
 
   const int adjusted = record.sysopTimeAdjust - ChatMinutes(start.minuteOfDay, end.minuteOfDay);
   record.sysopTimeAdjust = SysopAdjusted(adjusted);

@@ -36,7 +36,7 @@ bool Printable(const std::string& key, bool pcLetters) {
 class LineEditor {
  public:
   LineEditor(Door& door, const InputOptions& options)
-      : door_(door), display_(door.display), options_(options), startCol_(display_.CursorCol) {}
+      : door_(door), display_(door.display), options_(options), startCol_(display_.CursorCol()) {}
 
   // Takes back the last character; at the start of a wrapped row, goes back
   // to the end of the row above.
@@ -44,18 +44,21 @@ class LineEditor {
     std::string& typed = door_.LastInput;
     if (typed.empty()) return;
     if (door_.record.localDisplay == -1) {
-      LocalBackspace(door_.machine().console, display_.CursorRow, display_.CursorCol);
+      int row = display_.CursorRow();
+      int col = display_.CursorCol();
+      LocalBackspace(door_.machine().console, row, col);
+      display_.MoveTo(row, col);
     }
     display_.SendRemote("\b \b");
     typed.pop_back();
-    door_.machine().console.SetCursor(display_.CursorRow, display_.CursorCol);
+    door_.machine().console.SetCursor(display_.CursorRow(), display_.CursorCol());
     if (!typed.empty() || wrapped_.empty()) return;
     typed = wrapped_.back();
     wrapped_.pop_back();
-    display_.CursorCol = wrapped_.empty() ? startCol_ + static_cast<int>(typed.size())
-                                          : static_cast<int>(typed.size()) + 1;
-    display_.CursorRow -= 1;
-    display_.PutText("", {.row = display_.CursorRow, .col = display_.CursorCol});
+    const int col = wrapped_.empty() ? startCol_ + static_cast<int>(typed.size())
+                                     : static_cast<int>(typed.size()) + 1;
+    display_.MoveTo(display_.CursorRow() - 1, col);
+    display_.PutText("", {.row = display_.CursorRow(), .col = display_.CursorCol()});
     wrappedLength_ = 0;
     for (const std::string& w : wrapped_) wrappedLength_ += w.size();
   }
@@ -71,7 +74,7 @@ class LineEditor {
                       length == static_cast<std::size_t>(options_.maxLength) &&
                       !options_.returnAtMax;
     const int colAfter =
-        options_.echo ? std::min(display_.CursorCol + 1, kLastCol) : display_.CursorCol;
+        options_.echo ? std::min(display_.CursorCol() + 1, kLastCol) : display_.CursorCol();
     const bool wrapRefused = wrapped_.size() >= kMaxWrappedLines && colAfter >= kLastCol &&
                              (typed + key).find(' ') != std::string::npos;
     if (full || wrapRefused) {
@@ -82,7 +85,7 @@ class LineEditor {
       display_.PutText(key, {.fore = options_.echoFore, .back = options_.echoBack});
     display_.LiteralNext = 0;
     door_.LastInput += key;
-    if (display_.CursorCol >= kLastCol) WrapLastWord();
+    if (display_.CursorCol() >= kLastCol) WrapLastWord();
     return options_.maxLength > 0 &&
            door_.LastInput.size() + wrappedLength_ >=
                static_cast<std::size_t>(options_.maxLength) &&
@@ -104,12 +107,12 @@ class LineEditor {
     const std::string tail = typed.substr(blank + 1);
     wrapped_.push_back(typed.substr(0, blank + 1));
     wrappedLength_ += blank + 1;
-    display_.CursorCol -= static_cast<int>(tail.size());
+    display_.MoveTo(display_.CursorRow(), display_.CursorCol() - static_cast<int>(tail.size()));
     display_.LiteralNext = 1;
     display_.PutText(std::string(tail.size(), ' '), {.fore = options_.echoFore,
                                                      .back = options_.echoBack,
-                                                     .row = display_.CursorRow,
-                                                     .col = display_.CursorCol,
+                                                     .row = display_.CursorRow(),
+                                                     .col = display_.CursorCol(),
                                                      .lineEnd = 1});
     display_.LiteralNext = 1;
     display_.PutText(tail, {.fore = options_.echoFore, .back = options_.echoBack});
@@ -181,7 +184,7 @@ void Door::CheckSessionLimits() {
   }
   CheckTimeLimit();
 
-  machine_.console.SetCursor(display.CursorRow, display.CursorCol);
+  machine_.console.SetCursor(display.CursorRow(), display.CursorCol());
   if (!PortRefreshApplies()) return;
   for (const auto& [from, to] : kRefreshWindows) {
     if (idle >= from && idle <= to) {

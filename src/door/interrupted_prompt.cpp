@@ -7,8 +7,8 @@ namespace tempora {
 InterruptedPrompt InterruptedPrompt::Save(Door& door) {
   InterruptedPrompt saved;
   door.display.SaveScreen(saved.image_);
-  saved.row_ = door.display.CursorRow;
-  saved.col_ = door.display.CursorCol;
+  saved.row_ = door.display.CursorRow();
+  saved.col_ = door.display.CursorCol();
   saved.typed_ = door.LastInput;
   // Every prompt a sysop can interrupt is a continue prompt, which has set
   // KeepLineOpen for its own input. Left set, the first chat line would end
@@ -22,8 +22,7 @@ InterruptedPrompt InterruptedPrompt::Save(Door& door) {
 void InterruptedPrompt::Restore(Door& door) const {
   door.WaitForEnter();
   door.RedrawSavedScreen(image_);
-  door.display.CursorRow = row_;
-  door.display.CursorCol = col_;
+  door.display.MoveTo(row_, col_);
   door.display.PutText("", {.fore = 15, .row = row_, .col = col_});
   door.LastInput = typed_;
   door.KeepLineOpen = keepLineOpen_;

@@ -29,8 +29,7 @@ struct StatusRig : DisplayRig {
     record.downloads = 7;
     record.dropFileKind = DropFileKind::DoorSys;
     clock.SetTime(14, 40, 0);
-    display.CursorRow = 12;
-    display.CursorCol = 7;
+    display.MoveTo(12, 7);
   }
   std::string Row(int row) const {
     std::string text = screen().text_dump(row, row);

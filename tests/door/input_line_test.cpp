@@ -22,8 +22,7 @@ class InputLineTest : public StartedSessionTest {
  protected:
   void SetUp() override {
     StartedSessionTest::SetUp();
-    s.door().display.CursorRow = 3;
-    s.door().display.CursorCol = 1;
+    s.door().display.MoveTo(3, 1);
   }
 };
 
@@ -37,7 +36,7 @@ TEST_F(InputLineTest, TypingPastColumn79MovesTheLastWordToTheNextLine) {
   EXPECT_EQ(s.ScreenText(3, 4), Words(14) + "word\nwrapping\n");
   // The caller saw "wrap" typed at columns 76-79, blanked, and typed again on the next line.
   EXPECT_TRUE(Contains(s.Sent(), Words(15) + "wrap    \r\nwrapping\r\n")) << s.Sent();
-  EXPECT_EQ(d().display.CursorRow, 5);
+  EXPECT_EQ(d().display.CursorRow(), 5);
 }
 
 TEST_F(InputLineTest, BackspaceAtTheStartOfAWrappedLineReturnsToTheLineAbove) {
@@ -145,14 +144,12 @@ TEST_F(InputLineTest, NestedInputLineFromASysopKeyLeavesTheOuterInputWhole) {
     if (code != 0x4400) return;
     // What a chat does: remember the typed text, read a line, put it back.
     const std::string kept = d().LastInput;
-    const int row = d().display.CursorRow;
-    const int col = d().display.CursorCol;
-    d().display.CursorRow = 10;
-    d().display.CursorCol = 1;
+    const int row = d().display.CursorRow();
+    const int col = d().display.CursorCol();
+    d().display.MoveTo(10, 1);
     ChatLine(d());
     nested = d().LastInput;
-    d().display.CursorRow = row;
-    d().display.CursorCol = col;
+    d().display.MoveTo(row, col);
     d().LastInput = kept;
   };
   s.line.Type(Words(15) + "wrap");
@@ -170,7 +167,7 @@ TEST_F(InputLineTest, EscapeDuringAChatEndsTheInputAtOnceWithoutALineEnd) {
   s.keyboard.PressAfter(1, "\x1b");
   EXPECT_FALSE(s.Run(ChatLine));
   EXPECT_EQ(d().LastInput, "\x1b");
-  EXPECT_EQ(d().display.CursorRow, 3);
+  EXPECT_EQ(d().display.CursorRow(), 3);
   EXPECT_FALSE(Contains(s.Sent(), "\r\n"));
 }
 

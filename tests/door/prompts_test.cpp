@@ -33,7 +33,7 @@ TEST_F(PromptTest, PlainWaitForEnterStartsOnAFreshLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    d().display.CursorRow = c.row;
+    d().display.MoveTo(c.row, d().display.CursorCol());
     d().LastInput = c.lastInput;
     s.line.Type("\r");
     s.line.TakeSent();
@@ -53,8 +53,7 @@ TEST_F(PromptTest, TextTypedAtWaitForEnterIsNotShown) {
 
 TEST_F(PromptTest, AnsiWaitForEnterSitsOnRow23AndPutsTheCursorBack) {
   d().record.ansiActive = -1;
-  d().display.CursorRow = 7;
-  d().display.CursorCol = 12;
+  d().display.MoveTo(7, 12);
   s.line.Type("\r");
   EXPECT_FALSE(s.Run([](Door& door) { door.WaitForEnter(); }));
   EXPECT_TRUE(Contains(s.Sent(),
@@ -62,8 +61,8 @@ TEST_F(PromptTest, AnsiWaitForEnterSitsOnRow23AndPutsTheCursorBack) {
                            "[5;37;40mENTER" ESC "[0m" ESC "[1;31;40m> to Continue " ESC "[0m"))
       << s.Sent();
   EXPECT_TRUE(Contains(s.Sent(), ESC "[1;37;40m" ESC "[0K")) << "row 23 cleared";
-  EXPECT_EQ(d().display.CursorRow, 7);
-  EXPECT_EQ(d().display.CursorCol, 12);
+  EXPECT_EQ(d().display.CursorRow(), 7);
+  EXPECT_EQ(d().display.CursorCol(), 12);
 }
 
 TEST_F(PromptTest, WaitForEnterOrExitReadsOneKey) {

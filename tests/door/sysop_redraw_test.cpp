@@ -50,8 +50,8 @@ PromptRun RunPrompt(bool ansi, const Excursion* excursion) {
   t.d().SysopKeys = [&](std::int16_t code) {
     if (excursion != nullptr && code == static_cast<std::int16_t>(excursion->key[1] * 256)) {
       run.keyImage = t.s.console.Cells();
-      run.keyRow = t.d().display.CursorRow;
-      run.keyCol = t.d().display.CursorCol;
+      run.keyRow = t.d().display.CursorRow();
+      run.keyCol = t.d().display.CursorCol();
     }
     keys(code);
   };
