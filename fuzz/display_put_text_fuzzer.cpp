@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console.SetWindow(1, 23);
   const std::string lastInput;
   tempora::Display display(record, console, line, clock, lastInput);
-  display.LiteralNext = literal ? 1 : 0;
+  display.literalNext = literal ? 1 : 0;
   display.PutText(text, style);
   if (display.CursorRow() < 1 || display.CursorRow() > 23 || display.CursorCol() < 1 ||
       display.CursorCol() > 80)

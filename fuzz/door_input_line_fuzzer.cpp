@@ -85,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   while (!s.ended() && s.line.Pending() > 0) {
     if (s.Run(input)) break;
-    if (!Printable(door.LastInput)) __builtin_trap();
-    if (maxLength > 0 && door.LastInput.size() > static_cast<std::size_t>(maxLength))
+    if (!Printable(door.lastInput)) __builtin_trap();
+    if (maxLength > 0 && door.lastInput.size() > static_cast<std::size_t>(maxLength))
       __builtin_trap();
     if (!CursorInTextArea(door)) __builtin_trap();
   }

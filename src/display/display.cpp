@@ -62,7 +62,7 @@ void Display::PutText(std::string_view text, const TextStyle& style) {
                                                    .back = style.back,
                                                    .blink = style.blink != 0,
                                                    .codes = style.codes != 0,
-                                                   .literal = LiteralNext != 0,
+                                                   .literal = literalNext != 0,
                                                    .monochrome = Monochrome()});
 
     step = 4455;
@@ -99,7 +99,7 @@ void Display::PutText(std::string_view text, const TextStyle& style) {
 
     step = 4478;
     console_.SetAttribute(kDefaultAttribute);
-    LiteralNext = 0;
+    literalNext = 0;
   });
 }
 

@@ -61,8 +61,8 @@ class Display {
   }
 
   // Display state.
-  int LiteralNext = 0;
-  int HelpShown = 0;
+  int literalNext = 0;
+  int helpShown = 0;
 
   // Called before any output once the line's carrier is seen lost (set by the
   // framework while its carrier trap is armed); it does not return.

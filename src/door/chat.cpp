@@ -25,7 +25,7 @@ ClockMinute ReadClockMinute(Door& door) {
 }
 
 void ChatLines(Door& door) {
-  std::string line = door.LastInput;
+  std::string line = door.lastInput;
   for (;;) {
     door.machine().console.SetCursor(door.display.CursorRow(), door.display.CursorCol());
     if (line == kEscKey) return;
@@ -55,11 +55,11 @@ void SysopChat(Door& door) {
   display.PutText("Sysop CHAT active at " + start.text,
                   {.fore = 15, .back = 0, .row = 1, .col = 1, .lineEnd = 1});
 
-  door.ChatActive = true;
+  door.chatActive = true;
   display.MoveTo(kFirstChatRow, 1);
   ChatLines(door);
 
-  door.LastInput.clear();
+  door.lastInput.clear();
   display.NewLines(2);
   const ClockMinute end = ReadClockMinute(door);
   display.PutText("Sysop CHAT ended at " + end.text, {.fore = 15,
@@ -73,7 +73,7 @@ void SysopChat(Door& door) {
   display.UpdateTime();
   display.RefreshStatus();
 
-  door.ChatActive = false;
+  door.chatActive = false;
   record.localDisplay = localDisplay;
   if (localDisplay == 0) {
     Console& console = door.machine().console;

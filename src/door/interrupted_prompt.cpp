@@ -9,13 +9,13 @@ InterruptedPrompt InterruptedPrompt::Save(Door& door) {
   door.display.SaveScreen(saved.image_);
   saved.row_ = door.display.CursorRow();
   saved.col_ = door.display.CursorCol();
-  saved.typed_ = door.LastInput;
+  saved.typed_ = door.lastInput;
   // Every prompt a sysop can interrupt is a continue prompt, which has set
-  // KeepLineOpen for its own input. Left set, the first chat line would end
+  // keepLineOpen for its own input. Left set, the first chat line would end
   // without a line end, and the prompt, robbed of its flag, would end with
   // one and scroll the redrawn screen.
-  saved.keepLineOpen_ = door.KeepLineOpen;
-  door.KeepLineOpen = false;
+  saved.keepLineOpen_ = door.keepLineOpen;
+  door.keepLineOpen = false;
   return saved;
 }
 
@@ -24,8 +24,8 @@ void InterruptedPrompt::Restore(Door& door) const {
   door.RedrawSavedScreen(image_);
   door.display.MoveTo(row_, col_);
   door.display.PutText("", {.fore = 15, .row = row_, .col = col_});
-  door.LastInput = typed_;
-  door.KeepLineOpen = keepLineOpen_;
+  door.lastInput = typed_;
+  door.keepLineOpen = keepLineOpen_;
 }
 
 }  // namespace tempora

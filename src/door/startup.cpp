@@ -66,7 +66,7 @@ void Door::DoorStartup() {
 
     record.sysopTimeAdjust = 0;
     record.doorStartMinute = static_cast<std::int16_t>(SecondsOfDay() / 60);
-    LastKeyTime = static_cast<double>(SecondsOfDay());
+    lastKeyTime = static_cast<double>(SecondsOfDay());
     display.MoveTo(1, 1);
 
     const DoorOptions options =
@@ -228,7 +228,7 @@ void Door::MissingDropFileScreen(const MissingDropFile& missing) {
 void Door::OpenLine() {
   // A caller who accepts no output for as long as the inactivity limit is
   // as gone as one who types nothing for that long.
-  line_->SetSendTimeout(InactivityLimit < 60 ? kDefaultInactivityLimit : InactivityLimit);
+  line_->SetSendTimeout(inactivityLimit < 60 ? kDefaultInactivityLimit : inactivityLimit);
   const int answer = line_->OpenPort();
   if (answer == kFossilSignature) return;
   if (useFossil) {

@@ -228,10 +228,10 @@ TEST(PutText, LocalSessionSendsNothingAndHiddenDisplayDrawsNothing) {
 TEST(PutText, LiteralNextKeepsMarkersForOneCallOnly) {
   DisplayRig rig;
   rig.display.MoveTo(2, 1);
-  rig.display.LiteralNext = 1;
+  rig.display.literalNext = 1;
   rig.display.PutText("@x@", Style(7));
   EXPECT_EQ(rig.line.TakeSent(), ESC "[2;1f" WHITE "@x@" RESET);
-  EXPECT_EQ(rig.display.LiteralNext, 0);
+  EXPECT_EQ(rig.display.literalNext, 0);
   rig.display.PutText("@x@", Style(7));
   EXPECT_EQ(rig.line.TakeSent(), ESC "[2;4f" WHITE RESET ESC
                                      "[1;36;40m"

@@ -34,7 +34,7 @@ TEST_F(PromptTest, PlainWaitForEnterStartsOnAFreshLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     d().display.MoveTo(c.row, d().display.CursorCol());
-    d().LastInput = c.lastInput;
+    d().lastInput = c.lastInput;
     s.line.Type("\r");
     s.line.TakeSent();
     EXPECT_FALSE(s.Run([](Door& door) { door.WaitForEnter(); }));
@@ -46,9 +46,9 @@ TEST_F(PromptTest, TextTypedAtWaitForEnterIsNotShown) {
   s.line.Type("abc");
   s.line.TypeAfter(5, "\r");
   EXPECT_FALSE(s.Run([](Door& door) { door.WaitForEnter(); }));
-  EXPECT_EQ(d().LastInput, "abc");
+  EXPECT_EQ(d().lastInput, "abc");
   EXPECT_FALSE(Contains(s.Sent(), "abc"));
-  EXPECT_EQ(d().KeepLineOpen, 0);
+  EXPECT_EQ(d().keepLineOpen, 0);
 }
 
 TEST_F(PromptTest, AnsiWaitForEnterSitsOnRow23AndPutsTheCursorBack) {
@@ -75,7 +75,7 @@ TEST_F(PromptTest, WaitForEnterOrExitReadsOneKey) {
     s.line.TakeSent();
     s.line.Type(c.typed);
     EXPECT_FALSE(s.Run([](Door& door) { door.WaitForEnterOrExit(); }));
-    EXPECT_EQ(d().LastInput, c.lastInput);
+    EXPECT_EQ(d().lastInput, c.lastInput);
     const std::string prompt =
         std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n";
     const std::size_t at = s.Sent().find(prompt);
