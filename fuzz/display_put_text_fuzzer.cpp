@@ -82,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console.SetWindow(1, 23);
   const std::string lastInput;
   tempora::Display display(record, console, line, clock, lastInput);
-  display.LiteralNext = literal ? 1 : 0;
+  display.literalNext = literal ? 1 : 0;
   display.PutText(text, style);
-  if (display.CursorRow < 1 || display.CursorRow > 23 || display.CursorCol < 1 ||
-      display.CursorCol > 80)
+  if (display.CursorRow() < 1 || display.CursorRow() > 23 || display.CursorCol() < 1 ||
+      display.CursorCol() > 80)
     __builtin_trap();
   if (console.CursorRow() < 1 || console.CursorRow() > tempora::kScreenRows ||
       console.CursorCol() < 1 || console.CursorCol() > tempora::kScreenCols)

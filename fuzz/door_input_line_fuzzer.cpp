@@ -33,8 +33,8 @@ bool Printable(std::string_view text) {
 }
 
 bool CursorInTextArea(const Door& door) {
-  return door.display.CursorRow >= 1 && door.display.CursorRow <= 23 &&
-         door.display.CursorCol >= 1 && door.display.CursorCol <= 80;
+  return door.display.CursorRow() >= 1 && door.display.CursorRow() <= 23 &&
+         door.display.CursorCol() >= 1 && door.display.CursorCol() <= 80;
 }
 
 // Half-second steps up to 100 s, then ten-second steps up to 550 s.
@@ -62,8 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   door.record.doorName = "Tempora";
   door.record.doorVersion = " V1.3";
   if (s.Run([](Door& d) { d.DoorStartup(); })) __builtin_trap();
-  door.display.CursorRow = startRow;
-  door.display.CursorCol = startCol;
+  door.display.MoveTo(startRow, startCol);
   s.console.SetCursor(startRow, startCol);
 
   double last = s.clock.Time();
@@ -86,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   while (!s.ended() && s.line.Pending() > 0) {
     if (s.Run(input)) break;
-    if (!Printable(door.LastInput)) __builtin_trap();
-    if (maxLength > 0 && door.LastInput.size() > static_cast<std::size_t>(maxLength))
+    if (!Printable(door.lastInput)) __builtin_trap();
+    if (maxLength > 0 && door.lastInput.size() > static_cast<std::size_t>(maxLength))
       __builtin_trap();
     if (!CursorInTextArea(door)) __builtin_trap();
   }

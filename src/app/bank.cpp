@@ -162,7 +162,7 @@ std::string Bank::InputField(int maxLength, int row, int col) {
     ShowAt(field, row, col, 15);
     if (maxLength == 1) break;
   }
-  door.LastInput = field;
+  door.lastInput = field;
   return field;
 }
 

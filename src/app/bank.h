@@ -102,7 +102,7 @@ class Bank {
 
   // Reads one answer: echoes at row, col, up to maxLength characters,
   // finished by Enter (or by the first key when maxLength is 1). The answer
-  // is the result and is left in door.LastInput. Ends the program 180
+  // is the result and is left in door.lastInput. Ends the program 180
   // seconds after it opened. While it waits it keeps the status clock and
   // the time limit and hears the sysop's keys, as the framework's prompts do.
   std::string InputField(int maxLength, int row, int col);

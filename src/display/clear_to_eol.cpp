@@ -42,8 +42,8 @@ void Display::ClearToEol(int row, int col, int back) {
     }
 
     step = 9131;
-    PutText("", EmptyAt(CursorRow, CursorCol));
-    console_.SetCursor(CursorRow, CursorCol);
+    PutText("", EmptyAt(cursorRow_, cursorCol_));
+    console_.SetCursor(cursorRow_, cursorCol_);
   });
 }
 

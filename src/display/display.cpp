@@ -51,8 +51,8 @@ void Display::PutText(std::string_view text, const TextStyle& style) {
   int step = 4444;
   RunSteps(step, [&] {
     if (Remote()) CheckCarrier();
-    if (style.row != 0) CursorRow = style.row;
-    if (style.col != 0) CursorCol = style.col;
+    if (style.row != 0) cursorRow_ = style.row;
+    if (style.col != 0) cursorCol_ = style.col;
 
     std::string own(text);
     ApplyCase(own, style.caseMode);
@@ -62,21 +62,21 @@ void Display::PutText(std::string_view text, const TextStyle& style) {
                                                    .back = style.back,
                                                    .blink = style.blink != 0,
                                                    .codes = style.codes != 0,
-                                                   .literal = LiteralNext != 0,
+                                                   .literal = literalNext != 0,
                                                    .monochrome = Monochrome()});
 
     step = 4455;
-    CursorRow = std::clamp(CursorRow, 1, kLastTextRow);
-    CursorCol = std::clamp(CursorCol, 1, kLastCol);
+    cursorRow_ = std::clamp(cursorRow_, 1, kLastTextRow);
+    cursorCol_ = std::clamp(cursorCol_, 1, kLastCol);
     if (style.centre == 1 && coded.plain.size() <= static_cast<std::size_t>(kLastCol)) {
       const int spare = kLastCol - static_cast<int>(coded.plain.size());
-      CursorCol = spare > 1 ? spare / 2 : 1;
+      cursorCol_ = spare > 1 ? spare / 2 : 1;
     }
 
     step = 4457;
     std::string out;
     if (record_.ansiActive == -1) {
-      out = CursorPosition(CursorRow, CursorCol);
+      out = CursorPosition(cursorRow_, cursorCol_);
       out += record_.ansiAvailable == -1 ? coded.styled : coded.plain;
       out += kReset;
     } else {
@@ -84,7 +84,7 @@ void Display::PutText(std::string_view text, const TextStyle& style) {
     }
 
     if (LocalShown()) {
-      console_.SetCursor(CursorRow, CursorCol);
+      console_.SetCursor(cursorRow_, cursorCol_);
       console_.Write(out);
     }
     if (Remote()) {
@@ -93,13 +93,13 @@ void Display::PutText(std::string_view text, const TextStyle& style) {
     }
 
     step = 4475;
-    CursorCol = static_cast<int>(
-        std::min<std::size_t>(static_cast<std::size_t>(kLastCol), CursorCol + coded.plain.size()));
+    cursorCol_ = static_cast<int>(
+        std::min<std::size_t>(static_cast<std::size_t>(kLastCol), cursorCol_ + coded.plain.size()));
     if (style.lineEnd != 0) NewLines(1);
 
     step = 4478;
     console_.SetAttribute(kDefaultAttribute);
-    LiteralNext = 0;
+    literalNext = 0;
   });
 }
 
@@ -115,14 +115,14 @@ void Display::NewLines(int count) {
         console_.Teletype('\r');
         console_.Teletype('\n');
       }
-      if (++CursorRow > kLastTextRow) {
+      if (++cursorRow_ > kLastTextRow) {
         // Below the bottom text row the caller gets one more line end, but
         // not right after an input that was a lone CR.
         if (lastInput_ != "\r" && Remote()) SendTested(kCrLf);
-        CursorRow = kLastTextRow;
+        cursorRow_ = kLastTextRow;
       }
     }
-    CursorCol = 1;
+    cursorCol_ = 1;
   });
 }
 
@@ -136,8 +136,8 @@ void Display::ClearScreen(int colour) {
   int step = 2010;
   RunSteps(step, [&] {
     if (Remote()) CheckCarrier();
-    CursorRow = 1;
-    CursorCol = 1;
+    cursorRow_ = 1;
+    cursorCol_ = 1;
 
     step = 2015;
     colour = FoldScreenColour(colour);

@@ -49,11 +49,20 @@ class Display {
   Display(SessionRecord& record, Console& console, Line& line, Clock& clock,
           const std::string& lastInput);
 
+  // Where the next text goes in the text window, as PutText tracks it.
+  int CursorRow() const { return cursorRow_; }
+  int CursorCol() const { return cursorCol_; }
+  // Sets the tracked position only: nothing is drawn or sent. For the
+  // framework's own moves (a prompt put back, a chat's first row); PutText
+  // clamps the position to the text window when it next writes.
+  void MoveTo(int row, int col) {
+    cursorRow_ = row;
+    cursorCol_ = col;
+  }
+
   // Display state.
-  int CursorRow = 1;
-  int CursorCol = 1;
-  int LiteralNext = 0;
-  int HelpShown = 0;
+  int literalNext = 0;
+  int helpShown = 0;
 
   // Called before any output once the line's carrier is seen lost (set by the
   // framework while its carrier trap is armed); it does not return.
@@ -106,6 +115,8 @@ class Display {
   Clock& clock_;
   const std::string& lastInput_;
   Keyboard* keyboard_ = nullptr;
+  int cursorRow_ = 1;
+  int cursorCol_ = 1;
 
   // Sends to the caller without a carrier test of its own: for the text and
   // line-end routines, which test the carrier once before they send.

@@ -143,7 +143,7 @@ void Display::RefreshStatus() {
     step = 2080;
     console_.ShowCursor(false);
     console_.SetWindow(1, kLastRow);
-    HelpShown = 0;
+    helpShown = 0;
 
     step = 2085;
     BlankSysopRows(console_);
@@ -186,7 +186,7 @@ void Display::RefreshStatus() {
     step = 2110;
     console_.SetWindow(1, kLastTextRow);
     console_.SetAttribute(kDefaultAttribute);
-    console_.SetCursor(CursorRow, CursorCol);
+    console_.SetCursor(cursorRow_, cursorCol_);
     console_.ShowCursor(true);
   });
 }
@@ -206,19 +206,19 @@ void Display::DrawHelp() {
 
   console_.SetWindow(1, kLastTextRow);
   console_.SetAttribute(kDefaultAttribute);
-  console_.SetCursor(CursorRow, CursorCol);
+  console_.SetCursor(cursorRow_, cursorCol_);
   console_.ShowCursor(true);
 }
 
 void Display::ToggleHelp() {
   int step = 2050;
   RunSteps(step, [&] {
-    if (HelpShown == 0) {
-      HelpShown = 1;
+    if (helpShown == 0) {
+      helpShown = 1;
       if (LocalShown()) DrawHelp();
-    } else if (HelpShown == 1) {
+    } else if (helpShown == 1) {
       step = 2055;
-      HelpShown = 0;
+      helpShown = 0;
       if (LocalShown()) {
         UpdateTime();
         RefreshStatus();

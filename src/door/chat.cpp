@@ -25,9 +25,9 @@ ClockMinute ReadClockMinute(Door& door) {
 }
 
 void ChatLines(Door& door) {
-  std::string line = door.LastInput;
+  std::string line = door.lastInput;
   for (;;) {
-    door.machine().console.SetCursor(door.display.CursorRow, door.display.CursorCol);
+    door.machine().console.SetCursor(door.display.CursorRow(), door.display.CursorCol());
     if (line == kEscKey) return;
     line = door.InputLine({.returnAtMax = true, .echoFore = 10});
   }
@@ -55,24 +55,25 @@ void SysopChat(Door& door) {
   display.PutText("Sysop CHAT active at " + start.text,
                   {.fore = 15, .back = 0, .row = 1, .col = 1, .lineEnd = 1});
 
-  door.ChatActive = true;
-  display.CursorRow = kFirstChatRow;
-  display.CursorCol = 1;
+  door.chatActive = true;
+  display.MoveTo(kFirstChatRow, 1);
   ChatLines(door);
 
-  door.LastInput.clear();
+  door.lastInput.clear();
   display.NewLines(2);
   const ClockMinute end = ReadClockMinute(door);
-  display.PutText(
-      "Sysop CHAT ended at " + end.text,
-      {.fore = 15, .back = 0, .row = display.CursorRow, .col = display.CursorCol, .lineEnd = 1});
+  display.PutText("Sysop CHAT ended at " + end.text, {.fore = 15,
+                                                      .back = 0,
+                                                      .row = display.CursorRow(),
+                                                      .col = display.CursorCol(),
+                                                      .lineEnd = 1});
 
   const int adjusted = record.sysopTimeAdjust - ChatMinutes(start.minuteOfDay, end.minuteOfDay);
   record.sysopTimeAdjust = SysopAdjusted(adjusted);
   display.UpdateTime();
   display.RefreshStatus();
 
-  door.ChatActive = false;
+  door.chatActive = false;
   record.localDisplay = localDisplay;
   if (localDisplay == 0) {
     Console& console = door.machine().console;

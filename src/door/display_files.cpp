@@ -118,7 +118,7 @@ void Door::ShowTextFile(std::string_view path) {
     });
     if (local) console.Write("\r\n");
     display.SendRemote(pending + '\0');
-    display.CursorRow = lines;
+    display.MoveTo(lines, display.CursorCol());
     console.Flush();
     return;
   }
@@ -130,8 +130,7 @@ void Door::ShowTextFile(std::string_view path) {
       console.Write(line + "\r\n");
     }
     display.SendRemote(line + '\0' + kCrLf);
-    display.CursorRow += 1;
-    display.CursorCol = 1;
+    display.MoveTo(display.CursorRow() + 1, 1);
     if (++page > kPageLines) {
       if (WaitForEnterOrExit()) return false;
       page = 1;

@@ -10,11 +10,11 @@
 namespace tempora {
 
 Door::Door(Machine machine, std::string commandLine)
-    : display(record, machine.console, noLine_, machine.clock, LastInput),
+    : display(record, machine.console, noLine_, machine.clock, lastInput),
       machine_(std::move(machine)),
       commandLine_(std::move(commandLine)),
       line_(&noLine_) {
-  SysopKeys = [this](std::int16_t keyCode) { ApplySysopKey(*this, keyCode); };
+  sysopKeys = [this](std::int16_t keyCode) { ApplySysopKey(*this, keyCode); };
 }
 
 std::string Door::Environment(std::string_view name) const {
@@ -32,7 +32,7 @@ long Door::SecondsOfDay() {
 void Door::SetKeyCode(std::string_view key) {
   const auto first = static_cast<unsigned char>(key.size() > 0 ? key[0] : 0);
   const auto second = static_cast<unsigned char>(key.size() > 1 ? key[1] : 0);
-  LastKeyCode = static_cast<std::int16_t>(static_cast<std::uint16_t>(first + 256 * second));
+  lastKeyCode = static_cast<std::int16_t>(static_cast<std::uint16_t>(first + 256 * second));
 }
 
 void Door::NoteFailure(std::string_view line) {

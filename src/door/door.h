@@ -83,11 +83,11 @@ class Door {
   Display display;
 
   // Framework input state.
-  std::string LastInput;
-  std::int16_t LastKeyCode = 0;
-  double LastKeyTime = 0;
-  bool KeepLineOpen = false;
-  bool ChatActive = false;
+  std::string lastInput;
+  std::int16_t lastKeyCode = 0;
+  double lastKeyTime = 0;
+  bool keepLineOpen = false;
+  bool chatActive = false;
   bool useFossil = false;
   int irqNumber = 0;
   int carrierTrapArmed = 0;
@@ -97,13 +97,13 @@ class Door {
   bool utf8Caller = false;
   // Seconds without a key before a framework prompt ends the session; any
   // value below 60 counts as 300 at the next check.
-  std::int16_t InactivityLimit = 0;
+  std::int16_t inactivityLimit = 0;
   static constexpr int kDefaultInactivityLimit = 300;
 
-  // The sysop's local keys: InputLine hands every local key's LastKeyCode
+  // The sysop's local keys: InputLine hands every local key's lastKeyCode
   // here, after its own editing (ESC during a chat it handles itself). Null
   // ignores the keys. The handler may call InputLine again (chat, shell).
-  std::function<void(std::int16_t keyCode)> SysopKeys;
+  std::function<void(std::int16_t keyCode)> sysopKeys;
 
   // What follows the framework's lines of the configuration file (the
   // application's own settings).
@@ -117,11 +117,11 @@ class Door {
   long SecondsOfDay();
   void SetKeyCode(std::string_view key);
   // One key without waiting (empty when none): the caller's, or in a LOCAL
-  // session the local keyboard's. Also left in LastInput.
+  // session the local keyboard's. Also left in lastInput.
   std::string PollKey();
   // Reads a line up to Enter, with the watchdogs and the sysop's keys
-  // running. The line typed so far is LastInput; the whole line is the
-  // result (and left in LastInput).
+  // running. The line typed so far is lastInput; the whole line is the
+  // result (and left in lastInput).
   std::string InputLine(const InputOptions& options);
   void CheckSessionLimits();
   // The time-limit end of the watchdogs: with fewer than 2 minutes left the
@@ -136,7 +136,7 @@ class Door {
   // the console's key through the sysop-key table. True when it did
   // something, so that the field looks for keys again before it waits.
   bool WatchField(long& lastLook);
-  // A local key as InputLine takes it: activity, LastKeyCode, and the
+  // A local key as InputLine takes it: activity, lastKeyCode, and the
   // sysop-key table (in a LOCAL session the application's field reads the
   // console's keys through PollKey and hands them on here).
   void LocalKey(std::string_view key);
@@ -203,7 +203,7 @@ class Door {
   // A timed wait of `units` (about a second each) with the console drawn
   // first; `keyEndsIt` lets a local key cut it short.
   void Pause(int units, bool keyEndsIt);
-  // The watchdogs' idle time: seconds since LastKeyTime, across midnight.
+  // The watchdogs' idle time: seconds since lastKeyTime, across midnight.
   long IdleSeconds();
   bool PortRefreshApplies() const;
   // Recomputes the time and redraws the status line once for every second

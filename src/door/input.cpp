@@ -30,32 +30,35 @@ bool Printable(const std::string& key, bool pcLetters) {
 }
 
 // The line InputLine is editing: the part on the cursor's row is
-// door.LastInput (the framework's input state, which the display and an
+// door.lastInput (the framework's input state, which the display and an
 // interrupted prompt read), the rows above it that word wrap has finished
 // are `wrapped_`.
 class LineEditor {
  public:
   LineEditor(Door& door, const InputOptions& options)
-      : door_(door), display_(door.display), options_(options), startCol_(display_.CursorCol) {}
+      : door_(door), display_(door.display), options_(options), startCol_(display_.CursorCol()) {}
 
   // Takes back the last character; at the start of a wrapped row, goes back
   // to the end of the row above.
   void Backspace() {
-    std::string& typed = door_.LastInput;
+    std::string& typed = door_.lastInput;
     if (typed.empty()) return;
     if (door_.record.localDisplay == -1) {
-      LocalBackspace(door_.machine().console, display_.CursorRow, display_.CursorCol);
+      int row = display_.CursorRow();
+      int col = display_.CursorCol();
+      LocalBackspace(door_.machine().console, row, col);
+      display_.MoveTo(row, col);
     }
     display_.SendRemote("\b \b");
     typed.pop_back();
-    door_.machine().console.SetCursor(display_.CursorRow, display_.CursorCol);
+    door_.machine().console.SetCursor(display_.CursorRow(), display_.CursorCol());
     if (!typed.empty() || wrapped_.empty()) return;
     typed = wrapped_.back();
     wrapped_.pop_back();
-    display_.CursorCol = wrapped_.empty() ? startCol_ + static_cast<int>(typed.size())
-                                          : static_cast<int>(typed.size()) + 1;
-    display_.CursorRow -= 1;
-    display_.PutText("", {.row = display_.CursorRow, .col = display_.CursorCol});
+    const int col = wrapped_.empty() ? startCol_ + static_cast<int>(typed.size())
+                                     : static_cast<int>(typed.size()) + 1;
+    display_.MoveTo(display_.CursorRow() - 1, col);
+    display_.PutText("", {.row = display_.CursorRow(), .col = display_.CursorCol()});
     wrappedLength_ = 0;
     for (const std::string& w : wrapped_) wrappedLength_ += w.size();
   }
@@ -64,14 +67,14 @@ class LineEditor {
   // wrap beyond the last kept one would be needed. True when the line is
   // complete at its maximum length.
   bool Type(const std::string& key) {
-    display_.LiteralNext = 1;
-    const std::string& typed = door_.LastInput;
+    display_.literalNext = 1;
+    const std::string& typed = door_.lastInput;
     const std::size_t length = typed.size() + wrappedLength_;
     const bool full = options_.maxLength > 0 &&
                       length == static_cast<std::size_t>(options_.maxLength) &&
                       !options_.returnAtMax;
     const int colAfter =
-        options_.echo ? std::min(display_.CursorCol + 1, kLastCol) : display_.CursorCol;
+        options_.echo ? std::min(display_.CursorCol() + 1, kLastCol) : display_.CursorCol();
     const bool wrapRefused = wrapped_.size() >= kMaxWrappedLines && colAfter >= kLastCol &&
                              (typed + key).find(' ') != std::string::npos;
     if (full || wrapRefused) {
@@ -80,11 +83,11 @@ class LineEditor {
     }
     if (options_.echo)
       display_.PutText(key, {.fore = options_.echoFore, .back = options_.echoBack});
-    display_.LiteralNext = 0;
-    door_.LastInput += key;
-    if (display_.CursorCol >= kLastCol) WrapLastWord();
+    display_.literalNext = 0;
+    door_.lastInput += key;
+    if (display_.CursorCol() >= kLastCol) WrapLastWord();
     return options_.maxLength > 0 &&
-           door_.LastInput.size() + wrappedLength_ >=
+           door_.lastInput.size() + wrappedLength_ >=
                static_cast<std::size_t>(options_.maxLength) &&
            options_.returnAtMax;
   }
@@ -92,26 +95,26 @@ class LineEditor {
   std::string Whole() const {
     std::string whole;
     for (const std::string& w : wrapped_) whole += w;
-    return whole + door_.LastInput;
+    return whole + door_.lastInput;
   }
 
  private:
   // At the last column the word being typed moves down to the next row.
   void WrapLastWord() {
-    std::string& typed = door_.LastInput;
+    std::string& typed = door_.lastInput;
     const std::size_t blank = typed.rfind(' ');
     if (blank == std::string::npos) return;
     const std::string tail = typed.substr(blank + 1);
     wrapped_.push_back(typed.substr(0, blank + 1));
     wrappedLength_ += blank + 1;
-    display_.CursorCol -= static_cast<int>(tail.size());
-    display_.LiteralNext = 1;
+    display_.MoveTo(display_.CursorRow(), display_.CursorCol() - static_cast<int>(tail.size()));
+    display_.literalNext = 1;
     display_.PutText(std::string(tail.size(), ' '), {.fore = options_.echoFore,
                                                      .back = options_.echoBack,
-                                                     .row = display_.CursorRow,
-                                                     .col = display_.CursorCol,
+                                                     .row = display_.CursorRow(),
+                                                     .col = display_.CursorCol(),
                                                      .lineEnd = 1});
-    display_.LiteralNext = 1;
+    display_.literalNext = 1;
     display_.PutText(tail, {.fore = options_.echoFore, .back = options_.echoBack});
     typed = tail;
   }
@@ -147,17 +150,17 @@ void Door::CheckLocalHangUp() {
 }
 
 std::string Door::PollKey() {
-  LastInput.clear();
+  lastInput.clear();
   // Only a local session reads the local keyboard here: in a remote session
   // the console's keys are the sysop's, read by the prompts themselves
   // (InputLine, WatchField).
   if (record.localMode != 0) CheckLocalHangUp();
-  LastInput = record.localMode == 0 ? ReadRemoteKey() : machine_.keyboard.ReadKey();
-  return LastInput;
+  lastInput = record.localMode == 0 ? ReadRemoteKey() : machine_.keyboard.ReadKey();
+  return lastInput;
 }
 
 long Door::IdleSeconds() {
-  long idle = SecondsOfDay() - static_cast<long>(LastKeyTime);
+  long idle = SecondsOfDay() - static_cast<long>(lastKeyTime);
   if (idle < 0) idle += kSecondsPerDay;  // the last key was before midnight
   return idle;
 }
@@ -167,21 +170,21 @@ bool Door::PortRefreshApplies() const {
 }
 
 void Door::CheckSessionLimits() {
-  if (LastKeyTime < 1) LastKeyTime = static_cast<double>(SecondsOfDay());
+  if (lastKeyTime < 1) lastKeyTime = static_cast<double>(SecondsOfDay());
   const long idle = IdleSeconds();
-  if (InactivityLimit < 60) InactivityLimit = kDefaultInactivityLimit;
+  if (inactivityLimit < 60) inactivityLimit = kDefaultInactivityLimit;
 
-  if (idle > InactivityLimit) {
+  if (idle > inactivityLimit) {
     display.NewLines(2);
-    const std::string text = "Keyboard timeout after" + NumText(InactivityLimit / 60) + "." +
-                             std::to_string((InactivityLimit % 60) * 100 / 60) + " minutes . . .";
+    const std::string text = "Keyboard timeout after" + NumText(inactivityLimit / 60) + "." +
+                             std::to_string((inactivityLimit % 60) * 100 / 60) + " minutes . . .";
     display.PutText(text, {.fore = 12, .back = 0, .beep = 1, .lineEnd = 1, .centre = 1});
     Pause(3, false);
     EndSession('Y');
   }
   CheckTimeLimit();
 
-  machine_.console.SetCursor(display.CursorRow, display.CursorCol);
+  machine_.console.SetCursor(display.CursorRow(), display.CursorCol());
   if (!PortRefreshApplies()) return;
   for (const auto& [from, to] : kRefreshWindows) {
     if (idle >= from && idle <= to) {
@@ -233,9 +236,9 @@ double Door::SecondsToStatusMark() {
 }
 
 void Door::LocalKey(std::string_view key) {
-  LastKeyTime = static_cast<double>(SecondsOfDay());
+  lastKeyTime = static_cast<double>(SecondsOfDay());
   SetKeyCode(key);
-  if (SysopKeys) SysopKeys(LastKeyCode);
+  if (sysopKeys) sysopKeys(lastKeyCode);
 }
 
 bool Door::WatchField(long& lastLook) {
@@ -257,7 +260,7 @@ double Door::SecondsToNextWatchdog() {
   const auto until = [&](long idleTarget) {
     if (idle < idleTarget) wait = std::min(wait, idleTarget - idle);
   };
-  const long limit = InactivityLimit < 60 ? kDefaultInactivityLimit : InactivityLimit;
+  const long limit = inactivityLimit < 60 ? kDefaultInactivityLimit : inactivityLimit;
   until(limit + 1);
   if (PortRefreshApplies()) {
     for (const auto& [from, to] : kRefreshWindows) {
@@ -278,8 +281,8 @@ void Door::WaitForKeys() {
 
 std::string Door::InputLine(const InputOptions& options) {
   machine_.console.ShowCursor(true);
-  LastInput.clear();
-  LastKeyTime = static_cast<double>(SecondsOfDay());
+  lastInput.clear();
+  lastKeyTime = static_cast<double>(SecondsOfDay());
   // The editor belongs to this call: the sysop's keys may run another
   // InputLine (chat, shell) in the middle of this one.
   LineEditor editor(*this, options);
@@ -303,29 +306,29 @@ std::string Door::InputLine(const InputOptions& options) {
     } else if (remote == "\r" || local == "\r") {
       break;
     } else if (Printable(remote, utf8Caller) || Printable(local, false)) {
-      LastKeyTime = static_cast<double>(SecondsOfDay());
+      lastKeyTime = static_cast<double>(SecondsOfDay());
       if (editor.Type(Printable(local, false) ? local : remote)) break;
     }
 
     if (!local.empty()) {
-      LastKeyTime = static_cast<double>(SecondsOfDay());
+      lastKeyTime = static_cast<double>(SecondsOfDay());
       SetKeyCode(local);
-      if (ChatActive && local == kEscKey) {
-        LastInput = kEscKey;
-        return LastInput;
+      if (chatActive && local == kEscKey) {
+        lastInput = kEscKey;
+        return lastInput;
       }
-      if (SysopKeys) SysopKeys(LastKeyCode);
+      if (sysopKeys) sysopKeys(lastKeyCode);
     }
     if (remote.empty() && local.empty() && !refreshed) WaitForKeys();
   }
 
-  if (KeepLineOpen) {
-    KeepLineOpen = false;
+  if (keepLineOpen) {
+    keepLineOpen = false;
   } else {
     display.NewLines(1);
   }
-  LastInput = editor.Whole();
-  return LastInput;
+  lastInput = editor.Whole();
+  return lastInput;
 }
 
 }  // namespace tempora

@@ -13,7 +13,7 @@ class Door;
 class InterruptedPrompt {
  public:
   // Saves the prompt's state. The chat's and the shell's own input lines end
-  // with line ends of their own, so the prompt's KeepLineOpen is held here
+  // with line ends of their own, so the prompt's keepLineOpen is held here
   // and cleared until Restore.
   static InterruptedPrompt Save(Door& door);
 

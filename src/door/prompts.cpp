@@ -27,22 +27,21 @@ struct PromptTexts {
 std::string AskOnPromptRow(Door& door, const PromptTexts& texts, const InputOptions& answer) {
   Display& display = door.display;
   const bool ansi = door.record.ansiActive == -1;
-  const int row = display.CursorRow;
-  const int col = display.CursorCol;
+  const int row = display.CursorRow();
+  const int col = display.CursorCol();
   if (ansi) {
     if (texts.clearAnsiRow) display.ClearToEol(kPromptRow, 1, 0);
     display.PutText(texts.ansi,
                     {.fore = 12, .back = 0, .row = kPromptRow, .col = 1, .centre = 1, .codes = 1});
   } else {
-    if (display.CursorRow < kPromptRow) display.NewLines(1);
+    if (display.CursorRow() < kPromptRow) display.NewLines(1);
     display.PutText(texts.plain, {.fore = 15, .back = 0, .lineEnd = texts.plainLineEnd});
   }
-  door.KeepLineOpen = true;
+  door.keepLineOpen = true;
   const std::string typed = door.InputLine(answer);
   if (ansi) {
     display.ClearToEol(kPromptRow, 1, 0);
-    display.CursorRow = row;
-    display.CursorCol = col;
+    display.MoveTo(row, col);
   }
   return typed;
 }
@@ -50,7 +49,7 @@ std::string AskOnPromptRow(Door& door, const PromptTexts& texts, const InputOpti
 }  // namespace
 
 void Door::WaitForEnter() {
-  if (display.CursorRow == kPromptRow) display.NewLines(1);
+  if (display.CursorRow() == kPromptRow) display.NewLines(1);
   AskOnPromptRow(*this,
                  {.ansi = " Press <%}ENTER}> to Continue ",
                   .clearAnsiRow = true,
@@ -60,7 +59,7 @@ void Door::WaitForEnter() {
 }
 
 bool Door::WaitForEnterOrExit() {
-  if (display.CursorRow == kPromptRow) {
+  if (display.CursorRow() == kPromptRow) {
     display.NewLines(1);
   } else {
     display.ClearToEol(kPromptRow, 1, 0);

@@ -66,9 +66,8 @@ void Door::DoorStartup() {
 
     record.sysopTimeAdjust = 0;
     record.doorStartMinute = static_cast<std::int16_t>(SecondsOfDay() / 60);
-    LastKeyTime = static_cast<double>(SecondsOfDay());
-    display.CursorRow = 1;
-    display.CursorCol = 1;
+    lastKeyTime = static_cast<double>(SecondsOfDay());
+    display.MoveTo(1, 1);
 
     const DoorOptions options =
         ParseDoorOptions(commandLine_, [this](std::string_view name) { return Environment(name); });
@@ -100,8 +99,7 @@ void Door::DoorStartup() {
 
     display.UpdateTime();
     display.RefreshStatus();
-    display.CursorRow = machine_.console.CursorRow();
-    display.CursorCol = machine_.console.CursorCol();
+    display.MoveTo(machine_.console.CursorRow(), machine_.console.CursorCol());
 
     if (record.localMode == 0) {
       line_ = &machine_.lines.Select(record);
@@ -230,7 +228,7 @@ void Door::MissingDropFileScreen(const MissingDropFile& missing) {
 void Door::OpenLine() {
   // A caller who accepts no output for as long as the inactivity limit is
   // as gone as one who types nothing for that long.
-  line_->SetSendTimeout(InactivityLimit < 60 ? kDefaultInactivityLimit : InactivityLimit);
+  line_->SetSendTimeout(inactivityLimit < 60 ? kDefaultInactivityLimit : inactivityLimit);
   const int answer = line_->OpenPort();
   if (answer == kFossilSignature) return;
   if (useFossil) {

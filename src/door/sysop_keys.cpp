@@ -40,7 +40,7 @@ void AdjustLevel(Door& door, int step) {
 // A flipped toggle shows at once in the help line.
 void ToggleShown(Door& door, Flag& flag) {
   Toggle(flag);
-  door.display.HelpShown = 0;
+  door.display.helpShown = 0;
   door.display.ToggleHelp();
 }
 
@@ -78,7 +78,7 @@ constexpr SysopKey kSysopKeys[] = {
     {Extended(key::F9), [](Door& d) { ToggleLocalDisplay(d); }},
     {Extended(key::F10),
      [](Door& d) {
-       if (!d.ChatActive) SysopChat(d);
+       if (!d.chatActive) SysopChat(d);
      }},
     {Extended(key::AltX), [](Door& d) { PcboardFlag(d, "X"); }},
     {Extended(key::AltN), [](Door& d) { PcboardFlag(d, "N"); }},

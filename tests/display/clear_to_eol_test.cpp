@@ -13,15 +13,14 @@ void FillTextArea(Console& console) {
 
 TEST(ClearToEol, RemoteAnsiSessionSendsTheEraseBetweenTwoPositionings) {
   DisplayRig rig;
-  rig.display.CursorRow = 9;
-  rig.display.CursorCol = 14;
+  rig.display.MoveTo(9, 14);
   rig.display.ClearToEol(23, 1, 0);
   EXPECT_EQ(rig.line.Sent(),
             ESC "[23;1f" ESC "[0;30;40m" ESC "[0m"  //
             ESC "[1;37;40m" ESC "[0K"               //
             ESC "[23;1f" ESC "[0;30;40m" ESC "[0m");
-  EXPECT_EQ(rig.display.CursorRow, 23);
-  EXPECT_EQ(rig.display.CursorCol, 1);
+  EXPECT_EQ(rig.display.CursorRow(), 23);
+  EXPECT_EQ(rig.display.CursorCol(), 1);
 }
 
 // A caller without ANSI would see the erase sequences as text: such a caller
@@ -43,22 +42,20 @@ TEST(ClearToEol, EraseIsSentToAnAnsiCallerOnly) {
     SCOPED_TRACE(c.name);
     DisplayRig rig(c.caller);
     rig.record.ansiAvailable = c.ansiAvailable;
-    rig.display.CursorRow = 2;
-    rig.display.CursorCol = 2;
+    rig.display.MoveTo(2, 2);
     rig.display.ClearToEol(4, 10, 3);
     EXPECT_EQ(rig.line.Sent(), c.sent);
     // Only a remote session moves the tracked cursor to the erased line.
     const bool moved = c.caller != Caller::Local;
-    EXPECT_EQ(rig.display.CursorRow, moved ? 4 : 2);
-    EXPECT_EQ(rig.display.CursorCol, moved ? 10 : 2);
+    EXPECT_EQ(rig.display.CursorRow(), moved ? 4 : 2);
+    EXPECT_EQ(rig.display.CursorCol(), moved ? 10 : 2);
   }
 }
 
 TEST(ClearToEol, ErasesTheLocalLineInTheBackgroundWithoutScrolling) {
   DisplayRig rig(Caller::Local);
   FillTextArea(rig.console);
-  rig.display.CursorRow = 5;
-  rig.display.CursorCol = 6;
+  rig.display.MoveTo(5, 6);
   rig.display.ClearToEol(23, 31, 1);
 
   const Screen& screen = rig.screen();
@@ -75,15 +72,14 @@ TEST(ClearToEol, OutsideTheTextAreaDoesNothingAtAll) {
     DisplayRig rig;
     FillTextArea(rig.console);
     rig.console.SetCursor(3, 3);
-    rig.display.CursorRow = 7;
-    rig.display.CursorCol = 8;
+    rig.display.MoveTo(7, 8);
     const Screen before = rig.screen();
     rig.display.ClearToEol(row, col, 0);
     EXPECT_EQ(rig.line.Sent(), "");
     EXPECT_EQ(rig.screen(), before);
     EXPECT_EQ(rig.console.CursorRow(), 3);
-    EXPECT_EQ(rig.display.CursorRow, 7);
-    EXPECT_EQ(rig.display.CursorCol, 8);
+    EXPECT_EQ(rig.display.CursorRow(), 7);
+    EXPECT_EQ(rig.display.CursorCol(), 8);
   }
 }
 

@@ -169,18 +169,16 @@ TEST(PutText, SendsWhatEachKindOfCallerSees) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DisplayRig rig(c.caller);
-    rig.display.CursorRow = 5;
-    rig.display.CursorCol = 1;
+    rig.display.MoveTo(5, 1);
     rig.display.PutText(c.text, c.style);
     EXPECT_EQ(rig.line.Sent(), c.sent);
-    EXPECT_EQ(rig.display.CursorCol, c.colAfter);
+    EXPECT_EQ(rig.display.CursorCol(), c.colAfter);
   }
 }
 
 TEST(PutText, LocalCopyShowsThePlainTextInItsColours) {
   DisplayRig rig;
-  rig.display.CursorRow = 5;
-  rig.display.CursorCol = 1;
+  rig.display.MoveTo(5, 1);
   rig.display.PutText(kPressEnter, Style(14));
 
   EXPECT_EQ(rig.screen().text_dump(5, 5), " Press <ENTER> to Continue\n");
@@ -202,8 +200,7 @@ TEST(PutText, LocalCopyShowsThePlainTextInItsColours) {
 
 TEST(PutText, PlainCallerTextIsWrittenLocallyWhereTheTrackedCursorIs) {
   DisplayRig rig(Caller::Plain);
-  rig.display.CursorRow = 7;
-  rig.display.CursorCol = 10;
+  rig.display.MoveTo(7, 10);
   rig.display.PutText("%}A} and B", Style(12));
   rig.display.PutText("!", Style(12));
   EXPECT_EQ(rig.screen().text_dump(7, 7), std::string(9, ' ') + "A and B!\n");
@@ -230,12 +227,11 @@ TEST(PutText, LocalSessionSendsNothingAndHiddenDisplayDrawsNothing) {
 
 TEST(PutText, LiteralNextKeepsMarkersForOneCallOnly) {
   DisplayRig rig;
-  rig.display.CursorRow = 2;
-  rig.display.CursorCol = 1;
-  rig.display.LiteralNext = 1;
+  rig.display.MoveTo(2, 1);
+  rig.display.literalNext = 1;
   rig.display.PutText("@x@", Style(7));
   EXPECT_EQ(rig.line.TakeSent(), ESC "[2;1f" WHITE "@x@" RESET);
-  EXPECT_EQ(rig.display.LiteralNext, 0);
+  EXPECT_EQ(rig.display.literalNext, 0);
   rig.display.PutText("@x@", Style(7));
   EXPECT_EQ(rig.line.TakeSent(), ESC "[2;4f" WHITE RESET ESC
                                      "[1;36;40m"
@@ -244,14 +240,13 @@ TEST(PutText, LiteralNextKeepsMarkersForOneCallOnly) {
 
 TEST(PutText, LineEndFollowsTheText) {
   DisplayRig rig;
-  rig.display.CursorRow = 3;
-  rig.display.CursorCol = 1;
+  rig.display.MoveTo(3, 1);
   TextStyle s = Style(7, 0);
   s.lineEnd = 1;
   rig.display.PutText("ab", s);
   EXPECT_EQ(rig.line.Sent(), ESC "[3;1f" WHITE "ab" RESET "\r\n");
-  EXPECT_EQ(rig.display.CursorRow, 4);
-  EXPECT_EQ(rig.display.CursorCol, 1);
+  EXPECT_EQ(rig.display.CursorRow(), 4);
+  EXPECT_EQ(rig.display.CursorCol(), 1);
 }
 
 TEST(PutText, LostCarrierRunsTheHandlerBeforeAnyOutput) {

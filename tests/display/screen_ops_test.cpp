@@ -47,13 +47,12 @@ TEST(ClearScreen, ClearsBothScreensAndHomesTheCursor) {
     DisplayRig rig(c.caller);
     rig.record.userName = "ANN";
     FillTextArea(rig.console);
-    rig.display.CursorRow = 9;
-    rig.display.CursorCol = 30;
+    rig.display.MoveTo(9, 30);
     rig.display.ClearScreen(c.colour);
 
     EXPECT_EQ(rig.line.Sent(), c.sent);
-    EXPECT_EQ(rig.display.CursorRow, 1);
-    EXPECT_EQ(rig.display.CursorCol, 1);
+    EXPECT_EQ(rig.display.CursorRow(), 1);
+    EXPECT_EQ(rig.display.CursorCol(), 1);
     EXPECT_EQ(rig.screen().text_dump(1, 23), std::string(23, '\n'));
     EXPECT_EQ(rig.screen().at(1, 1).attr, c.blankAttr);
     EXPECT_EQ(rig.screen().at(23, 80).attr, c.blankAttr);
@@ -95,24 +94,22 @@ TEST(NewLines, EndsLinesOnBothScreens) {
     SCOPED_TRACE(c.name);
     DisplayRig rig(c.caller);
     rig.lastInput = c.lastInput;
-    rig.display.CursorRow = c.startRow;
-    rig.display.CursorCol = 40;
+    rig.display.MoveTo(c.startRow, 40);
     rig.display.NewLines(c.count);
     EXPECT_EQ(rig.line.Sent(), c.sent);
-    EXPECT_EQ(rig.display.CursorRow, c.rowAfter);
-    EXPECT_EQ(rig.display.CursorCol, 1);
+    EXPECT_EQ(rig.display.CursorRow(), c.rowAfter);
+    EXPECT_EQ(rig.display.CursorCol(), 1);
   }
 }
 
 TEST(NewLines, CountBelowOneDoesNothing) {
   DisplayRig rig;
-  rig.display.CursorRow = 5;
-  rig.display.CursorCol = 40;
+  rig.display.MoveTo(5, 40);
   rig.display.NewLines(0);
   rig.display.NewLines(-2);
   EXPECT_EQ(rig.line.Sent(), "");
-  EXPECT_EQ(rig.display.CursorRow, 5);
-  EXPECT_EQ(rig.display.CursorCol, 40);
+  EXPECT_EQ(rig.display.CursorRow(), 5);
+  EXPECT_EQ(rig.display.CursorCol(), 40);
 }
 
 TEST(NewLines, LocalScreenScrollsInsideTheTextArea) {
@@ -120,7 +117,7 @@ TEST(NewLines, LocalScreenScrollsInsideTheTextArea) {
   FillTextArea(rig.console);
   rig.console.PutRun(24, 1, "status", 0x70);
   rig.console.SetCursor(23, 8);
-  rig.display.CursorRow = 23;
+  rig.display.MoveTo(23, rig.display.CursorCol());
   rig.display.NewLines(1);
   EXPECT_EQ(rig.screen().text_dump(1, 24), Rows(2, 23) + "\nstatus\n");
   EXPECT_EQ(rig.console.CursorRow(), 23);

@@ -29,8 +29,7 @@ struct StatusRig : DisplayRig {
     record.downloads = 7;
     record.dropFileKind = DropFileKind::DoorSys;
     clock.SetTime(14, 40, 0);
-    display.CursorRow = 12;
-    display.CursorCol = 7;
+    display.MoveTo(12, 7);
   }
   std::string Row(int row) const {
     std::string text = screen().text_dump(row, row);
@@ -49,7 +48,7 @@ const std::string kRow25 = RowText({{1, "G (12-20-26)  Sec(0)=110"},
 
 TEST(RefreshStatus, DrawsTheTwoSysopRows) {
   StatusRig rig;
-  rig.display.HelpShown = 1;
+  rig.display.helpShown = 1;
   rig.display.UpdateTime();
   rig.display.RefreshStatus();
 
@@ -61,7 +60,7 @@ TEST(RefreshStatus, DrawsTheTwoSysopRows) {
   EXPECT_EQ(rig.screen().attr_dump(24, 24), AttrRow({{1, 2, 0x4E}, {3, 80, 0x70}}));
   EXPECT_EQ(rig.screen().attr_dump(25, 25), AttrRow({{1, 80, 0x70}}));
   // Everything goes back to the text area.
-  EXPECT_EQ(rig.display.HelpShown, 0);
+  EXPECT_EQ(rig.display.helpShown, 0);
   EXPECT_EQ(rig.console.WindowTop(), 1);
   EXPECT_EQ(rig.console.WindowBottom(), 23);
   EXPECT_EQ(rig.console.CursorRow(), 12);
@@ -146,14 +145,14 @@ TEST(RefreshStatus, SysopFlagBlinksBlackOnWhite) {
 TEST(RefreshStatus, HiddenDisplayOnlyRecomputesTheTime) {
   StatusRig rig;
   rig.record.localDisplay = 0;
-  rig.display.HelpShown = 1;
+  rig.display.helpShown = 1;
   const Screen before = rig.screen();
   rig.display.UpdateTime();
   rig.display.RefreshStatus();
   EXPECT_EQ(rig.screen(), before);
   EXPECT_EQ(rig.record.minutesUsed, 35);
   EXPECT_EQ(rig.record.minutesLeft, 25);
-  EXPECT_EQ(rig.display.HelpShown, 1);
+  EXPECT_EQ(rig.display.helpShown, 1);
 }
 
 TEST(RefreshStatus, TheClockMovesTheMinutes) {
@@ -200,7 +199,7 @@ TEST(ToggleHelp, ShowsTheSysopKeysAndGoesBack) {
     rig.display.RefreshStatus();
 
     rig.display.ToggleHelp();
-    EXPECT_EQ(rig.display.HelpShown, 1);
+    EXPECT_EQ(rig.display.helpShown, 1);
     EXPECT_EQ(rig.Row(24), c.row24);
     EXPECT_EQ(rig.Row(25),
               "  F3=Print[Y]  F4=Page[N]  F5=Shell  F7=Alarm[Y]  F8=Dump  F9=Display  F10=Chat");
@@ -213,7 +212,7 @@ TEST(ToggleHelp, ShowsTheSysopKeysAndGoesBack) {
     EXPECT_TRUE(rig.console.CursorVisible());
 
     rig.display.ToggleHelp();
-    EXPECT_EQ(rig.display.HelpShown, 0);
+    EXPECT_EQ(rig.display.helpShown, 0);
     EXPECT_EQ(rig.Row(24).substr(0, 20), "1 (2400E) JOHN SMITH");
   }
 }
@@ -223,9 +222,9 @@ TEST(ToggleHelp, HiddenDisplayOnlyFlipsTheFlag) {
   rig.record.localDisplay = 0;
   const Screen before = rig.screen();
   rig.display.ToggleHelp();
-  EXPECT_EQ(rig.display.HelpShown, 1);
+  EXPECT_EQ(rig.display.helpShown, 1);
   rig.display.ToggleHelp();
-  EXPECT_EQ(rig.display.HelpShown, 0);
+  EXPECT_EQ(rig.display.helpShown, 0);
   EXPECT_EQ(rig.screen(), before);
 }
 

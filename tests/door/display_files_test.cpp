@@ -250,7 +250,7 @@ TEST_F(DisplayFileTest, CursorSaveAnywhereSendsTheFileInOnePiece) {
   std::string joined;
   for (int i = 1; i <= 30; ++i) joined += "row " + std::to_string(i) + (i == 17 ? ESC "[s" : "");
   EXPECT_EQ(s.Sent(), "\f" + joined + '\0');
-  EXPECT_EQ(d().display.CursorRow, 30) << "the line count";
+  EXPECT_EQ(d().display.CursorRow(), 30) << "the line count";
 }
 
 TEST_F(DisplayFileTest, LargeCursorScreenIsSentToItsEnd) {
@@ -284,7 +284,7 @@ TEST_F(DisplayFileTest, VeryLongLineIsSentWhole) {
   s.WriteFile("main.bbs", longLine + "\r\nnext\r\n");
   EXPECT_FALSE(ShowText("main.bbs"));
   EXPECT_EQ(s.Sent(), "\f" + longLine + '\0' + "\r\nnext" + '\0' + "\r\n");
-  EXPECT_EQ(d().display.CursorRow, 3);
+  EXPECT_EQ(d().display.CursorRow(), 3);
 }
 
 TEST_F(DisplayFileTest, LocalSessionSendsNothing) {

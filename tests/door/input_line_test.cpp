@@ -22,8 +22,7 @@ class InputLineTest : public StartedSessionTest {
  protected:
   void SetUp() override {
     StartedSessionTest::SetUp();
-    s.door().display.CursorRow = 3;
-    s.door().display.CursorCol = 1;
+    s.door().display.MoveTo(3, 1);
   }
 };
 
@@ -33,17 +32,17 @@ TEST_F(InputLineTest, TypingPastColumn79MovesTheLastWordToTheNextLine) {
   EXPECT_FALSE(
       s.Run([&](Door& door) { line = door.InputLine({.returnAtMax = true, .echoFore = 10}); }));
   EXPECT_EQ(line, Words(15) + "wrapping") << "the result is the whole line, the wrapped rows too";
-  EXPECT_EQ(d().LastInput, Words(15) + "wrapping");
+  EXPECT_EQ(d().lastInput, Words(15) + "wrapping");
   EXPECT_EQ(s.ScreenText(3, 4), Words(14) + "word\nwrapping\n");
   // The caller saw "wrap" typed at columns 76-79, blanked, and typed again on the next line.
   EXPECT_TRUE(Contains(s.Sent(), Words(15) + "wrap    \r\nwrapping\r\n")) << s.Sent();
-  EXPECT_EQ(d().display.CursorRow, 5);
+  EXPECT_EQ(d().display.CursorRow(), 5);
 }
 
 TEST_F(InputLineTest, BackspaceAtTheStartOfAWrappedLineReturnsToTheLineAbove) {
   s.line.Type(Words(15) + "wrapping" + std::string(8, '\b') + "x\r");
   EXPECT_FALSE(s.Run(ChatLine));
-  EXPECT_EQ(d().LastInput, Words(15) + "x");
+  EXPECT_EQ(d().lastInput, Words(15) + "x");
   EXPECT_EQ(s.ScreenText(3, 4), Words(15) + "x\n\n");
   EXPECT_EQ(Count(s.Sent(), "\b \b"), 8);
 }
@@ -51,7 +50,7 @@ TEST_F(InputLineTest, BackspaceAtTheStartOfAWrappedLineReturnsToTheLineAbove) {
 TEST_F(InputLineTest, BackspaceOnAnEmptyInputDoesNothing) {
   s.line.Type("\b\bab\b\r");
   EXPECT_FALSE(s.Run(ChatLine));
-  EXPECT_EQ(d().LastInput, "a");
+  EXPECT_EQ(d().lastInput, "a");
   EXPECT_EQ(Count(s.Sent(), "\b \b"), 1);
 }
 
@@ -60,7 +59,7 @@ TEST_F(InputLineTest, FullFieldRingsTheBellAndKeepsWaitingForEnter) {
   const std::string typed(81, 'k');
   s.line.Type(typed + "\r");
   EXPECT_FALSE(s.Run([](Door& door) { door.InputLine({.maxLength = 80, .echo = false}); }));
-  EXPECT_EQ(d().LastInput, std::string(80, 'k'));
+  EXPECT_EQ(d().lastInput, std::string(80, 'k'));
   EXPECT_EQ(Count(s.Sent(), "\a"), 1);
   EXPECT_FALSE(Contains(s.Sent(), "k")) << "nothing echoed";
 }
@@ -69,7 +68,7 @@ TEST_F(InputLineTest, ReturnAtMaximumLeavesTheRestOfTheCallersBytes) {
   s.line.Type("xyz");
   EXPECT_FALSE(s.Run(
       [](Door& door) { door.InputLine({.maxLength = 1, .returnAtMax = true, .echo = false}); }));
-  EXPECT_EQ(d().LastInput, "x");
+  EXPECT_EQ(d().lastInput, "x");
   EXPECT_EQ(s.line.Pending(), 2u);
 }
 
@@ -108,7 +107,7 @@ TEST_F(InputLineTest, WhichBytesCount) {
     d().useFossil = c.fossil ? 1 : 0;
     s.line.Type(c.typed);
     EXPECT_FALSE(s.Run(ChatLine));
-    EXPECT_EQ(d().LastInput, c.expected);
+    EXPECT_EQ(d().lastInput, c.expected);
   }
 }
 
@@ -117,43 +116,41 @@ TEST_F(InputLineTest, LocalKeyWinsOverTheCallersInTheSamePass) {
   s.keyboard.Press("l");
   s.line.TypeAfter(1, "\r");
   EXPECT_FALSE(s.Run(ChatLine));
-  EXPECT_EQ(d().LastInput, "l");
+  EXPECT_EQ(d().lastInput, "l");
 }
 
 TEST_F(InputLineTest, EnterFromTheSysopEndsTheInput) {
   s.line.Type("ab");
   s.keyboard.PressAfter(2, "\r");
   EXPECT_FALSE(s.Run(ChatLine));
-  EXPECT_EQ(d().LastInput, "ab");
+  EXPECT_EQ(d().lastInput, "ab");
 }
 
 TEST_F(InputLineTest, SysopKeysGetTheLocalKeyCodes) {
   std::vector<std::int16_t> codes;
-  d().SysopKeys = [&](std::int16_t code) { codes.push_back(code); };
+  d().sysopKeys = [&](std::int16_t code) { codes.push_back(code); };
   s.keyboard.Press(key::Extended(key::Up));
   s.keyboard.Press(key::Extended(key::F10));
   s.keyboard.Press("a");
   s.line.TypeAfter(1, "b\r");
   EXPECT_FALSE(s.Run(ChatLine));
   EXPECT_EQ(codes, (std::vector<std::int16_t>{0x4800, 0x4400, 'a'}));
-  EXPECT_EQ(d().LastInput, "ab") << "extended keys are not typed";
+  EXPECT_EQ(d().lastInput, "ab") << "extended keys are not typed";
 }
 
 TEST_F(InputLineTest, NestedInputLineFromASysopKeyLeavesTheOuterInputWhole) {
   std::string nested;
-  d().SysopKeys = [&](std::int16_t code) {
+  d().sysopKeys = [&](std::int16_t code) {
     if (code != 0x4400) return;
     // What a chat does: remember the typed text, read a line, put it back.
-    const std::string kept = d().LastInput;
-    const int row = d().display.CursorRow;
-    const int col = d().display.CursorCol;
-    d().display.CursorRow = 10;
-    d().display.CursorCol = 1;
+    const std::string kept = d().lastInput;
+    const int row = d().display.CursorRow();
+    const int col = d().display.CursorCol();
+    d().display.MoveTo(10, 1);
     ChatLine(d());
-    nested = d().LastInput;
-    d().display.CursorRow = row;
-    d().display.CursorCol = col;
-    d().LastInput = kept;
+    nested = d().lastInput;
+    d().display.MoveTo(row, col);
+    d().lastInput = kept;
   };
   s.line.Type(Words(15) + "wrap");
   s.keyboard.PressAfter(1, key::Extended(key::F10));
@@ -161,16 +158,16 @@ TEST_F(InputLineTest, NestedInputLineFromASysopKeyLeavesTheOuterInputWhole) {
   s.line.TypeAfter(3, "ping\r");
   EXPECT_FALSE(s.Run(ChatLine));
   EXPECT_EQ(nested, "hello");
-  EXPECT_EQ(d().LastInput, Words(15) + "wrapping") << "the outer call kept its wrapped line";
+  EXPECT_EQ(d().lastInput, Words(15) + "wrapping") << "the outer call kept its wrapped line";
 }
 
 TEST_F(InputLineTest, EscapeDuringAChatEndsTheInputAtOnceWithoutALineEnd) {
-  d().ChatActive = 1;
+  d().chatActive = 1;
   s.line.Type("abc");
   s.keyboard.PressAfter(1, "\x1b");
   EXPECT_FALSE(s.Run(ChatLine));
-  EXPECT_EQ(d().LastInput, "\x1b");
-  EXPECT_EQ(d().display.CursorRow, 3);
+  EXPECT_EQ(d().lastInput, "\x1b");
+  EXPECT_EQ(d().display.CursorRow(), 3);
   EXPECT_FALSE(Contains(s.Sent(), "\r\n"));
 }
 
@@ -178,14 +175,14 @@ TEST_F(InputLineTest, EscapeOutsideAChatIsJustAKey) {
   s.keyboard.Press("\x1b");
   s.line.TypeAfter(1, "a\r");
   EXPECT_FALSE(s.Run(ChatLine));
-  EXPECT_EQ(d().LastInput, "a");
+  EXPECT_EQ(d().lastInput, "a");
 }
 
 TEST_F(InputLineTest, KeepLineOpenEndsWithoutALineEndOnce) {
-  d().KeepLineOpen = 1;
+  d().keepLineOpen = 1;
   s.line.Type("a\rb\r");
   EXPECT_FALSE(s.Run(ChatLine));
-  EXPECT_EQ(d().KeepLineOpen, 0);
+  EXPECT_EQ(d().keepLineOpen, 0);
   EXPECT_FALSE(Contains(s.Sent(), "\r\n"));
   EXPECT_FALSE(s.Run(ChatLine));
   EXPECT_TRUE(Contains(s.Sent(), "b\r\n"));
@@ -196,7 +193,7 @@ TEST_F(InputLineTest, TwentyFirstWrapIsRefusedWithABell) {
   while (typed.size() < 2000) typed += "abc ";
   s.line.Type(typed + "\r");
   EXPECT_FALSE(s.Run(ChatLine));
-  const std::string& got = d().LastInput;
+  const std::string& got = d().lastInput;
   EXPECT_GT(got.size(), 20u * 70);
   EXPECT_LT(got.size(), typed.size());
   EXPECT_EQ(typed.substr(0, got.size()), got) << "nothing lost before the refusal";

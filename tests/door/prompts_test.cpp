@@ -33,8 +33,8 @@ TEST_F(PromptTest, PlainWaitForEnterStartsOnAFreshLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    d().display.CursorRow = c.row;
-    d().LastInput = c.lastInput;
+    d().display.MoveTo(c.row, d().display.CursorCol());
+    d().lastInput = c.lastInput;
     s.line.Type("\r");
     s.line.TakeSent();
     EXPECT_FALSE(s.Run([](Door& door) { door.WaitForEnter(); }));
@@ -46,15 +46,14 @@ TEST_F(PromptTest, TextTypedAtWaitForEnterIsNotShown) {
   s.line.Type("abc");
   s.line.TypeAfter(5, "\r");
   EXPECT_FALSE(s.Run([](Door& door) { door.WaitForEnter(); }));
-  EXPECT_EQ(d().LastInput, "abc");
+  EXPECT_EQ(d().lastInput, "abc");
   EXPECT_FALSE(Contains(s.Sent(), "abc"));
-  EXPECT_EQ(d().KeepLineOpen, 0);
+  EXPECT_EQ(d().keepLineOpen, 0);
 }
 
 TEST_F(PromptTest, AnsiWaitForEnterSitsOnRow23AndPutsTheCursorBack) {
   d().record.ansiActive = -1;
-  d().display.CursorRow = 7;
-  d().display.CursorCol = 12;
+  d().display.MoveTo(7, 12);
   s.line.Type("\r");
   EXPECT_FALSE(s.Run([](Door& door) { door.WaitForEnter(); }));
   EXPECT_TRUE(Contains(s.Sent(),
@@ -62,8 +61,8 @@ TEST_F(PromptTest, AnsiWaitForEnterSitsOnRow23AndPutsTheCursorBack) {
                            "[5;37;40mENTER" ESC "[0m" ESC "[1;31;40m> to Continue " ESC "[0m"))
       << s.Sent();
   EXPECT_TRUE(Contains(s.Sent(), ESC "[1;37;40m" ESC "[0K")) << "row 23 cleared";
-  EXPECT_EQ(d().display.CursorRow, 7);
-  EXPECT_EQ(d().display.CursorCol, 12);
+  EXPECT_EQ(d().display.CursorRow(), 7);
+  EXPECT_EQ(d().display.CursorCol(), 12);
 }
 
 TEST_F(PromptTest, WaitForEnterOrExitReadsOneKey) {
@@ -76,7 +75,7 @@ TEST_F(PromptTest, WaitForEnterOrExitReadsOneKey) {
     s.line.TakeSent();
     s.line.Type(c.typed);
     EXPECT_FALSE(s.Run([](Door& door) { door.WaitForEnterOrExit(); }));
-    EXPECT_EQ(d().LastInput, c.lastInput);
+    EXPECT_EQ(d().lastInput, c.lastInput);
     const std::string prompt =
         std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n";
     const std::size_t at = s.Sent().find(prompt);

@@ -17,8 +17,7 @@ class SessionEndTest : public ::testing::Test {
     WriteRemoteFiles(s);
     Started(s);
     s.line.TakeSent();
-    d().display.CursorRow = 3;
-    d().display.CursorCol = 1;
+    d().display.MoveTo(3, 1);
   }
   bool End(char mode) {
     return s.Run([mode](Door& door) { door.EndSession(mode); });
@@ -51,7 +50,7 @@ TEST_F(SessionEndTest, PlainCallerGetsTheGoodbyeBehindCentringBlanks) {
     WriteRemoteFiles(fresh);
     Started(fresh).record.doorName = c.doorName;
     fresh.line.TakeSent();
-    fresh.door().display.CursorRow = 3;
+    fresh.door().display.MoveTo(3, fresh.door().display.CursorCol());
     EXPECT_TRUE(fresh.Run([](Door& door) { door.EndSession('Y'); }));
     // "PLEASE WAIT WHILE Quill BBS RELOADS." is 36 wide: 22 blanks.
     EXPECT_EQ(fresh.Sent(), "\r\n" + std::string(c.pad, ' ') + "Thank you for using " + c.doorName +

@@ -35,7 +35,7 @@ std::ostream& operator<<(std::ostream& out, const Fields& f) {
 
 Fields FieldsOf(Door& d) {
   return {d.record.sysopTimeAdjust, d.record.securityLevel, d.record.printerOn,
-          d.record.pageBell,        d.record.callerAlarm,   d.display.HelpShown};
+          d.record.pageBell,        d.record.callerAlarm,   d.display.helpShown};
 }
 
 // The PCBoard keys act on the record's kind; the sample session is made one.
@@ -187,7 +187,7 @@ TEST(SysopKeys, EachRowOfTheTable) {
     EXPECT_FALSE(t.KeysAtPrompt(c.keys));
     EXPECT_EQ(FieldsOf(t.d()), expected);
     EXPECT_EQ(t.d().record.pcbSysopFlag, sysopFlag);
-    EXPECT_EQ(t.d().ChatActive, 0);
+    EXPECT_EQ(t.d().chatActive, 0);
     EXPECT_EQ(t.d().record.localDisplay, -1);
     if (c.shown) {
       const std::string row = t.Row(c.shown->row) + std::string(80, ' ');

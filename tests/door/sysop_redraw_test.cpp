@@ -46,12 +46,12 @@ PromptRun RunPrompt(bool ansi, const Excursion* excursion) {
   t.s.Run(DrawScreen);
   const std::size_t before = t.s.Sent().size();
   PromptRun run;
-  const auto keys = t.d().SysopKeys;
-  t.d().SysopKeys = [&](std::int16_t code) {
+  const auto keys = t.d().sysopKeys;
+  t.d().sysopKeys = [&](std::int16_t code) {
     if (excursion != nullptr && code == static_cast<std::int16_t>(excursion->key[1] * 256)) {
       run.keyImage = t.s.console.Cells();
-      run.keyRow = t.d().display.CursorRow;
-      run.keyCol = t.d().display.CursorCol;
+      run.keyRow = t.d().display.CursorRow();
+      run.keyCol = t.d().display.CursorCol();
     }
     keys(code);
   };
@@ -66,7 +66,7 @@ PromptRun RunPrompt(bool ansi, const Excursion* excursion) {
   run.sent = t.s.Sent().substr(before);
   run.all = t.s.Sent();
   run.local = t.s.console.Cells();
-  run.lastInput = t.d().LastInput;
+  run.lastInput = t.d().lastInput;
   return run;
 }
 

@@ -44,7 +44,7 @@ TEST(SysopShell, TheCallerWaitsWhileTheSysopIsInTheShell) {
   EXPECT_EQ(t.d().record.minutesLeft, 35);
   EXPECT_EQ(t.d().record.sysopTimeAdjust, 0);
   EXPECT_FALSE(t.s.ended());
-  EXPECT_EQ(t.d().LastInput, "abc") << "the interrupted input goes on";
+  EXPECT_EQ(t.d().lastInput, "abc") << "the interrupted input goes on";
   EXPECT_EQ(t.s.line.Pending(), 0u);
   EXPECT_EQ(t.Row(25).substr(70, 3), " 35");
 }
@@ -83,7 +83,7 @@ TEST(SysopShell, AShellFromInsideAChatReturnsToTheChat) {
   ASSERT_NE(chat, nullptr);
   EXPECT_EQ(chat->text_dump(1, 7),
             "Sysop CHAT active at 12:00\n\nbefore\nafter\n\n\nSysop CHAT ended at 12:00\n");
-  EXPECT_EQ(t.d().ChatActive, 0);
+  EXPECT_EQ(t.d().chatActive, 0);
   EXPECT_EQ(t.s.line.Pending(), 0u);
 }
 

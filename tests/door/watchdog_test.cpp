@@ -146,10 +146,10 @@ TEST_F(WatchdogTest, PollKeyChecksTheCarrier) {
   Start();
   s.line.Type("q");
   EXPECT_FALSE(s.Run([](Door& door) { door.PollKey(); }));
-  EXPECT_EQ(d().LastInput, "q");
-  EXPECT_EQ(d().LastKeyCode, 'q');
+  EXPECT_EQ(d().lastInput, "q");
+  EXPECT_EQ(d().lastKeyCode, 'q');
   EXPECT_FALSE(s.Run([](Door& door) { door.PollKey(); }));
-  EXPECT_EQ(d().LastInput, "");
+  EXPECT_EQ(d().lastInput, "");
   s.line.HangUp();
   EXPECT_TRUE(s.Run([](Door& door) { door.PollKey(); }));
   EXPECT_TRUE(Contains(s.ScreenText(), "Carrier lost ..."));

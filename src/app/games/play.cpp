@@ -23,7 +23,7 @@ int WagerPrompt(Bank& bank) {
   for (;;) {
     bank.Show(WagerQuestionText(bank.settings.MaxWager));
     bank.InputField(kWagerLength, kWagerRow, kWagerCol);
-    const int wager = ReadAmount(bank.door.LastInput);
+    const int wager = ReadAmount(bank.door.lastInput);
     if (!WagerAccepted(wager, bank.settings.MaxWager)) continue;
     // A wager the BBS could not take back if it were lost is refused as a
     // deposit would be, and the game ends.
