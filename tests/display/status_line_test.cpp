@@ -166,6 +166,18 @@ TEST(RefreshStatus, TheClockMovesTheMinutes) {
   EXPECT_EQ(rig.Row(25).substr(70, 9), " 15 14:50");
 }
 
+// The refresh draws the minutes the record holds: only UpdateTime moves them.
+TEST(RefreshStatus, LeavesTheCallersTimeToUpdateTime) {
+  StatusRig rig;
+  rig.display.UpdateTime();
+  rig.clock.Advance(10 * 60);
+  rig.display.RefreshStatus();
+  EXPECT_EQ(rig.record.minutesUsed, 35);
+  EXPECT_EQ(rig.record.minutesLeft, 25);
+  EXPECT_EQ(rig.Row(24).substr(70, 3), " 35");
+  EXPECT_EQ(rig.Row(25).substr(70, 9), " 25 14:50");
+}
+
 // The arrow glyphs written as ^ ! > <.
 std::string Arrows(std::string text) {
   for (char& c : text) {
