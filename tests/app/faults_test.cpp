@@ -568,6 +568,22 @@ TEST(KilledDoor, AtTheRecordFlushTheExchangeFileAgrees) {
   }
 }
 
+// Runs the step again for every write-family call the finished run `done`
+// made, killed (SIGKILL) at that call, and hands `check` the call and what
+// the killed run left once the next session started. `check` returns false
+// to stop at the first failure.
+template <typename Check>
+void KillAtEveryWrite(const Step& step, const Conditions& traced, const Outcome& done,
+                      Check check) {
+  for (int call = 1; call <= done.writeCalls; ++call) {
+    SCOPED_TRACE("killed at write call " + std::to_string(call) + " of " +
+                 std::to_string(done.writeCalls));
+    Conditions setup = traced;
+    setup.killAtWriteCall = call;
+    if (!check(call, RunStep(step, setup))) return;
+  }
+}
+
 // A door killed (SIGKILL) as it enters each of its write-family system calls
 // in turn, one kill per run, and then the next session's start: the account
 // record, the exchange total and the journal tell one story after every one
@@ -582,12 +598,7 @@ TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheFilesAgreeOnceOpenedAgain) {
   ASSERT_TRUE(done.journal) << "the finished run journalled nothing";
   ASSERT_TRUE(CheckExchange(done, before, done)) << "the finished run changed nothing";
   bool bookedEarlier = false;
-  for (int call = 1; call <= done.writeCalls; ++call) {
-    SCOPED_TRACE("killed at write call " + std::to_string(call) + " of " +
-                 std::to_string(done.writeCalls));
-    Conditions setup = traced;
-    setup.killAtWriteCall = call;
-    const Outcome run = RunStep(step(), setup);
+  KillAtEveryWrite(step(), traced, done, [&](int, const Outcome& run) {
     const bool accountChanged = CheckAccounts(run, before, done);
     const bool booked = CheckExchange(run, before, done);
     const std::string journal = run.journal.value_or("");
@@ -601,8 +612,9 @@ TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheFilesAgreeOnceOpenedAgain) {
     // (A door killed while it writes the drop file's new copy leaves that
     // copy beside the BBS's; the BBS's own file is whole either way.)
     EXPECT_TRUE(run.errorLog.empty()) << run.errorLog.front();
-    if (HasFailure()) return;
-  }
+    return !HasFailure();
+  });
+  if (HasFailure()) return;
   EXPECT_TRUE(bookedEarlier);
 }
 
@@ -634,12 +646,7 @@ TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheCreditsRouteAgreesButForOneMoment
   ASSERT_NE(CreditsLine(done.doorSys), creditsBefore) << "the finished run changed nothing";
   ASSERT_TRUE(done.journal) << "the finished run journalled nothing";
   std::vector<int> disagreeing;
-  for (int call = 1; call <= done.writeCalls; ++call) {
-    SCOPED_TRACE("killed at write call " + std::to_string(call) + " of " +
-                 std::to_string(done.writeCalls));
-    Conditions setup = traced;
-    setup.killAtWriteCall = call;
-    const Outcome run = RunStep(step(), setup);
+  KillAtEveryWrite(step(), traced, done, [&](int call, const Outcome& run) {
     const bool accountChanged = CheckAccounts(run, before, done);
     const std::string journal = run.journal.value_or("");
     EXPECT_TRUE(journal.empty() || journal == *done.journal) << journal;
@@ -651,8 +658,9 @@ TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheCreditsRouteAgreesButForOneMoment
     EXPECT_TRUE(credits == creditsBefore || credits == CreditsLine(done.doorSys)) << credits;
     if ((credits != creditsBefore) != booked) disagreeing.push_back(call);
     EXPECT_TRUE(run.errorLog.empty()) << run.errorLog.front();
-    if (HasFailure()) return;
-  }
+    return !HasFailure();
+  });
+  if (HasFailure()) return;
   ASSERT_LE(disagreeing.size(), 2u)
       << "the drop file and the bank disagree at call " << disagreeing.front() << " and more";
   if (disagreeing.size() == 2) {
