@@ -103,15 +103,7 @@ void CompleteJournal(const Intent& intent, const LockPatience& patience) {
         ReadAt(fd.get(), length - lineLength, intent.journalLine.size()) == intent.journalLine) {
       return;
     }
-    const std::string_view line = intent.journalLine;
-    for (std::size_t done = 0; done < line.size();) {
-      const ssize_t n = ::write(fd.get(), line.data() + done, line.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        ThrowErrno(intent.journalPath);
-      }
-      done += static_cast<std::size_t>(n);
-    }
+    WriteFull(fd.get(), intent.journalLine, 0, intent.journalPath);
   }
   fd.Close();
 }

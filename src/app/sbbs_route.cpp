@@ -54,7 +54,6 @@ SbbsRoute::SbbsRoute(Door& door) : door_(door) {
           "be deposited, wagered or withdrawn in this session");
       return;
     case SbbsTimeCarrier::DoorSysCredits: {
-      const std::string bytes = ReadFileBytes(record.dropFilePath, kSbbsLocation);
       // The write-back ends after line 33 when line 34 is empty (after 32
       // when 33 is): the BBS would find no line 42 in it.
       if (record.mainDirPath.empty() || record.genDirPath.empty()) {
@@ -64,7 +63,7 @@ SbbsRoute::SbbsRoute(Door& door) : door_(door) {
         carrier_ = SbbsTimeCarrier::None;
         return;
       }
-      if (!DoorSysGivesCredits(bytes)) {
+      if (!record.doorSys.timeCreditsGiven) {
         SysopNote(
             "/TIME=SBBS: DOOR.SYS line 42 gives no time credits (missing or not a "
             "number): no minute can be deposited, wagered or withdrawn in this session");

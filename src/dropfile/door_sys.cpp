@@ -164,7 +164,10 @@ constexpr auto kLines = std::to_array<LineRule>({
     {[](Ctx& c, const std::string& s) { c.record.doorSys.defaultColour = c.Int16(s); },
      [](const Rec& r) { return NumberText(r.doorSys.defaultColour); }},
     /*42*/
-    {[](Ctx& c, const std::string& s) { c.record.doorSys.timeCredits = c.Int32(s); },
+    {[](Ctx& c, const std::string& s) {
+       c.record.doorSys.timeCredits = c.Int32(s);
+       c.record.doorSys.timeCreditsGiven = !s.empty() && s.front() >= '0' && s.front() <= '9';
+     },
      [](const Rec& r) { return NumberText(r.doorSys.timeCredits); }},
     /*43*/
     {[](Ctx& c, const std::string& s) { c.record.lastScanDate = s; },

@@ -18,6 +18,9 @@ struct DoorSysFields {
   std::string recordLockingText;       // line 40
   std::int16_t defaultColour = 0;      // line 41
   std::int32_t timeCredits = 0;        // line 42 (a 32-bit count on the BBSes of today)
+  // Line 42 starts with a digit: a BBS that reads the credits back takes the
+  // line only then.
+  bool timeCreditsGiven = false;
   std::string lastCallTime;            // line 45
   std::int32_t filesPerDay = 0;        // line 46
   std::int32_t filesToday = 0;         // line 47

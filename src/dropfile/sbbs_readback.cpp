@@ -44,10 +44,4 @@ std::string EncodeModUserDat(std::vector<std::string> lines, long long minutes,
   return JoinLines(lines, lineEnd);
 }
 
-bool DoorSysGivesCredits(std::string_view bytes) {
-  const std::vector<std::string> lines = SplitLines(bytes, kDoorSysLines);
-  const std::string& credits = lines[kDoorSysCreditsLine - 1];
-  return !credits.empty() && credits.front() >= '0' && credits.front() <= '9';
-}
-
 }  // namespace tempora

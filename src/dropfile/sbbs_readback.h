@@ -40,8 +40,4 @@ std::vector<std::string> DecodeModUserDat(std::string_view bytes);
 std::string EncodeModUserDat(std::vector<std::string> lines, long long minutes,
                              std::string_view lineEnd);
 
-// True when DOOR.SYS line 42 of `bytes` gives the caller's credits: the BBS
-// takes the line only when it starts with a digit.
-bool DoorSysGivesCredits(std::string_view bytes);
-
 }  // namespace tempora

@@ -79,6 +79,7 @@ SessionRecord ExpectedFixtureRecord() {
   r.recordLocking = -1;
   r.doorSys.defaultColour = 7;
   r.doorSys.timeCredits = 0;
+  r.doorSys.timeCreditsGiven = true;
   r.lastScanDate = "03/10/95";
   r.logonTimeText = "14:05";
   r.logonMinute = 14 * 60 + 5;
@@ -263,6 +264,16 @@ TEST(DoorSys, TimeCreditsAreAThirtyTwoBitCount) {
   EXPECT_EQ(Decode(FixtureWith(42, "40000")).doorSys.timeCredits, 40000);
   EXPECT_EQ(SplitLines(EncodeDoorSys(Decode(FixtureWith(42, "40000"))), kDoorSysLines)[41],
             "40000");
+  // A BBS that reads the credits back takes line 42 only when it starts
+  // with a digit.
+  for (const auto& [text, given] : {std::pair<const char*, bool>{"12", true},
+                                    {"0", true},
+                                    {"", false},
+                                    {"-3", false},
+                                    {"x5", false}}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Decode(FixtureWith(42, text)).doorSys.timeCreditsGiven, given);
+  }
 }
 
 TEST(DoorSys, NumberTooLargeForItsFieldIsOverflowAtTheReader) {

@@ -96,6 +96,7 @@ inline std::string RecordDump(const SessionRecord& r) {
   TEMPORA_DUMP(doorSys.recordLockingText);
   TEMPORA_DUMP(doorSys.defaultColour);
   TEMPORA_DUMP(doorSys.timeCredits);
+  TEMPORA_DUMP(doorSys.timeCreditsGiven);
   TEMPORA_DUMP(doorSys.lastCallTime);
   TEMPORA_DUMP(doorSys.filesPerDay);
   TEMPORA_DUMP(doorSys.filesToday);
