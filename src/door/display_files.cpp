@@ -94,11 +94,28 @@ void Door::ShowTextFile(std::string_view path) {
   Console& console = machine_.console;
   const bool local = record.localDisplay == -1;
 
+  // The first pass looks for cursor movement and keeps the lines of a
+  // screen of up to kSendBytes, which is then drawn from them; a larger one
+  // is read again for drawing, so that it is never held whole.
   bool cursorMoves = false;
+  std::vector<std::string> kept;
+  std::size_t keptBytes = 0;
+  bool keptWhole = true;
   ForEachDisplayLine(name, [&](const std::string& line) {
-    cursorMoves = HasCursorMovement(std::string_view(line));
-    return !cursorMoves;
+    cursorMoves = cursorMoves || HasCursorMovement(std::string_view(line));
+    if (keptWhole) {
+      keptBytes += line.size();
+      keptWhole = keptBytes <= kSendBytes;
+      if (keptWhole) kept.push_back(line);
+    }
+    return keptWhole || !cursorMoves;
   });
+  const auto eachLine = [&](auto each) {
+    if (!keptWhole) return ForEachDisplayLine(name, each);
+    for (const std::string& line : kept) {
+      if (!each(line)) return;
+    }
+  };
 
   if (cursorMoves) {
     // A screen drawn with cursor movement only works in one piece: its
@@ -106,7 +123,7 @@ void Door::ShowTextFile(std::string_view path) {
     // the caller). The caller gets it in writes of up to kSendBytes.
     std::string pending;
     int lines = 0;
-    ForEachDisplayLine(name, [&](const std::string& line) {
+    eachLine([&](const std::string& line) {
       if (local) console.Write(line);
       pending += line;
       if (pending.size() >= kSendBytes) {
@@ -124,7 +141,7 @@ void Door::ShowTextFile(std::string_view path) {
   }
 
   int page = 1;
-  ForEachDisplayLine(name, [&](const std::string& line) {
+  eachLine([&](const std::string& line) {
     if (local) {
       console.SetAttribute(MakeAttribute(15, 0));
       console.Write(line + "\r\n");
