@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "machine/fault.h"
+#include "machine/paths.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
@@ -139,8 +139,7 @@ UniqueFd OpenOwn(const IntentPlace& place) {
   if (fd >= 0) return UniqueFd(fd);
   if (errno != ENOENT) ThrowErrno(path);
   if (::mkdir(place.directory.c_str(), 0777) == 0) {
-    const std::string parent = std::filesystem::path(place.directory).parent_path().string();
-    SyncDirectory(parent.empty() ? "." : parent);
+    SyncDirectory(PathBeside(place.directory, "."));
   } else if (errno != EEXIST) {
     ThrowErrno(place.directory);
   }
@@ -229,9 +228,8 @@ std::string IntentPlace::OwnPath() const {
 }
 
 IntentPlace IntentPlaceBeside(const std::string& accountFilePath, int node) {
-  const std::filesystem::path beside = std::filesystem::path(accountFilePath).parent_path();
-  return IntentPlace{(beside / kIntentFileName).string(), (beside / kIntentDirectoryName).string(),
-                     node};
+  return IntentPlace{PathBeside(accountFilePath, kIntentFileName),
+                     PathBeside(accountFilePath, kIntentDirectoryName), node};
 }
 
 std::string EncodeIntent(const Intent& intent) {

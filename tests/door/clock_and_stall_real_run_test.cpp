@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/fake_clock.h"
 #include "harness/pty_door.h"
 #include "harness/session.h"
 
@@ -36,24 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
 
-constexpr double kSpeedUp = 100;
+constexpr int kSpeedUp = 100;
 constexpr double kInactivityLimit = 300;
-
-// The door linked dynamically (the installed one is static, and a static
-// program cannot have libfaketime preloaded), or empty.
-std::string DynamicDoorBinary() {
-  const std::string binary = std::string(TEMPORA_BINARY_DIR) + "/tempora-dynamic";
-  return fs::exists(binary) ? binary : std::string();
-}
-
-std::string FakeTimeLibrary() {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/usr/lib", error)) {
-    const fs::path candidate = entry.path() / "faketime/libfaketime.so.1";
-    if (fs::exists(candidate, error)) return candidate.string();
-  }
-  return {};
-}
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -86,9 +71,6 @@ class Node {
   std::string doorSysBefore_;
 };
 
-// A sanitized door must let libfaketime go first.
-const char* kAsanOptions = "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0";
-
 time_t Utc(int year, int month, int day, int hour, int minute, int second) {
   std::tm tm{};
   tm.tm_year = year - 1900;
@@ -115,7 +97,7 @@ class FakeWallClock {
   std::vector<std::string> Environment(const std::string& library) const {
     return {"LD_PRELOAD=" + library, "FAKETIME_TIMESTAMP_FILE=" + file_.string(),
             "FAKETIME_NO_CACHE=1",   "FAKETIME_DONT_FAKE_MONOTONIC=1",
-            "TZ=America/New_York",   kAsanOptions};
+            "TZ=America/New_York",   AsanOptionsBehindFakeTime()};
   }
 
  private:
@@ -170,11 +152,6 @@ INSTANTIATE_TEST_SUITE_P(
         WallStep{"set_forward_an_hour", Utc(2026, 6, 15, 16, 0, 30), 3600, " 13:00:"}),
     [](const ::testing::TestParamInfo<WallStep>& info) { return std::string(info.param.name); });
 
-std::vector<std::string> FastClock(const std::string& library) {
-  return {"LD_PRELOAD=" + library, "FAKETIME=+0 x" + std::to_string(static_cast<int>(kSpeedUp)),
-          kAsanOptions};
-}
-
 // Waits for `pid` for up to `seconds`; its wait status, or -1.
 int WaitFor(pid_t pid, double seconds) {
   const auto end = Steady::now() + std::chrono::duration<double>(seconds);
@@ -200,7 +177,7 @@ TEST(CallerWhoStopsReading, OnASocketTheDoorEndsAfterTheInactivityLimit) {
   // A small send buffer, so that the first screen fills it.
   const int small = 4096;
   ::setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
-  const std::vector<std::string> environment = FastClock(library);
+  const std::vector<std::string> environment = FastClockEnvironment(library, kSpeedUp);
   const auto start = Steady::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -236,7 +213,8 @@ TEST(CallerWhoStopsReading, XoffOnASerialLineEndsTheDoorAfterTheInactivityLimit)
   int master = -1, slave = -1;
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   const std::string device = ptsname(master);
-  DoorOnPty door(node.path(), binary, "door.cfg /DEVICE=" + device, FastClock(library));
+  DoorOnPty door(node.path(), binary, "door.cfg /DEVICE=" + device,
+                 FastClockEnvironment(library, kSpeedUp));
   // The caller's side of the serial line: read up to the menu prompt, then
   // XOFF, then keys whose answers fill the line's buffer.
   std::string seen;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "door_session.h"
+#include "harness/fake_clock.h"
 #include "harness/pty_door.h"
 #include "harness/session.h"
 
@@ -30,10 +31,12 @@ struct Outcome {
   std::string err;
 };
 
-// Runs the door in `dir` with `args`, its standard input /dev/null and its
-// standard output and error two pipes; kills it after `seconds`.
-Outcome RunDoor(const fs::path& dir, const std::vector<std::string>& args, double seconds = 15) {
-  const std::string binary = DoorBinary();
+// Runs `binary` in `dir` with `args` and `environment` ("NAME=value"
+// entries) added to its own, its standard input /dev/null and its standard
+// output and error two pipes; kills it after `seconds`.
+Outcome RunDoor(const fs::path& dir, const std::vector<std::string>& args,
+                const std::string& binary = DoorBinary(),
+                const std::vector<std::string>& environment = {}, double seconds = 15) {
   int out[2];
   int err[2];
   Outcome run;
@@ -44,6 +47,7 @@ Outcome RunDoor(const fs::path& dir, const std::vector<std::string>& args, doubl
     ::dup2(null, 0);
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
+    for (const std::string& entry : environment) ::putenv(const_cast<char*>(entry.c_str()));
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -109,12 +113,18 @@ TEST(SysopVisibleFailures, UsageAndVersionOnStandardOutput) {
   EXPECT_TRUE(fs::is_empty(dir.path())) << "no session ran";
 }
 
+// The failed starts show their notice on the console for some seconds before
+// the door ends; the clock runs 100 times as fast (where libfaketime is
+// installed) so that those seconds pass in a few hundredths.
+constexpr int kNoticeSpeedUp = 100;
+
 TEST(SysopVisibleFailures, AFailedStartIsOneLineOnStandardError) {
   if (!HaveBinary()) GTEST_SKIP() << "no door binary";
   TempDir dir;
   const std::string dropFile = (dir.path() / "node2" / "DOOR.SYS").string();
   WriteFile(dir.path() / "door.cfg", ConfigText(dropFile));
-  const Outcome run = RunDoor(dir.path(), {"door.cfg"});
+  const FastDoor door = FastDoorOrRealClock(kNoticeSpeedUp);
+  const Outcome run = RunDoor(dir.path(), {"door.cfg"}, door.binary, door.environment);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "tempora: drop file " + dropFile + ": not found (error 53, File not found, at 30)\n");
@@ -128,7 +138,8 @@ TEST(SysopVisibleFailures, ADoor32SocketHandleThatIsNoSocketIsAClearError) {
       "2\r\n7\r\n115200\r\nQuill BBS\r\n17\r\nAda Quill\r\nInkwell\r\n110\r\n45\r\n1\r\n3\r\n";
   WriteFile(dir.path() / "DOOR32.SYS", door32);
   WriteFile(dir.path() / "door.cfg", ConfigText("DOOR32.SYS"));
-  const Outcome run = RunDoor(dir.path(), {"door.cfg"});
+  const FastDoor door = FastDoorOrRealClock(kNoticeSpeedUp);
+  const Outcome run = RunDoor(dir.path(), {"door.cfg"}, door.binary, door.environment);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "tempora: DOOR32.SYS socket handle 7 is not a connected stream socket "
