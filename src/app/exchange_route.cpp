@@ -1,9 +1,9 @@
 #include "app/exchange_route.h"
 
-#include <filesystem>
 #include <optional>
 
 #include "app/exchange_file.h"
+#include "machine/paths.h"
 
 namespace tempora {
 namespace {
@@ -23,7 +23,7 @@ class ExchangeDelivery final : public TimeDelivery {
   std::optional<FilePiece> IntentPiece() const override {
     const ExchangeRecordBytes& before = report_.BytesBefore();
     const ExchangeRecordBytes after = report_.BytesAfter(change_);
-    return FilePiece{std::filesystem::absolute(path_).string(), 0,
+    return FilePiece{AbsolutePath(path_), 0,
                      std::string(reinterpret_cast<const char*>(before.data()), before.size()),
                      std::string(reinterpret_cast<const char*>(after.data()), after.size())};
   }

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "machine/fault.h"
+#include "machine/paths.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
@@ -111,7 +111,7 @@ void CompleteJournal(const Intent& intent, const LockPatience& patience) {
 }  // namespace
 
 std::string IntentPathBeside(const std::string& accountFilePath) {
-  return (std::filesystem::path(accountFilePath).parent_path() / kIntentFileName).string();
+  return PathBeside(accountFilePath, kIntentFileName);
 }
 
 std::string EncodeIntent(const Intent& intent) {

@@ -1,17 +1,17 @@
 #include "app/settlement.h"
 
-#include <filesystem>
 #include <span>
 
 #include "app/bank.h"
 #include "machine/fault.h"
+#include "machine/paths.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
 namespace {
 
 // Recovery may run in another directory (the tool), so paths are absolute.
-std::string Absolute(const std::string& path) { return std::filesystem::absolute(path).string(); }
+std::string Absolute(const std::string& path) { return AbsolutePath(path); }
 
 std::string Text(std::span<const std::byte> bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
