@@ -6,7 +6,6 @@
 # where it is added.)
 set(tempora_long_tests
   "^CallerWhoStopsReading\\." 3
-  "^Cases/WallClockSteps\\..*/(autumn|spring)$" 2.5
   "^Steps/FaultsAtEveryStep\\.LineCutAfterEveryByteSent/" 2.5
   "^Cases/DiskFull\\." 2
   "^HangUpSignalsRealRun\\.InTheSysopsChatAndShell$" 2
