@@ -58,6 +58,7 @@ class DoorDirectory:
         for n in range(1, self.nodes + 1):
             node_dir = os.path.join(self.dir, "node%d" % n)
             lines = door_sys(node_dir, True).decode("latin-1").split("\r\n")
+            lines[3] = str(n)  # the node number, as each node's BBS writes it
             lines[9] = "Node Caller %d" % n
             with open(os.path.join(node_dir, "DOOR.SYS"), "wb") as f:
                 f.write("\r\n".join(lines).encode("latin-1"))

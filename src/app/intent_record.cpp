@@ -1,8 +1,11 @@
 #include "app/intent_record.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -68,8 +71,8 @@ class Reader {
   bool ok_ = true;
 };
 
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw Fault(ErrorNumberFromErrno(errno), 0, what + ": " + std::strerror(errno));
+[[noreturn]] void ThrowErrno(std::string_view what) {
+  throw Fault(ErrorNumberFromErrno(errno), 0, std::string(what) + ": " + std::strerror(errno));
 }
 
 std::string ReadAt(int fd, off_t offset, std::size_t length) {
@@ -92,26 +95,141 @@ void MovePiece(const FilePiece& piece, const std::string& from, const std::strin
   fd.Close();
 }
 
+// How far back from the journal's end a killed door's line is looked for:
+// other nodes may have added theirs after it before the completion.
+constexpr off_t kJournalTail = 64 * 1024;
+
 void CompleteJournal(const Intent& intent, const LockPatience& patience) {
   if (intent.journalPath.empty()) return;
   UniqueFd fd = OpenFile(intent.journalPath, O_RDWR | O_APPEND | O_CREAT);
   {
     RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0, patience);
     const off_t length = FileLength(fd.get());
-    const auto lineLength = static_cast<off_t>(intent.journalLine.size());
-    if (length >= lineLength &&
-        ReadAt(fd.get(), length - lineLength, intent.journalLine.size()) == intent.journalLine) {
-      return;
+    const off_t from = std::max<off_t>(0, length - kJournalTail);
+    const std::string tail = ReadAt(fd.get(), from, static_cast<std::size_t>(length - from));
+    // A line is whole from its start: the one found must begin the tail or
+    // follow a line end.
+    for (std::size_t at = tail.find(intent.journalLine); at != std::string::npos;
+         at = tail.find(intent.journalLine, at + 1)) {
+      if ((at == 0 && from == 0) || (at > 0 && tail[at - 1] == '\n')) return;
     }
     WriteFull(fd.get(), intent.journalLine, 0, intent.journalPath);
   }
   fd.Close();
 }
 
+constexpr off_t kTurnstileByte = off_t{1} << 40;
+constexpr off_t kGateByte = kTurnstileByte + 1;
+constexpr std::string_view kNodeFilePrefix = "node";
+
+UniqueFd OpenGate(const IntentPlace& place) { return OpenFile(place.gate, O_RDWR | O_CREAT); }
+
+void SyncDirectory(const std::string& path) {
+  UniqueFd dir = OpenFile(path, O_RDONLY | O_DIRECTORY);
+  DataSync(dir.get());
+  dir.Close();
+}
+
+// The node's own intent file, made (with the directory) on its first use.
+// A new directory entry is flushed before an intent is written into it, or a
+// crash could lose the file with the intent.
+UniqueFd OpenOwn(const IntentPlace& place) {
+  const std::string path = place.OwnPath();
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd >= 0) return UniqueFd(fd);
+  if (errno != ENOENT) ThrowErrno(path);
+  if (::mkdir(place.directory.c_str(), 0777) == 0) {
+    SyncDirectory(PathBeside(place.directory, "."));
+  } else if (errno != EEXIST) {
+    ThrowErrno(place.directory);
+  }
+  UniqueFd made = OpenFile(path, O_RDWR | O_CREAT);
+  SyncDirectory(place.directory);
+  return made;
+}
+
+// The intent files in `directory` that hold something, by path.
+std::vector<std::string> NonEmptyIntentFiles(const std::string& directory) {
+  std::vector<std::string> found;
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) {
+    if (errno == ENOENT) return found;
+    ThrowErrno(directory);
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(kNodeFilePrefix)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode) &&
+        st.st_size > 0) {
+      found.push_back(directory + "/" + std::string(name));
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+std::string WholeFile(int fd) { return ReadAt(fd, 0, static_cast<std::size_t>(FileLength(fd))); }
+
+// Empties an intent file, flushed.
+void Truncate(int fd) {
+  while (::ftruncate(fd, 0) != 0) {
+    if (errno != EINTR) ThrowErrno("intent: truncate");
+  }
+  DataSync(fd);
+}
+
+// Completes what the intent file `fd` (locked) holds and empties it. True
+// when it held an intent.
+bool CompleteAndClear(int fd, const LockPatience& patience) {
+  if (FileLength(fd) == 0) return false;
+  // A record cut short is an intent whose writer died before any file
+  // changed: there is nothing to complete.
+  const std::optional<Intent> pending = DecodeIntent(WholeFile(fd));
+  if (pending) CompleteIntent(*pending, patience);
+  Truncate(fd);
+  return pending.has_value();
+}
+
+// A file and a byte range of it, by identity rather than by name (two nodes
+// may reach one file by different paths).
+struct HeldRange {
+  dev_t device;
+  ino_t inode;
+  off_t start;
+  off_t end;
+};
+
+std::optional<HeldRange> RangeOf(const FilePiece& piece) {
+  struct stat st {};
+  if (::stat(piece.path.c_str(), &st) != 0) return std::nullopt;
+  return HeldRange{st.st_dev, st.st_ino, piece.offset,
+                   piece.offset + static_cast<off_t>(piece.after.size())};
+}
+
+bool Overlaps(const Intent& intent, const std::vector<HeldRange>& held) {
+  for (const FilePiece& piece : intent.pieces) {
+    const std::optional<HeldRange> range = RangeOf(piece);
+    if (!range) continue;
+    for (const HeldRange& h : held) {
+      if (h.device == range->device && h.inode == range->inode && h.start < range->end &&
+          range->start < h.end) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-std::string IntentPathBeside(const std::string& accountFilePath) {
-  return PathBeside(accountFilePath, kIntentFileName);
+std::string IntentPlace::OwnPath() const {
+  return directory + "/" + std::string(kNodeFilePrefix) + std::to_string(node);
+}
+
+IntentPlace IntentPlaceBeside(const std::string& accountFilePath, int node) {
+  return IntentPlace{PathBeside(accountFilePath, kIntentFileName),
+                     PathBeside(accountFilePath, kIntentDirectoryName), node};
 }
 
 std::string EncodeIntent(const Intent& intent) {
@@ -178,19 +296,74 @@ void CompleteIntent(const Intent& intent, const LockPatience& patience) {
   }
 }
 
-IntentLog IntentLog::Open(const std::string& path, const LockPatience& patience) {
-  UniqueFd fd = OpenFile(path, O_RDWR | O_CREAT);
-  RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0, patience);
-  IntentLog log(std::move(fd), std::move(lock));
-  const off_t length = FileLength(log.fd_.get());
-  if (length == 0) return log;
-  const std::string bytes = ReadAt(log.fd_.get(), 0, static_cast<std::size_t>(length));
-  if (const std::optional<Intent> pending = DecodeIntent(bytes)) {
-    CompleteIntent(*pending, patience);
-    log.recovered_ = true;
+IntentGate IntentGate::Exclusive(const IntentPlace& place, const LockPatience& patience) {
+  UniqueFd fd = OpenGate(place);
+  // The turnstile first: a change that comes after it waits there, so the
+  // changes under way come to an end and let the gate go.
+  RangeLock turnstile(fd.get(), LockKind::Exclusive, kTurnstileByte, 1, patience);
+  RangeLock gate(fd.get(), LockKind::Exclusive, kGateByte, 1, patience);
+  IntentGate held(std::move(fd), std::move(turnstile), std::move(gate));
+  // An older door kept its intent in the gate's file itself.
+  held.recovered_ = CompleteAndClear(held.fd_.get(), patience);
+  for (const std::string& path : NonEmptyIntentFiles(place.directory)) {
+    UniqueFd file = OpenFile(path, O_RDWR);
+    RangeLock lock(file.get(), LockKind::Exclusive, 0, 0, patience);
+    if (CompleteAndClear(file.get(), patience)) held.recovered_ = true;
   }
-  log.Clear();
-  return log;
+  return held;
+}
+
+bool RecoverIntents(const IntentPlace& place, const LockPatience& patience) {
+  return IntentGate::Exclusive(place, patience).recovered();
+}
+
+bool RecoverIntentsIfAny(const IntentPlace& place, const LockPatience& patience) {
+  bool any = FileLength(OpenGate(place).get()) > 0;
+  for (const std::string& path : NonEmptyIntentFiles(place.directory)) {
+    if (any) break;
+    UniqueFd file = OpenFile(path, O_RDWR);
+    // One whose lock is held is a change under way; its door completes it.
+    const std::optional<RangeLock> lock = RangeLock::TryLock(file.get(), LockKind::Exclusive, 0, 0);
+    any = lock && FileLength(file.get()) > 0;
+  }
+  return any && RecoverIntents(place, patience);
+}
+
+IntentLog IntentLog::Open(const IntentPlace& place, const LockPatience& patience) {
+  UniqueFd gateFd = OpenGate(place);
+  RangeLock gate = [&] {
+    RangeLock turnstile(gateFd.get(), LockKind::Shared, kTurnstileByte, 1, patience);
+    return RangeLock(gateFd.get(), LockKind::Shared, kGateByte, 1, patience);
+  }();
+  UniqueFd fd = OpenOwn(place);
+  RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0, patience);
+  if (FileLength(fd.get()) > 0) throw IntentsPending{};
+  return IntentLog(place, std::move(gateFd), std::move(gate), std::move(fd), std::move(lock));
+}
+
+void IntentLog::CheckNonePending(const std::vector<FilePiece>& held) const {
+  if (FileLength(gateFd_.get()) > 0) throw IntentsPending{};
+  const std::string own = place_.OwnPath();
+  std::optional<std::vector<HeldRange>> ranges;
+  for (const std::string& path : NonEmptyIntentFiles(place_.directory)) {
+    if (path == own) continue;
+    UniqueFd file = OpenFile(path, O_RDWR);
+    if (const std::optional<RangeLock> lock =
+            RangeLock::TryLock(file.get(), LockKind::Exclusive, 0, 0)) {
+      if (FileLength(file.get()) > 0) throw IntentsPending{};  // its door was killed
+      continue;
+    }
+    // A change under way holds every record its intent names, so one that
+    // names a record this change holds is no change under way.
+    if (!ranges) {
+      ranges.emplace();
+      for (const FilePiece& piece : held) {
+        if (std::optional<HeldRange> range = RangeOf(piece)) ranges->push_back(*range);
+      }
+    }
+    const std::optional<Intent> intent = DecodeIntent(WholeFile(file.get()));
+    if (intent && Overlaps(*intent, *ranges)) throw IntentsPending{};
+  }
 }
 
 void IntentLog::Begin(const Intent& intent) {
@@ -213,10 +386,7 @@ void IntentLog::MarkDelivered() {
 
 void IntentLog::Clear() {
   begun_.reset();
-  while (::ftruncate(fd_.get(), 0) != 0) {
-    if (errno != EINTR) ThrowErrno("intent: truncate");
-  }
-  DataSync(fd_.get());
+  Truncate(fd_.get());
 }
 
 std::uint64_t NewIntentSequence() {

@@ -3,20 +3,37 @@
 // caller's account record and the exchange record, with the journal line
 // that tells of it) made as one step for every later reader.
 //
-// Before the first of the writes the door makes durable, in tempora.int
-// beside the account file, what each file holds before and will hold after
-// (the bytes at their offset) and the journal line; then it writes the
-// files; then it empties tempora.int. A door killed anywhere in between
-// leaves the intent behind, and the next session or tool that takes the
-// intent file's lock completes it: every piece that still holds its bytes
-// from before gets its bytes from after, and the journal gets the line
-// unless it already ends with it. A piece that holds neither was changed by
-// someone else since, and is left as it is.
+// Before the first of the writes the door makes durable, in its node's own
+// intent file, what each file holds before and will hold after (the bytes at
+// their offset) and the journal line; then it writes the files; then it
+// empties the intent file. A door killed anywhere in between leaves the
+// intent behind, and the next door that finds it completes it: every piece
+// that still holds its bytes from before gets its bytes from after, and the
+// journal gets the line unless it already holds it. A piece that holds
+// neither was changed by someone else since, and is left as it is.
 //
-// The intent file's exclusive lock is held for a whole change, before the
-// exchange record's and the account record's locks are taken, so nobody
-// changes those files between a kill and the completion.
+// Each node has its own intent file (tempora.int.d/node<N> beside the
+// account file), so the changes of different nodes run side by side; only
+// the records they share (the same caller's account record on two nodes, an
+// exchange record two nodes share) make them wait, through those records'
+// own locks. tempora.int beside it is the gate every change passes:
+//   - A change holds the gate shared for its whole length, then its own
+//     intent file's lock, then the locks of the records it changes. With all
+//     of them held, and before it writes anything, it looks at the other
+//     nodes' intent files: one that holds an intent and whose lock is free
+//     belongs to a killed door; one whose lock is held but whose intent
+//     names a record this change holds is being looked at by another door
+//     (its owner would hold that record). Either way the change lets go of
+//     everything (IntentsPending) and the intents are completed first.
+//   - Completion holds the gate exclusively: no change is under way, so
+//     nobody changes a record between a kill and its completion.
+// Looking only after every lock is held closes the gap in which a door could
+// die after the look and before this change read a record it had half
+// written. The gate's two bytes lie far past any content: tempora.int
+// itself may still hold the intent an older door left there (it kept one
+// intent file for all nodes), which the completion takes in too.
 //
+// Record layout:
 //   offset  field
 //        0  "TINT" and a version byte (1)
 //        5  sequence number, u64
@@ -40,9 +57,17 @@
 namespace tempora {
 
 inline constexpr std::string_view kIntentFileName = "tempora.int";
+inline constexpr std::string_view kIntentDirectoryName = "tempora.int.d";
 
-// The intent file beside the account file at `accountFilePath`.
-std::string IntentPathBeside(const std::string& accountFilePath);
+// Where the intents of the bank whose account file is `accountFilePath`
+// live, and which of them is node `node`'s own.
+struct IntentPlace {
+  std::string gate;       // tempora.int
+  std::string directory;  // tempora.int.d
+  int node = 0;
+  std::string OwnPath() const;
+};
+IntentPlace IntentPlaceBeside(const std::string& accountFilePath, int node = 0);
 
 struct FilePiece {
   std::string path;  // absolute
@@ -71,13 +96,47 @@ std::optional<Intent> DecodeIntent(std::string_view bytes);
 // cannot be written; a journal that cannot be gets a sysop note.
 void CompleteIntent(const Intent& intent, const LockPatience& patience = {});
 
-// The intent file, locked exclusively from Open to destruction.
+// Thrown by IntentLog when a killed door's intent must be completed before
+// this change: the change has written nothing and lets go of its locks;
+// RecoverIntents, then the change again.
+struct IntentsPending {};
+
+// The gate held exclusively, every intent found completed and cleared, until
+// destroyed. For the tool's changes, which write records directly.
+class IntentGate {
+ public:
+  static IntentGate Exclusive(const IntentPlace& place, const LockPatience& patience = {});
+  // True when an intent was found and completed.
+  bool recovered() const { return recovered_; }
+
+ private:
+  IntentGate(UniqueFd fd, RangeLock turnstile, RangeLock gate)
+      : fd_(std::move(fd)), turnstile_(std::move(turnstile)), gate_(std::move(gate)) {}
+  UniqueFd fd_;
+  RangeLock turnstile_;
+  RangeLock gate_;
+  bool recovered_ = false;
+};
+
+// Completes every intent a killed door left (IntentGate::Exclusive, let go
+// at once). True when there was one.
+bool RecoverIntents(const IntentPlace& place, const LockPatience& patience = {});
+// The same, but only when a look at the intent files finds one a killed door
+// left: the start of a session, which does not wait for the gate when no
+// completion is needed.
+bool RecoverIntentsIfAny(const IntentPlace& place, const LockPatience& patience = {});
+
+// A node's change: the gate shared and the node's own intent file locked
+// exclusively from Open to destruction.
 class IntentLog {
  public:
-  // Opens (creating) `path`, takes its lock, and completes and clears an
-  // intent a killed process left there.
-  static IntentLog Open(const std::string& path, const LockPatience& patience = {});
+  // Throws IntentsPending when the node's own file holds a killed door's
+  // intent.
+  static IntentLog Open(const IntentPlace& place, const LockPatience& patience = {});
 
+  // With every lock of the change held (`held`: the pieces it will write):
+  // throws IntentsPending when another node's intent must be completed first.
+  void CheckNonePending(const std::vector<FilePiece>& held) const;
   // Makes `intent` durable (written and flushed) before the files change.
   void Begin(const Intent& intent);
   // Records, durably, that the route now holds the change begun last.
@@ -85,16 +144,35 @@ class IntentLog {
   // Empties the record, flushed: the change is whole in every file, or was
   // taken back.
   void Clear();
-  // True when Open found an intent and completed it.
-  bool recovered() const { return recovered_; }
 
  private:
-  IntentLog(UniqueFd fd, RangeLock lock) : fd_(std::move(fd)), lock_(std::move(lock)) {}
+  IntentLog(IntentPlace place, UniqueFd gateFd, RangeLock gate, UniqueFd fd, RangeLock lock)
+      : place_(std::move(place)),
+        gateFd_(std::move(gateFd)),
+        gate_(std::move(gate)),
+        fd_(std::move(fd)),
+        lock_(std::move(lock)) {}
+  IntentPlace place_;
+  UniqueFd gateFd_;
+  RangeLock gate_;
   UniqueFd fd_;
   RangeLock lock_;
   std::optional<Intent> begun_;
-  bool recovered_ = false;
 };
+
+// Runs `change(IntentLog&)` until no killed door's intent stands in its way.
+// `change` must leave everything as it was when it throws IntentsPending.
+template <typename Change>
+auto WithIntentLog(const IntentPlace& place, const LockPatience& patience, Change&& change) {
+  for (;;) {
+    try {
+      IntentLog log = IntentLog::Open(place, patience);
+      return change(log);
+    } catch (const IntentsPending&) {
+      RecoverIntents(place, patience);
+    }
+  }
+}
 
 // A sequence number for a new intent: the time in nanoseconds, so that two
 // intents of one file never share one.

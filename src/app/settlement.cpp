@@ -19,8 +19,8 @@ std::string Text(std::span<const std::byte> bytes) {
 
 }  // namespace
 
-IntentLog OpenIntentLog(Bank& bank) {
-  return IntentLog::Open(IntentPathBeside(bank.accountFile.path()), bank.lockPatience);
+IntentPlace BankIntentPlace(const Bank& bank) {
+  return IntentPlaceBeside(bank.accountFile.path(), bank.door.record.nodeNumber);
 }
 
 Delivery WriteSettlement(Bank& bank, IntentLog& intent, double adjustmentBefore,
@@ -49,6 +49,9 @@ Delivery WriteSettlement(Bank& bank, IntentLog& intent, double adjustmentBefore,
     }
     change.journalPath = Absolute(std::string(kJournalFileName));
     change.journalLine = FormatJournalLine(entry);
+    // Every lock of the change is held: a killed door's half-done change of
+    // these records is completed before this one reads on from it.
+    intent.CheckNonePending(change.pieces);
 
     bool accountWritten = false;
     // Puts the account record back and clears the intent: the change did

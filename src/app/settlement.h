@@ -4,10 +4,12 @@
 // withdrawals), the time route's delivery (the exchange record), and the
 // journal line that tells of it.
 //
-// The caller holds the intent file's lock (OpenIntentLog) and, for a
+// The caller holds the node's intent log (BankIntentPlace) and, for a
 // transaction, the account record's lock (LockedRecord); SessionAdjustment
 // and the account already hold the new values. WriteSettlement begins the
-// route's delivery (the exchange record locked), makes the intent durable,
+// route's delivery (the exchange record locked), makes sure no killed
+// door's intent must be completed first (IntentsPending, with nothing
+// written and SessionAdjustment as the caller left it), makes the intent durable,
 // writes the account record, delivers (the exchange record written and
 // flushed), flushes the account record, appends the journal line, and clears
 // the intent. A failure takes the account record and SessionAdjustment back
@@ -15,9 +17,8 @@
 // (a Fault) or with the refusal the caller is shown (NotDelivered); a door
 // killed in between leaves the intent for the next session to complete.
 //
-// Every door takes the intent file's lock before any other lock of a change,
-// so the order of the exchange record's and the account record's locks
-// cannot make two nodes wait for each other.
+// Every change takes the account record's lock before the exchange
+// record's, so two nodes that share both cannot wait for each other.
 #include <optional>
 #include <string>
 
@@ -37,9 +38,9 @@ struct AccountPart {
   AccountRecord after;
 };
 
-// The intent file beside the account file, locked; a change a killed door
-// left half-done is completed first.
-IntentLog OpenIntentLog(Bank& bank);
+// Where the bank's intents live, with the node's own (intent_record.h); a
+// change runs in WithIntentLog(BankIntentPlace(bank), bank.lockPatience, ...).
+IntentPlace BankIntentPlace(const Bank& bank);
 
 // `adjustmentBefore`: SessionAdjustment before the change. Throws
 // tempora::Fault (the write's error) after the undo.

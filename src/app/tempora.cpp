@@ -29,7 +29,8 @@ BankSettings ReadBankSettings(const Door& door) {
   const BankSettings settings = ReadBankSettings(door);
   // A change a killed door left half-done is completed before anything of
   // this session is read.
-  IntentLog::Open(IntentPathBeside(std::string(kAccountFileName)), DoorLockPatience(door));
+  RecoverIntentsIfAny(IntentPlaceBeside(std::string(kAccountFileName), door.record.nodeNumber),
+                      DoorLockPatience(door));
   AccountFile file = AccountFile::Open(std::string(kAccountFileName), DoorLockPatience(door));
   AccountFile::Found found =
       file.FindOrCreate(door.record.userName, door.machine().clock.DateText());

@@ -176,36 +176,44 @@ const TransactionKind kWithdrawal{[](Bank& bank, int amount, const AccountRecord
 // before the error ends it. Only a change that stands goes into the
 // journal.
 void Commit(Bank& bank, const TransactionKind& kind, int amount) {
-  {
-    IntentLog intent = OpenIntentLog(bank);
-    bank.FollowAccountFile();
-    AccountFile::LockedRecord held = bank.accountFile.Lock(bank.accountRecordNumber);
-    const AccountRecord before = held.Read();
-    AccountRecord after = before;
-    RollOverDay(after, bank.Today());
-    if (auto refusal = kind.check(bank, amount, after)) {
-      bank.account = after;
-      ShowRefusal(bank, *refusal);
-      return;
-    }
-    kind.apply(after, amount);
-    const double adjustmentBefore = bank.SessionAdjustment;
-    bank.SessionAdjustment += kind.timeSign * amount;
-    bank.account = after;
-    Delivery delivery = Delivery::Delivered;
-    try {
-      delivery = WriteSettlement(bank, intent, adjustmentBefore, AccountPart{held, before, after},
-                                 bank.JournalEntryFor(kind.event, amount));
-    } catch (const Fault&) {
-      bank.account = before;
-      throw;
-    }
-    if (delivery == Delivery::NotDelivered) {
-      bank.account = before;
-      ShowRefusal(bank, UndeliveredRefusal());
-      return;
-    }
-  }
+  const bool stands =
+      WithIntentLog(BankIntentPlace(bank), bank.lockPatience, [&](IntentLog& intent) {
+        bank.FollowAccountFile();
+        AccountFile::LockedRecord held = bank.accountFile.Lock(bank.accountRecordNumber);
+        const AccountRecord before = held.Read();
+        AccountRecord after = before;
+        RollOverDay(after, bank.Today());
+        if (auto refusal = kind.check(bank, amount, after)) {
+          bank.account = after;
+          ShowRefusal(bank, *refusal);
+          return false;
+        }
+        kind.apply(after, amount);
+        const double adjustmentBefore = bank.SessionAdjustment;
+        bank.SessionAdjustment += kind.timeSign * amount;
+        bank.account = after;
+        Delivery delivery = Delivery::Delivered;
+        try {
+          delivery =
+              WriteSettlement(bank, intent, adjustmentBefore, AccountPart{held, before, after},
+                              bank.JournalEntryFor(kind.event, amount));
+        } catch (const IntentsPending&) {
+          // Tried again once the killed door's change is complete.
+          bank.SessionAdjustment = adjustmentBefore;
+          bank.account = before;
+          throw;
+        } catch (const Fault&) {
+          bank.account = before;
+          throw;
+        }
+        if (delivery == Delivery::NotDelivered) {
+          bank.account = before;
+          ShowRefusal(bank, UndeliveredRefusal());
+          return false;
+        }
+        return true;
+      });
+  if (!stands) return;
   bank.ClearWorkArea();
   ShowBalance(bank);
 }

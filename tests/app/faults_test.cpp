@@ -303,7 +303,7 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
       }
       // The next session's start: it completes what the killed door left.
-      IntentLog::Open((s.dir() / std::string(kIntentFileName)).string());
+      RecoverIntentsIfAny(IntentPlaceBeside((s.dir() / "tempora.dat").string()));
     } else {
       ::waitpid(child, &status, 0);
     }
@@ -336,8 +336,9 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
   out.journal = s.ReadFile(std::string(kJournalFileName));
   out.errorLog = s.ErrorLog();
   const std::vector<std::string> expected = {
-      "door.cfg",     "DOOR.SYS",    "main.ans",   "main.bbs", "payoff.ans",  "payoff.bbs",
-      "slotmach.ans", "tempora.dat", "ARCHWY.ERR", "nwork",    "tempora.log", "tempora.int"};
+      "door.cfg",    "DOOR.SYS",     "main.ans",     "main.bbs",   "payoff.ans",
+      "payoff.bbs",  "slotmach.ans", "tempora.dat",  "ARCHWY.ERR", "nwork",
+      "tempora.log", "tempora.int",  "tempora.int.d"};
   for (const auto& entry : fs::directory_iterator(s.dir())) {
     const std::string name = entry.path().filename().string();
     if (std::find(expected.begin(), expected.end(), name) == expected.end()) {

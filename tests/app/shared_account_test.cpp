@@ -21,6 +21,7 @@
 #include "app/account_file.h"
 #include "app/bank.h"
 #include "app/exchange_file.h"
+#include "app/intent_record.h"
 #include "app/transactions.h"
 #include "bank_test_support.h"
 #include "machine/files.h"
@@ -218,6 +219,50 @@ TEST(AccountFileUnderTheSession, AChangeGoesToTheFileThereNow) {
   }
 }
 
+// Another node's door is killed in the middle of a deposit for the same
+// caller after this session started (its look at the intents found
+// nothing): this session's deposit completes that change before it adds its
+// own, so neither is lost.
+TEST(SameCallerOnTwoNodes, AChangeKilledOnAnotherNodeIsCompletedBeforeTheNextOne) {
+  for (const bool recordWritten : {false, true}) {
+    SCOPED_TRACE(recordWritten ? "killed after its record write" : "killed before it");
+    Session s;
+    Prepare(s);
+    SeedAccounts(s, {Account("Bo Reed", 5, kToday, 0, 0), Account(kName, 40, kToday, 0, 0)});
+    const std::string otherLine =
+        "12-26-2026 11:59:00 node 3 deposit 10 balance 50 remaining 50 route exchange caller " +
+        kName + "\n";
+    s.line.TypeAt(kStart + 5, "D");
+    s.clock.At(kStart + 10, [&] {
+      const std::string before =
+          banktest::Bytes(EncodeAccountRecord(Account(kName, 40, kToday, 0, 0)));
+      const std::string after =
+          banktest::Bytes(EncodeAccountRecord(Account(kName, 50, kToday, 10, -10)));
+      const Intent killed{1,
+                          {FilePiece{fs::absolute(s.dir() / "tempora.dat").string(),
+                                     static_cast<off_t>(kAccountRecordSize), before, after}},
+                          fs::absolute(s.dir() / "tempora.log").string(),
+                          otherLine};
+      fs::create_directory(s.dir() / "tempora.int.d");
+      s.WriteFile("tempora.int.d/node3", EncodeIntent(killed));
+      if (recordWritten) {
+        UniqueFd fd = OpenFile((s.dir() / "tempora.dat").string(), O_RDWR);
+        PwriteFull(fd.get(), std::as_bytes(std::span(after)), kAccountRecordSize);
+      }
+    });
+    s.line.TypeAt(kStart + 15, "5\r Q");
+    s.RunProgram();
+    EXPECT_EQ(Accounts(s), (std::vector{Account("Bo Reed", 5, kToday, 0, 0),
+                                        Account(kName, 55, kToday, 15, -15)}));
+    EXPECT_EQ(s.ReadFile("tempora.int.d/node3"), "");
+    const std::string journal = s.ReadFile("tempora.log").value_or("");
+    EXPECT_EQ(journal.find(otherLine), 0u) << journal;
+    EXPECT_NE(journal.find("deposit 5 balance 55"), std::string::npos) << journal;
+    EXPECT_EQ(ExchangeTotal(ExchangeBytes(s).value_or("")), -5) << "node 3's exchange is its own";
+    EXPECT_TRUE(s.ErrorLog().empty()) << ::testing::PrintToString(s.ErrorLog());
+  }
+}
+
 // Two doors of one caller at once, in two processes, 200 alternating
 // deposits and withdrawals each (both net up, into the day's limit), on
 // one account file, one exchange file, one journal: every accepted change is
@@ -246,8 +291,10 @@ TEST(SameCallerOnTwoNodes, TwoProcessesOfAlternatingChangesLoseNothing) {
   // Both net up, so that the day's deposit limit refuses some deposits
   // however the two interleave.
   const Node nodes[] = {{7, 3}, {6, 2}};
+  fs::create_directory(dir / "tempora.int.d");
   std::vector<pid_t> children;
-  for (const Node& node : nodes) {
+  for (std::size_t n = 0; n < std::size(nodes); ++n) {
+    const Node& node = nodes[n];
     const pid_t child = ::fork();
     if (child == 0) {
       Session s;
@@ -258,8 +305,9 @@ TEST(SameCallerOnTwoNodes, TwoProcessesOfAlternatingChangesLoseNothing) {
       // files are the shared ones, as when every node runs in one directory.
       std::vector<std::string> doorSys = banktest::DoorSysFor(s, caller);
       doorSys[32] = dir.string();
+      doorSys[3] = std::to_string(n + 1);  // each on its own node, with its own intent file
       s.WriteFile("DOOR.SYS", test::CrLfLines(doorSys));
-      for (const char* name : {"tempora.dat", "tempora.int", "tempora.log"}) {
+      for (const char* name : {"tempora.dat", "tempora.int", "tempora.log", "tempora.int.d"}) {
         if (!fs::exists(dir / name)) std::ofstream(dir / name).close();
         fs::create_symlink(dir / name, s.dir() / name);
       }
@@ -283,7 +331,7 @@ TEST(SameCallerOnTwoNodes, TwoProcessesOfAlternatingChangesLoseNothing) {
   }
 
   // The journal in the order the changes were made (each line is appended
-  // under the intent file's lock, with the change).
+  // under the account record's lock, with the change).
   std::ifstream journal(dir / "tempora.log");
   int balance = kStart, deposited = 0, withdrawn = 0, lines = 0;
   for (std::string line; std::getline(journal, line);) {
@@ -322,6 +370,9 @@ TEST(SameCallerOnTwoNodes, TwoProcessesOfAlternatingChangesLoseNothing) {
                           std::istreambuf_iterator<char>());
   EXPECT_EQ(ExchangeTotal(total), withdrawn - deposited);
   EXPECT_EQ(fs::file_size(dir / "tempora.int"), 0u);
+  for (const char* node : {"node1", "node2"}) {
+    EXPECT_EQ(fs::file_size(dir / "tempora.int.d" / node), 0u) << node;
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -87,13 +88,15 @@ time_t Utc(int year, int month, int day, int hour, int minute, int second) {
 class FakeWallClock {
  public:
   FakeWallClock(const fs::path& file, time_t startsAt) : file_(file) {
-    offset_ = static_cast<long>(startsAt - std::time(nullptr));
+    offset_ = static_cast<double>(startsAt) - RealNow();
     Write();
   }
-  void Step(long seconds) {
+  void Step(double seconds) {
     offset_ += seconds;
     Write();
   }
+  // The time the door's wall clock shows now.
+  double Now() const { return RealNow() + offset_; }
   std::vector<std::string> Environment(const std::string& library) const {
     return {"LD_PRELOAD=" + library, "FAKETIME_TIMESTAMP_FILE=" + file_.string(),
             "FAKETIME_NO_CACHE=1",   "FAKETIME_DONT_FAKE_MONOTONIC=1",
@@ -101,15 +104,22 @@ class FakeWallClock {
   }
 
  private:
-  void Write() const { std::ofstream(file_) << (offset_ >= 0 ? "+" : "") << offset_ << "\n"; }
+  static double RealNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  }
+  void Write() const {
+    std::ofstream(file_) << std::showpos << std::fixed << std::setprecision(3) << offset_ << "\n";
+  }
   fs::path file_;
-  long offset_ = 0;
+  double offset_ = 0;
 };
 
 struct WallStep {
   const char* name;
   time_t start;
-  long step;                 // at the menu, seconds
+  double step;               // at the menu, seconds
   const char* journalClock;  // the deposit's time of day, as the journal shows it
 };
 
@@ -125,8 +135,15 @@ TEST_P(WallClockSteps, TheDoorMeasuresTheMinutesSpentAndShowsTheWallClock) {
   DoorOnPty door(node.path(), binary, "door.cfg", wall.Environment(library));
   ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 0, 10)) << door.output();
   wall.Step(c.step);
-  // Past the daylight-saving change, two seconds after the start.
-  if (c.step == 0) door.ReadUntil("never sent", 0, 2.5);
+  if (c.step == 0) {
+    // The daylight-saving change comes two seconds after the start, time
+    // enough for the menu even on a loaded machine; from the menu the clock
+    // is moved on to just before it, and the caller is on while it passes.
+    const double change = static_cast<double>(c.start) + 2;
+    const double before = change - 0.3;
+    if (wall.Now() < before) wall.Step(before - wall.Now());
+    door.ReadUntil("never sent", 0, change + 0.3 - wall.Now());
+  }
   ASSERT_TRUE(door.Write("D1\r"));
   ASSERT_TRUE(door.ReadUntil("Your current Balance is 1 minutes.", 0, 10)) << door.output();
   ASSERT_TRUE(door.Write(" Q"));
@@ -143,9 +160,9 @@ TEST_P(WallClockSteps, TheDoorMeasuresTheMinutesSpentAndShowsTheWallClock) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WallClockSteps,
     ::testing::Values(
-        // 01:59:58 EDT; 2.5 seconds later it is 01:00:00 EST.
+        // 01:59:58 EDT; two seconds later it is 01:00:00 EST.
         WallStep{"autumn", Utc(2026, 11, 1, 5, 59, 58), 0, " 01:00:0"},
-        // 01:59:58 EST; 2.5 seconds later it is 03:00:00 EDT.
+        // 01:59:58 EST; two seconds later it is 03:00:00 EDT.
         WallStep{"spring", Utc(2026, 3, 8, 6, 59, 58), 0, " 03:00:0"},
         // 12:00:30 EDT.
         WallStep{"set_back_65_seconds", Utc(2026, 6, 15, 16, 0, 30), -65, " 11:59:"},

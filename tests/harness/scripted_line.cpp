@@ -75,13 +75,13 @@ int ScriptedLine::ReadPortChar() {
 bool ScriptedLine::CarrierDropped() { return open_ && HungUp(); }
 
 void ScriptedLine::SendPortText(std::string_view bytes) {
-  if (!open_) return;
-  for (char c : bytes) {
-    if (HungUp()) return;
-    sent_ += c;
-    ++totalSent_;
-    if (hangUpAfterSent_ && totalSent_ >= *hangUpAfterSent_) hungUp_ = true;
-  }
+  // The clock stands still during a send, so only the count can hang up in
+  // its middle: the bytes up to it go, the rest are lost.
+  if (!open_ || HungUp()) return;
+  if (hangUpAfterSent_) bytes = bytes.substr(0, *hangUpAfterSent_ - totalSent_);
+  sent_ += bytes;
+  totalSent_ += bytes.size();
+  if (hangUpAfterSent_ && totalSent_ >= *hangUpAfterSent_) hungUp_ = true;
 }
 
 }  // namespace tempora::test

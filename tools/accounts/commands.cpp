@@ -160,7 +160,7 @@ void ChangeRecord(Context& context, AccountFile& file, int number, const std::st
   if (waited) Done(context);
   // A change a killed door left half-done is completed first, and no door
   // begins another while this one is written.
-  IntentLog intent = IntentLog::Open(IntentPathBeside(context.file));
+  const IntentGate gate = IntentGate::Exclusive(IntentPlaceBeside(context.file));
   const AccountRecord current = file.Read(number);
   if (current.accountName != key)
     throw ToolError("the account file changed while waiting; nothing written");
@@ -209,7 +209,7 @@ AccountFile OpenForMaintenance(Context& context, bool create) {
   if (waited) Done(context);
   // No door has the file open now: a change one left half-done when it was
   // killed is completed before the records move.
-  IntentLog::Open(IntentPathBeside(context.file));
+  RecoverIntents(IntentPlaceBeside(context.file));
   return file;
 }
 

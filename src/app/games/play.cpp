@@ -52,10 +52,13 @@ bool Settle(Bank& bank, void (*play)(Bank& bank), int wager, int adjustment) {
     bank.SessionAdjustment = before;
     throw;
   }
-  IntentLog intent = OpenIntentLog(bank);
   const JournalEntry entry =
       bank.JournalEntryFor(JournalEvent::Game, adjustment, wager, JournalName(play));
-  if (WriteSettlement(bank, intent, before, std::nullopt, entry) == Delivery::NotDelivered) {
+  const Delivery delivery =
+      WithIntentLog(BankIntentPlace(bank), bank.lockPatience, [&](IntentLog& intent) {
+        return WriteSettlement(bank, intent, before, std::nullopt, entry);
+      });
+  if (delivery == Delivery::NotDelivered) {
     // The notice replaces whatever the game had drawn so far.
     bank.ClearWorkArea();
     ShowRefusal(bank, UndeliveredRefusal());
