@@ -245,23 +245,27 @@ TEST_F(AccountsTool, AChangeAKilledDoorLeftIsCompletedFirst) {
                  std::string("\xf6\xff") + std::string(40, '\0')}},
       journal,
       "06-15-2026 10:22:33 node 1 deposit 10 balance 130 caller Ann Lee\n"};
-  for (const std::vector<std::string>& command :
-       std::vector<std::vector<std::string>>{{"set", "Mia", "3"}, {"compact"}}) {
-    SCOPED_TRACE(command[0]);
-    WriteBytes(dat(), FileOf(kFixture));
-    std::filesystem::remove(exchange);
-    std::filesystem::remove(journal);
-    WriteBytes(dir.File(std::string(kIntentFileName)), BytesOf(EncodeIntent(pending)));
-    const ToolResult result = Run(command);
-    ASSERT_EQ(result.status, 0) << result.err;
-    const std::vector<AccountRecord> after = {
-        kFixture[0], Account("Ann Lee", 130, 0), kFixture[2],
-        command[0] == "set" ? Account("Mia", 3) : kFixture[3]};
-    EXPECT_EQ(ReadBytes(dat()), FileOf(after));
-    EXPECT_EQ(TextOf(ReadBytes(exchange)), pending.pieces[1].after);
-    EXPECT_EQ(TextOf(ReadBytes(journal)), pending.journalLine);
-    EXPECT_EQ(TextOf(ReadBytes(dir.File(std::string(kIntentFileName)))), "");
-  }
+  // In the node's own file, or where an older door kept its one intent.
+  const std::string nodeFile = dir.File(std::string(kIntentDirectoryName) + "/node4");
+  for (const std::string& intentFile : {nodeFile, dir.File(std::string(kIntentFileName))})
+    for (const std::vector<std::string>& command :
+         std::vector<std::vector<std::string>>{{"set", "Mia", "3"}, {"compact"}}) {
+      SCOPED_TRACE(command[0] + " " + intentFile);
+      WriteBytes(dat(), FileOf(kFixture));
+      std::filesystem::remove(exchange);
+      std::filesystem::remove(journal);
+      std::filesystem::create_directories(dir.File(std::string(kIntentDirectoryName)));
+      WriteBytes(intentFile, BytesOf(EncodeIntent(pending)));
+      const ToolResult result = Run(command);
+      ASSERT_EQ(result.status, 0) << result.err;
+      const std::vector<AccountRecord> after = {
+          kFixture[0], Account("Ann Lee", 130, 0), kFixture[2],
+          command[0] == "set" ? Account("Mia", 3) : kFixture[3]};
+      EXPECT_EQ(ReadBytes(dat()), FileOf(after));
+      EXPECT_EQ(TextOf(ReadBytes(exchange)), pending.pieces[1].after);
+      EXPECT_EQ(TextOf(ReadBytes(journal)), pending.journalLine);
+      EXPECT_EQ(TextOf(ReadBytes(intentFile)), "");
+    }
 }
 
 TEST_F(AccountsTool, CheckReportsDamageAndCompactRepairsIt) {
