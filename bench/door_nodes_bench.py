@@ -33,7 +33,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from door_process_bench import PAUSE, PROMPT, SOURCE, door_sys, set_size  # noqa: E402
+from door_bench_shared import PAUSE, PROMPT, SOURCE, door_sys, programs, set_size  # noqa: E402
 
 RECORD = 56
 # The caller's keys after the menu, each answered by the pause prompt: a
@@ -259,10 +259,11 @@ def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
-    build = sys.argv[1]
     nodes = int(sys.argv[2]) if len(sys.argv) > 2 else 200
-    binary = os.path.abspath(os.path.join(build, "tempora"))
-    printer = os.path.abspath(os.path.join(build, "bench", "door_print"))
+    found = programs(sys.argv[1], "door_nodes_bench")
+    if found is None:
+        return 1
+    binary, printer = found
     directory = DoorDirectory(nodes)
     status = 0
     try:

@@ -22,36 +22,22 @@ Usage: door_process_bench.py BUILD_DIR [GOOGLE_BENCHMARK_JSON_DIR]
 With the JSON directory of bench/run.sh, the account-file and console
 figures of the Google Benchmark programs join the table.
 """
-import fcntl
 import json
 import os
 import pty
 import select
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import threading
 import time
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PROMPT = b"-----Enter Option: "
-PAUSE = b"Press <ANY> key to continue..."
+from door_bench_shared import PAUSE, PROMPT, SOURCE, door_sys, programs, set_size
+
 ENTER_PROMPT = b"Press <ENTER> to Continue"
 IDLE_SECONDS = 10
 STARTS = 31
-
-
-def door_sys(main_dir, ansi):
-    with open(os.path.join(SOURCE, "data", "demo", "DOOR.SYS"), "rb") as f:
-        lines = f.read().decode("latin-1").split("\r\n")[:-1]
-    lines[9] = "Bench Caller"
-    lines[18] = "240"
-    lines[19] = "GR" if ansi else "NG"
-    lines[32] = main_dir
-    return "".join(l + "\r\n" for l in lines).encode("latin-1")
 
 
 class Node:
@@ -76,10 +62,6 @@ class Node:
 
     def remove(self):
         shutil.rmtree(self.dir, ignore_errors=True)
-
-
-def set_size(fd, rows=25, cols=80):
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
 
 
 class Running:
@@ -279,25 +261,33 @@ def ansi_megabyte():
     return bytes(out)
 
 
+def showings(binary, node, options):
+    """The quickest of five showings of node's payoff.ans, from the "?" to
+    the pause after it, with the sysop's console on a pty of its own: the
+    time in ms, and the bytes the console had received by the last pause."""
+    door = Running([binary, "door.cfg"] + options, node.dir, console=True)
+    door.read_until(PROMPT)
+    shows = []
+    for _ in range(5):
+        start = len(door.buf)
+        t0 = time.perf_counter()
+        door.send(b"?")
+        shows.append(door.read_until(PAUSE, timeout=120, start=start) - t0)
+        console_bytes = door.console_bytes
+        start = len(door.buf)
+        door.send(b" ")
+        door.read_until(PROMPT, start=start)
+    door.send(b"Q")
+    door.read_to_end()
+    door.finish()
+    return min(shows) * 1e3, console_bytes
+
+
 def display_file(binary, printer):
     payoff = ansi_megabyte()
     node = Node(payoff=payoff)
     try:
-        door = Running([binary, "door.cfg"], node.dir, console=True)
-        door.read_until(PROMPT)
-        shows = []
-        for _ in range(5):
-            start = len(door.buf)
-            t0 = time.perf_counter()
-            door.send(b"?")
-            shows.append(door.read_until(PAUSE, timeout=120, start=start) - t0)
-            console_bytes = door.console_bytes
-            start = len(door.buf)
-            door.send(b" ")
-            door.read_until(PROMPT, start=start)
-        door.send(b"Q")
-        door.read_to_end()
-        door.finish()
+        door_ms, console_bytes = showings(binary, node, [])
         # Two anchors: the copier timed from its start to the end of its
         # output (its exec and exit included), and timed from a key to the
         # last byte, as the door is. The stricter (quicker) one is kept.
@@ -316,7 +306,7 @@ def display_file(binary, printer):
             anchor.read_to_end()
             anchor.finish()
         anchors = {"from its start": min(from_start) * 1e3, "from a key": min(from_key) * 1e3}
-        return min(shows) * 1e3, anchors, len(payoff), console_bytes
+        return door_ms, anchors, len(payoff), console_bytes
     finally:
         node.remove()
 
@@ -335,25 +325,10 @@ def cp437_megabyte():
 
 
 def quickest_show(binary, payoff, options):
-    """The quickest of five showings of payoff.ans, from the "?" to the pause
-    after it, with the sysop's console on a pty of its own."""
+    """The quickest of five showings of payoff (showings()), in ms."""
     node = Node(payoff=payoff)
     try:
-        door = Running([binary, "door.cfg"] + options, node.dir, console=True)
-        door.read_until(PROMPT)
-        shows = []
-        for _ in range(5):
-            start = len(door.buf)
-            t0 = time.perf_counter()
-            door.send(b"?")
-            shows.append(door.read_until(PAUSE, timeout=120, start=start) - t0)
-            start = len(door.buf)
-            door.send(b" ")
-            door.read_until(PROMPT, start=start)
-        door.send(b"Q")
-        door.read_to_end()
-        door.finish()
-        return min(shows) * 1e3
+        return showings(binary, node, options)[0]
     finally:
         node.remove()
 
@@ -435,14 +410,11 @@ def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
-    build = sys.argv[1]
     json_dir = sys.argv[2] if len(sys.argv) > 2 else None
-    binary = os.path.abspath(os.path.join(build, "tempora"))
-    printer = os.path.abspath(os.path.join(build, "bench", "door_print"))
-    for path in (binary, printer):
-        if not os.access(path, os.X_OK):
-            print(f"door_process_bench: {path} is missing")
-            return 1
+    found = programs(sys.argv[1], "door_process_bench")
+    if found is None:
+        return 1
+    binary, printer = found
 
     rows = []
     cpu, wakes = idle(binary, True, at_bank_prompt)

@@ -76,8 +76,9 @@ const std::string& ScrollingAnsiFile() {
   return file;
 }
 
-void BM_ConsoleWrite(benchmark::State& state) {
-  const std::string& file = BigAnsiFile();
+// Writes `file` to a console whose text window is rows 1 to 23, again in
+// each iteration.
+void WriteToConsole(benchmark::State& state, const std::string& file) {
   tempora::Console console;
   console.SetWindow(1, 23);
   for (auto _ : state) {
@@ -87,15 +88,10 @@ void BM_ConsoleWrite(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
 }
 
+void BM_ConsoleWrite(benchmark::State& state) { WriteToConsole(state, BigAnsiFile()); }
+
 void BM_ConsoleWriteScrolling(benchmark::State& state) {
-  const std::string& file = ScrollingAnsiFile();
-  tempora::Console console;
-  console.SetWindow(1, 23);
-  for (auto _ : state) {
-    console.Write(file);
-    benchmark::DoNotOptimize(console.Cells());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
+  WriteToConsole(state, ScrollingAnsiFile());
 }
 
 void BM_MemcpySameBytes(benchmark::State& state) {

@@ -14,33 +14,14 @@
 #include "machine/console.h"
 #include "machine/keyboard.h"
 
-namespace tempora {
+namespace tempora::banktest {
 namespace {
 
-using banktest::Account;
-using banktest::Accounts;
-using banktest::Caller;
-using banktest::Count;
-using banktest::ExchangeBytes;
-using banktest::ExchangeTotal;
-using banktest::ExpectInOrder;
-using banktest::kGreen;
-using banktest::kToday;
-using banktest::kYellow;
-using banktest::LineOf;
-using banktest::Prepare;
-using banktest::Row;
-using banktest::Visible;
 using test::Session;
 
 constexpr double kNoon = 12 * 3600;  // the harness clock's start
 const std::string kExpired = "Sorry, but your time has expired!" ESC "[0m\a\r\n";
 const std::string kBrightWhite = ESC "[1;37;40m";  // the echo's colour prefix
-
-std::string Prompt(int minutes) {
-  return Row(14) + kYellow + "Time-Rem: " + std::to_string(minutes) + kGreen +
-         "-----Enter Option: ";
-}
 
 std::string Ext(unsigned char scan) { return key::Extended(scan); }
 
@@ -58,10 +39,12 @@ TEST(BankPromptSession, TheTimeLimitEndsACallerWaitingInABankField) {
   const Case cases[] = {
       {"at the menu, after browsing",
        {{40, "B"}, {70, " "}},
-       {Prompt(3), "You have 3 minutes remaining today.",
+       {MenuPrompt(3), "You have 3 minutes remaining today.",
         // The prompt at 12:01:10 shows the minute that has passed.
-        Prompt(2)}},
-      {"in the deposit's amount", {{70, "D"}, {80, "1"}}, {Prompt(3), "You can deposit up to 2"}},
+        MenuPrompt(2)}},
+      {"in the deposit's amount",
+       {{70, "D"}, {80, "1"}},
+       {MenuPrompt(3), "You can deposit up to 2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,9 +154,9 @@ TEST(BankPromptSession, TheSysopsTimeKeysActAtTheMenuAndInADeposit) {
   TypeAt(s, 8, " Q");
   EXPECT_EQ(s.RunProgram(), 0);
 
-  ExpectInOrder(s.Sent(), {Prompt(45), "You have 55 minutes remaining today.", Prompt(55),
+  ExpectInOrder(s.Sent(), {MenuPrompt(45), "You have 55 minutes remaining today.", MenuPrompt(55),
                            "You can deposit up to 55 minutes at this time.",
-                           "You have 40 minutes remaining today.", Prompt(40)});
+                           "You have 40 minutes remaining today.", MenuPrompt(40)});
   // The sysop's adjustment reaches the drop file; the bank's deposit goes to
   // the exchange file.
   const std::optional<std::string> doorSys = s.ReadFile("DOOR.SYS");
@@ -357,4 +340,4 @@ TEST(BankPromptSession, InALocalSessionTheSysopsKeysComeWithTheCallersAtTheField
 }
 
 }  // namespace
-}  // namespace tempora
+}  // namespace tempora::banktest

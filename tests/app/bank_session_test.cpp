@@ -9,28 +9,9 @@
 #include "app/bank.h"
 #include "bank_test_support.h"
 
-namespace tempora {
+namespace tempora::banktest {
 namespace {
 
-using banktest::Account;
-using banktest::Accounts;
-using banktest::Caller;
-using banktest::ExchangeBytes;
-using banktest::ExchangeTotal;
-using banktest::ExpectInOrder;
-using banktest::kCyan;
-using banktest::kGreen;
-using banktest::kMagenta;
-using banktest::kPause;
-using banktest::kRed;
-using banktest::kToday;
-using banktest::kWhite;
-using banktest::kYellow;
-using banktest::LineOf;
-using banktest::Prepare;
-using banktest::Row;
-using banktest::SeedAccounts;
-using banktest::Visible;
 using test::Session;
 
 // The bytes of ClearWorkArea for an ANSI caller, one text after another.
@@ -320,4 +301,4 @@ TEST(BankSession, AFailedReportUndoesTheWithdrawal) {
 }
 
 }  // namespace
-}  // namespace tempora
+}  // namespace tempora::banktest

@@ -36,6 +36,13 @@ inline const std::string kWhite = ESC "[0;1;37m";
 // The cursor to the start of `row`.
 inline std::string Row(int row) { return ESC "[" + std::to_string(row) + ";1H"; }
 
+// The menu's prompt on row 14 with the caller's minutes left, as an ANSI
+// caller receives it.
+inline std::string MenuPrompt(int minutes) {
+  return Row(14) + kYellow + "Time-Rem:" + (minutes < 0 ? "" : " ") + std::to_string(minutes) +
+         kGreen + "-----Enter Option: ";
+}
+
 struct Caller {
   std::string name = "Ada Quill";
   std::string graphics = "GR";  // DOOR.SYS line 20: "GR" is an ANSI caller

@@ -23,8 +23,7 @@
 #include "app/games/random_source.h"
 #include "app/games/slots.h"
 #include "app/games/wager.h"
-#include "app/menu.h"
-#include "app/settings.h"
+#include "bank_at_menu.h"
 #include "bank_test_support.h"
 #include "harness/session.h"
 #include "machine/console.h"
@@ -104,16 +103,7 @@ class GameSession {
     session_.WriteFile("bbs/nwork/doors.tmp", record);
 
     session_.console.SetView(&watch_);
-    const bool ended = session_.Run([&](Door& door) {
-      door.record.doorName = "Tempora";
-      door.record.doorVersion = " V1.3";
-      door.DoorStartup();
-      AccountFile file = AccountFile::Open("tempora.dat");
-      AccountFile::Found found = file.FindOrCreate(door.record.userName, session_.clock.DateText());
-      bank_ = std::make_unique<Bank>(door, ParseBankSettings(door.configTail), std::move(file),
-                                     std::move(found));
-      DrawFullMenu(*bank_);
-    });
+    const bool ended = session_.Run([&](Door& door) { bank_ = banktest::StartBankAtMenu(door); });
     EXPECT_FALSE(ended) << "the session ended at start-up:\n" << session_.ScreenText();
     sentBeforeGame_ = session_.line.TakeSent().size();
   }

@@ -9,37 +9,14 @@
 #include "bank_test_support.h"
 #include "machine/keyboard.h"
 
-namespace tempora {
+namespace tempora::banktest {
 namespace {
 
-using banktest::Account;
-using banktest::Accounts;
-using banktest::Caller;
-using banktest::Count;
-using banktest::ExpectInOrder;
-using banktest::kCyan;
-using banktest::kGreen;
-using banktest::kMagenta;
-using banktest::kPause;
-using banktest::kRed;
-using banktest::kToday;
-using banktest::kWhite;
-using banktest::kYellow;
-using banktest::LineOf;
-using banktest::Prepare;
-using banktest::Row;
-using banktest::SeedAccounts;
-using banktest::Visible;
 using test::Session;
 
 const std::string kOutOfTime = ESC "[15;1H" ESC
                                    "[0;1;31m"
                                    "You have exhausted on-line time for today!";
-
-std::string Prompt(int minutes) {
-  return Row(14) + kYellow + "Time-Rem:" + (minutes < 0 ? "" : " ") + std::to_string(minutes) +
-         kGreen + "-----Enter Option: ";
-}
 
 // The DOOR.SYS write-back is the mark of an orderly end; an error end leaves
 // the file as it was.
@@ -78,11 +55,11 @@ TEST(MenuSession, OutOfTimeIsTestedAfterTheOptionIsTyped) {
   // A plain caller gets the notice on a line of its own, with no sequences.
   const std::string plainNotice = "\r\nYou have exhausted on-line time for today!";
   const Case cases[] = {
-      {"one minute left (ANSI)", "GR", 1, "B", Prompt(1), kOutOfTime},
+      {"one minute left (ANSI)", "GR", 1, "B", MenuPrompt(1), kOutOfTime},
       {"one minute left (plain)", "NG", 1, "B", "Time-Rem: 1-----Enter Option:  B", plainNotice},
       // With 2 minutes left the option runs; a deposit of both brings the
       // time remaining to 0 and the next option ends the session.
-      {"after a deposit of all the time", "GR", 2, "D2\r B", Prompt(0), kOutOfTime},
+      {"after a deposit of all the time", "GR", 2, "D2\r B", MenuPrompt(0), kOutOfTime},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,7 +179,7 @@ TEST(MenuSession, EmptyAndUnknownOptionsPauseAndPromptAgain) {
   // Three options that do nothing: three pauses, four prompts, no redraw of
   // the menu picture for an ANSI caller.
   EXPECT_EQ(Count(sent, Row(23) + kRed + std::string(kPause)), 3u);
-  EXPECT_EQ(Count(sent, Prompt(45)), 4u);
+  EXPECT_EQ(Count(sent, MenuPrompt(45)), 4u);
   EXPECT_EQ(Count(sent, ESC "[2J"), 1u);
   EXPECT_EQ(Count(sent, ESC "[23;79f"), 3u * 3);  // the pause field: blanks, place, echo
 }
@@ -245,13 +222,13 @@ TEST(MenuSession, PayoffScreenPausesAtColumn57ThenRedrawsTheMenu) {
   const auto unsentLast = [](const std::string& file) { return file.substr(0, file.size() - 1); };
   ExpectInOrder(sent, {
                           unsentLast(*menu),
-                          Prompt(45),
+                          MenuPrompt(45),
                           unsentLast(*payoff),
                           Row(23) + kRed + std::string(kPause),
                           ESC "[23;57f",
                           ESC "[2J",
                           unsentLast(*menu),
-                          Prompt(45),
+                          MenuPrompt(45),
                       });
   // No pause at column 79 after the payoff screen.
   EXPECT_EQ(sent.find(ESC "[23;79f"), std::string::npos);
@@ -383,4 +360,4 @@ TEST(MenuSession, LocalStartWithAConfigurationPathReadsItsSettings) {
 }
 
 }  // namespace
-}  // namespace tempora
+}  // namespace tempora::banktest

@@ -13,7 +13,7 @@
 
 #include "app/bank.h"
 #include "app/games/random_source.h"
-#include "app/menu.h"
+#include "bank_at_menu.h"
 #include "harness/session.h"
 
 namespace tempora::routetest {
@@ -53,16 +53,7 @@ class RouteSession {
     s.WriteFile("door.cfg", test::ConfigText(node.dropFile));
     const fs::path data = fs::path(TEMPORA_SOURCE_DIR) / "data";
     fs::copy_file(data / "main.ans", s.dir() / "main.ans");
-    started = !s.Run([&](Door& door) {
-      door.record.doorName = "Tempora";
-      door.record.doorVersion = " V1.3";
-      door.DoorStartup();
-      AccountFile file = AccountFile::Open("tempora.dat");
-      AccountFile::Found found = file.FindOrCreate(door.record.userName, s.clock.DateText());
-      bank = std::make_unique<Bank>(door, ParseBankSettings(door.configTail), std::move(file),
-                                    std::move(found));
-      DrawFullMenu(*bank);
-    });
+    started = !s.Run([&](Door& door) { bank = banktest::StartBankAtMenu(door); });
   }
 
   // Runs one option with the caller's keys `typed` and the games' chance;

@@ -26,20 +26,10 @@
 #include "bank_test_support.h"
 #include "machine/files.h"
 
-namespace tempora {
+namespace tempora::banktest {
 namespace {
 
 namespace fs = std::filesystem;
-using banktest::Account;
-using banktest::Accounts;
-using banktest::Caller;
-using banktest::ExchangeBytes;
-using banktest::ExchangeTotal;
-using banktest::ExpectInOrder;
-using banktest::kToday;
-using banktest::LineOf;
-using banktest::Prepare;
-using banktest::SeedAccounts;
 using test::Session;
 
 constexpr double kStart = 12 * 3600;  // the harness clock's start
@@ -376,4 +366,4 @@ TEST(SameCallerOnTwoNodes, TwoProcessesOfAlternatingChangesLoseNothing) {
 }
 
 }  // namespace
-}  // namespace tempora
+}  // namespace tempora::banktest
