@@ -29,10 +29,12 @@ it names that a later build does not have is skipped, and code missing from
 it stays where the linker would put it anyway. Run this again when the
 peak-memory row of `make bench` grows.
 
-Usage: scripts/hot_text.py BUILD_DIR [OUTPUT]
-BUILD_DIR is a Release build of the door (make bench's build-bench) whose
-libraries were compiled with -ffunction-sections (src/CMakeLists.txt does
-that); valgrind must be installed. OUTPUT defaults to src/hot_text.ld.
+Usage: scripts/hot_text.py BUILD_DIR...
+Each BUILD_DIR is a build of the door whose libraries were compiled with
+-ffunction-sections (src/CMakeLists.txt does that): make bench's
+build-bench (Release) and make's build (RelWithDebInfo, what make install
+installs), whose inlining differs; the list is the union, in that order.
+valgrind must be installed.
 """
 import bisect
 import os
@@ -220,19 +222,15 @@ def pattern(section, where):
     return "*%s(%s)" % (os.path.basename(where), section)
 
 
-def write_script(path, keys, layout=None, own_code=False):
-    """Writes the script listing `keys` (and with `own_code` the rest of the
-    door's code after them); returns their number and size. The links this
-    script profiles leave the rest out, so that their faults show it."""
-    lines = list(dict.fromkeys(pattern(*k) for k in keys))
-    chosen = set(keys)
-    size = sum(s[1] for s in layout.sections if (s[2], s[3]) in chosen) if layout else 0
+def write_script(path, lines, own_code=False):
+    """Writes the script listing the patterns `lines` (and with `own_code`
+    the rest of the door's code after them). The links this script profiles
+    leave the rest out, so that their faults show it."""
     with open(path, "w") as f:
         f.write("/* The code a session runs, that of the start to the menu first: written\n"
-                "   by scripts/hot_text.py (%d input sections, %d KB when written). The\n"
-                "   kernel maps text in 64 KB blocks around each page touched, so keeping\n"
-                "   this code together keeps the rest of the text out of memory. */\n"
-                % (len(lines), size // 1024))
+                "   by scripts/hot_text.py (%d input sections). The kernel maps text in\n"
+                "   64 KB blocks around each page touched, so keeping this code together\n"
+                "   keeps the rest of the text out of memory. */\n" % len(lines))
         f.write("SECTIONS\n{\n  .text.session :\n  {\n")
         for line in lines:
             f.write("    %s\n" % line)
@@ -243,7 +241,11 @@ def write_script(path, keys, layout=None, own_code=False):
             for line in OWN_CODE:
                 f.write("    %s\n" % line)
         f.write("  }\n}\nINSERT BEFORE .text;\n")
-    return len(lines), size
+
+
+def with_patterns(lines, keys):
+    """`lines` followed by the patterns of `keys` it does not have yet."""
+    return list(dict.fromkeys(lines + [pattern(*k) for k in keys]))
 
 
 def variants(keys, layout):
@@ -260,48 +262,60 @@ def variants(keys, layout):
     return out
 
 
-def main():
-    if len(sys.argv) not in (2, 3):
-        print(__doc__)
-        return 2
-    build = os.path.abspath(sys.argv[1])
-    output = sys.argv[2] if len(sys.argv) == 3 else os.path.join(SOURCE, "src", "hot_text.ld")
-    with tempfile.TemporaryDirectory(prefix="tempora-hot-") as out_dir:
-        script = os.path.join(out_dir, "hot_text.ld")
-        write_script(script, [])
+def profile_build(build, out_dir, lines):
+    """The patterns of `lines` and then those of the code the sessions run in
+    the door of `build`, linked with `lines` in front."""
+    script = os.path.join(out_dir, "hot_text.ld")
+    write_script(script, lines)
+    binary, map_path = relink(build, out_dir, script)
+    layout = Layout(map_path, binary)
+    keys = []
+    profiles = run_sessions(binary, lambda name: [
+        "valgrind", "--tool=callgrind", "--dump-instr=yes",
+        "--callgrind-out-file=" + os.path.join(out_dir, name)], out_dir)
+    for profile in profiles:
+        for a in callgrind_addresses(profile, layout):
+            k = layout.key(a)
+            if k and not os.path.basename(k[1]).startswith(("crti", "crtn")):
+                keys.append(k)
+    keys = list(dict.fromkeys(keys))
+    keys += [k for k in variants(keys, layout) if k not in set(keys)]
+    lines = with_patterns(lines, keys)
+    print("%s: valgrind: %d sections" % (build, len(keys)))
+    if not shutil.which("perf"):
+        return lines
+    for _ in range(NATIVE_ROUNDS):
+        write_script(script, lines)
         binary, map_path = relink(build, out_dir, script)
         layout = Layout(map_path, binary)
-        keys = []
-        profiles = run_sessions(binary, lambda name: [
-            "valgrind", "--tool=callgrind", "--dump-instr=yes",
-            "--callgrind-out-file=" + os.path.join(out_dir, name)], out_dir)
-        for profile in profiles:
-            for a in callgrind_addresses(profile, layout):
+        added = []
+        for data in run_sessions(binary, lambda name: [
+                "perf", "record", "-q", "-e", "page-faults", "-c", "1", "-d",
+                "-o", os.path.join(out_dir, name)], out_dir):
+            for a in fault_addresses(data, layout):
                 k = layout.key(a)
-                if k and not os.path.basename(k[1]).startswith(("crti", "crtn")):
-                    keys.append(k)
-        keys = list(dict.fromkeys(keys))
-        keys += [k for k in variants(keys, layout) if k not in set(keys)]
-        print("valgrind: %d sections" % len(keys))
-        if shutil.which("perf"):
-            for _ in range(NATIVE_ROUNDS):
-                write_script(script, keys, layout)
-                binary, map_path = relink(build, out_dir, script)
-                layout = Layout(map_path, binary)
-                added = []
-                for data in run_sessions(binary, lambda name: [
-                        "perf", "record", "-q", "-e", "page-faults", "-c", "1", "-d",
-                        "-o", os.path.join(out_dir, name)], out_dir):
-                    for a in fault_addresses(data, layout):
-                        k = layout.key(a)
-                        if k and k not in set(keys) and k not in added:
-                            added.append(k)
-                print("perf: %d more" % len(added))
-                if not added:
-                    break
-                keys += added
-        count, size = write_script(output, keys, layout, own_code=True)
-    print("%s: %d sections, %d KB" % (output, count, size // 1024))
+                if k and k not in added:
+                    added.append(k)
+        grown = with_patterns(lines, added)
+        print("%s: perf: %d more" % (build, len(grown) - len(lines)))
+        if len(grown) == len(lines):
+            break
+        lines = grown
+    return lines
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    builds = [os.path.abspath(b) for b in sys.argv[1:]]
+    output = os.path.join(SOURCE, "src", "hot_text.ld")
+    lines = []
+    with tempfile.TemporaryDirectory(prefix="tempora-hot-") as out_dir:
+        for build in builds:
+            lines = profile_build(build, out_dir, lines)
+    write_script(output, lines, own_code=True)
+    print("%s: %d sections" % (output, len(lines)))
     return 0
 
 

@@ -1,7 +1,7 @@
 /* The code a session runs, that of the start to the menu first: written
-   by scripts/hot_text.py (652 input sections, 519 KB when written). The
-   kernel maps text in 64 KB blocks around each page touched, so keeping
-   this code together keeps the rest of the text out of memory. */
+   by scripts/hot_text.py (663 input sections). The kernel maps text in
+   64 KB blocks around each page touched, so keeping this code together
+   keeps the rest of the text out of memory. */
 SECTIONS
 {
   .text.session :
@@ -592,10 +592,16 @@ SECTIONS
     *(.text._ZN7tempora12_GLOBAL__N_110AppendSafeERNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESt17basic_string_viewIcS4_E)
     *(.text._ZN7tempora17AppendJournalLineERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESt17basic_string_viewIcS3_ERKNS_12LockPatienceE)
     *(.text._ZN7tempora17FormatJournalLineB5cxx11ERKNS_12JournalEntryE)
+    *(.text._ZN7tempora4Door19SecondsToStatusMarkEv)
+    *(.text._ZN7tempora4Door10WatchFieldERl)
     *(.text._ZN7tempora7Console5State9EraseLineEi)
+    *(.text._ZNK7tempora6FdLine6PollFdEv)
+    *(.text._ZNK7tempora6FdLine16HasBufferedInputEv)
     *(.text._ZN7tempora8UniqueFd5CloseEv)
+    *(.text._ZN7tempora12HangUpWakeFdEv)
     *(.text._ZN7tempora12AbsolutePathERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE)
     *(.text._ZN7tempora16ReadRandomDeviceEv)
+    *(.text._ZN7tempora9RealClock12WaitForInputEdPNS_4LineEPNS_8KeyboardE)
     *(.text._ZN7tempora12_GLOBAL__N_1L9kCsiTableMUlRNS_10AnsiScreenERKNS_9CsiParamsEE5_4_FUNES2_S5_)
     *libm-2.36.a:s_llround.o(.text)
     *libm-2.36.a:s_nearbyint-sse4_1.o(.text.sse4.1)
@@ -649,15 +655,20 @@ SECTIONS
     *libc.a:wcschr-evex.o(.text.evex)
     *libc.a:dl-object.o(.text)
     *libc.a:pthread_mutex_lock.o(.text)
-    *(.text._ZN7tempora4Door10WatchFieldERl)
-    *(.text._ZN7tempora9RealClock12WaitForInputEdPNS_4LineEPNS_8KeyboardE)
     *libc.a:dl-setup_hash.o(.text)
     *libc.a:pthread_mutex_unlock.o(.text)
-    *(.text._ZN7tempora4Door19SecondsToStatusMarkEv)
-    *(.text._ZNK7tempora6FdLine16HasBufferedInputEv)
     *libc.a:dl-lookup.o(.text)
-    *(.text._ZNK7tempora6FdLine6PollFdEv)
-    *(.text._ZN7tempora12HangUpWakeFdEv)
+    *(.text._ZN7tempora8ReadSomeEiSt4spanIcLm18446744073709551615EEiSt17basic_string_viewIcSt11char_traitsIcEE)
+    *(.text._ZN7tempora8TakeLineERSt17basic_string_viewIcSt11char_traitsIcEERNSt7__cxx1112basic_stringIcS2_SaIcEEE.part.0)
+    *(.text._ZN7tempora19LogonMinuteFromTextESt17basic_string_viewIcSt11char_traitsIcEE)
+    *(.text._ZN7tempora15AnsiInterpreter8AddDigitEh)
+    *(.text._ZN7tempora21RememberTerminalModesEiRK7termios)
+    *(.text._ZN7tempora4Door11StatusClockERl)
+    *(.text._ZNSt7__cxx119to_stringEi)
+    *(.text._ZN7tempora15AnsiInterpreter13NextParameterEv)
+    *(.text._ZN7tempora8RunStepsIZNS_7Display10UpdateTimeEvEUlvE_EEvRKiOT_.constprop.0)
+    *(.text._ZN7tempora15AnsiInterpreter8DispatchEh)
+    *(.text._ZN7tempora7Display12CheckCarrierEv)
     /* The rest of the door's own code next: code that a later change
        (or a session unlike those profiled) runs lands among it, not
        anywhere in the text. */
