@@ -189,8 +189,10 @@ def run_sessions(binary, wrapper, out_dir):
 def fault_addresses(data, layout):
     """The link-time addresses of the instructions whose fetch faulted in a
     perf record of page faults (-d), outside the hot text."""
-    out = subprocess.run(["perf", "script", "-i", data, "-F", "ip,sym,symoff,addr"],
-                         capture_output=True, text=True).stdout
+    # Mangled names: a demangled one has spaces, which the pattern below
+    # does not take.
+    out = subprocess.run(["perf", "script", "--no-demangle", "-i", data, "-F",
+                          "ip,sym,symoff,addr"], capture_output=True, text=True).stdout
     found = []
     base = None
     rows = []
