@@ -144,7 +144,7 @@ void Display::ClearScreen(int colour) {
     const std::string clear = ColourPrefix(15, colour, Monochrome()) + "\x1b[2J";
 
     step = 2020;
-    if (Remote()) SendRemote(record_.ansiActive == -1 ? std::string_view(clear) : "\f");
+    if (Remote()) SendTested(record_.ansiActive == -1 ? std::string_view(clear) : "\f");
 
     step = 2025;
     if (LocalShown()) {

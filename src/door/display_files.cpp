@@ -3,8 +3,6 @@
 // The local copy goes through the console device, which interprets the
 // escape sequences, and the caller gets the same bytes.
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <span>
@@ -31,13 +29,12 @@ constexpr double kViewRedrawSeconds = 0.05;
 constexpr std::size_t kSendBytes = 16384;
 constexpr std::size_t kBlockBytes = 256;
 
-// Calls `each` with every line of the display file `name`, up to its first
-// ^Z, reading the file a chunk at a time: a huge file costs no more memory
-// than its longest line. `each` returns false to stop early.
+// Calls `each` with every line of the open display file, up to its first
+// ^Z, reading the file a chunk at a time from its start: a huge file costs
+// no more memory than its longest line. `each` returns false to stop early.
 template <typename EachLine>
-void ForEachDisplayLine(const std::string& name, EachLine each) {
+void ForEachDisplayLine(const UniqueFd& file, EachLine each) {
   try {
-    UniqueFd file = OpenFile(name, O_RDONLY | O_NONBLOCK);
     DisplayLineSplitter splitter;
     std::vector<std::byte> chunk(kSendBytes);
     std::string line;
@@ -71,22 +68,24 @@ void Door::FileNotFound() {
 // The door's own directory first; then the installed copies, so that a
 // sysop who has not copied the display files yet still gets the screens.
 // The caller is only told "File not found!"; the sysop's note names the file.
-std::string Door::FindDisplayFile(std::string_view path) {
+// The file is opened once, for the test and the reading both.
+RegularFile Door::FindDisplayFile(std::string_view path) {
   const std::string name(TrimBlanks(path));
-  if (FileExists(name) != 0) return name;
+  if (!name.empty()) {
+    if (RegularFile file = OpenRegularFile(name)) return file;
+  }
   const std::string& fallback = machine_.displayFileFallback;
   if (!fallback.empty() && !name.empty() && name.front() != '/') {
-    const std::string installed = fallback + "/" + name;
-    if (FileExists(installed) != 0) return installed;
+    if (RegularFile file = OpenRegularFile(fallback + "/" + name)) return file;
   }
   SysopNote("display file not found: " + name +
             (fallback.empty() ? std::string() : " (nor in " + fallback + ")"));
-  return "";
+  return {};
 }
 
 void Door::ShowTextFile(std::string_view path) {
-  const std::string name = FindDisplayFile(path);
-  if (name.empty()) {
+  const RegularFile file = FindDisplayFile(path);
+  if (!file) {
     FileNotFound();
     return;
   }
@@ -101,7 +100,7 @@ void Door::ShowTextFile(std::string_view path) {
   std::vector<std::string> kept;
   std::size_t keptBytes = 0;
   bool keptWhole = true;
-  ForEachDisplayLine(name, [&](const std::string& line) {
+  ForEachDisplayLine(file.fd, [&](const std::string& line) {
     cursorMoves = cursorMoves || HasCursorMovement(std::string_view(line));
     if (keptWhole) {
       keptBytes += line.size();
@@ -111,7 +110,7 @@ void Door::ShowTextFile(std::string_view path) {
     return keptWhole || !cursorMoves;
   });
   const auto eachLine = [&](auto each) {
-    if (!keptWhole) return ForEachDisplayLine(name, each);
+    if (!keptWhole) return ForEachDisplayLine(file.fd, each);
     for (const std::string& line : kept) {
       if (!each(line)) return;
     }
@@ -159,8 +158,8 @@ void Door::ShowTextFile(std::string_view path) {
 }
 
 void Door::ShowRawFile(std::string_view path) {
-  const std::string name = FindDisplayFile(path);
-  if (name.empty()) {
+  const RegularFile file = FindDisplayFile(path);
+  if (!file) {
     FileNotFound();
     return;
   }
@@ -169,16 +168,7 @@ void Door::ShowRawFile(std::string_view path) {
   // The file is streamed, a chunk at a time, so a huge one costs no memory.
   // It is sent up to its first ^Z; one without any loses its last byte, as
   // the 256-byte blocks of RawBlocks do.
-  UniqueFd file;
-  off_t size = 0;
-  try {
-    file = OpenFile(name, O_RDONLY | O_NONBLOCK);
-    size = FileLength(file.get());
-  } catch (Fault& f) {
-    if (f.location() == 0) f.setLocation(loc::kShowRawFile);
-    throw;
-  }
-  std::size_t limit = RawSendLength(static_cast<std::size_t>(size));
+  std::size_t limit = RawSendLength(static_cast<std::size_t>(file.length));
   // The sysop's view is redrawn a few times a second while the file runs,
   // not after every block: a redraw of the scrolled screen costs far more
   // than the block it shows. The caller gets each chunk in one write: the
@@ -190,7 +180,7 @@ void Door::ShowRawFile(std::string_view path) {
     const std::size_t want = std::min(chunk.size(), limit - offset);
     std::size_t got = 0;
     try {
-      got = PreadFull(file.get(), std::span(chunk.data(), want), static_cast<off_t>(offset));
+      got = PreadFull(file.fd.get(), std::span(chunk.data(), want), static_cast<off_t>(offset));
     } catch (Fault& f) {
       if (f.location() == 0) f.setLocation(loc::kShowRawFile);
       throw;

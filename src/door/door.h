@@ -19,6 +19,7 @@
 #include "machine/clock.h"
 #include "machine/console.h"
 #include "machine/fault.h"
+#include "machine/files.h"
 #include "machine/keyboard.h"
 #include "machine/line.h"
 
@@ -198,8 +199,9 @@ class Door {
   void ErrorBanner(std::string_view message);
   // The notice of a display file that does not exist.
   void FileNotFound();
-  // The path to open for display file `path`, or "" when it is missing.
-  std::string FindDisplayFile(std::string_view path);
+  // Display file `path` opened for reading (the door's directory first,
+  // then the installed copies); an empty file when it is missing.
+  RegularFile FindDisplayFile(std::string_view path);
   // A timed wait of `units` (about a second each) with the console drawn
   // first; `keyEndsIt` lets a local key cut it short.
   void Pause(int units, bool keyEndsIt);

@@ -152,8 +152,7 @@ void ReadBbsdevDrp(SessionRecord& record, const DropFileContext& context) {
     if (std::string named = context.getenv(kBbsdevVariable); !named.empty())
       record.dropFilePath = named;
   }
-  RequireDropFile(record.dropFilePath, kBbsdevReadLocation);
-  const std::string bytes = ReadFileBytes(record.dropFilePath, kBbsdevReadLocation);
+  const std::string bytes = ReadDropFile(record.dropFilePath, kBbsdevReadLocation);
   DecodeBbsdevDrp(bytes, MomentFrom(context.clock), LocalEpoch(context.clock), record);
 }
 

@@ -211,8 +211,7 @@ std::string EncodeCallinfoBbs(const SessionRecord& record) {
 
 void ReadCallinfoBbs(SessionRecord& record, const DropFileContext&) {
   record.dropFileKind = DropFileKind::CallinfoBbs;
-  RequireDropFile(record.dropFilePath, kCallinfoReadLocation);
-  DecodeCallinfoBbs(ReadFileBytes(record.dropFilePath, kCallinfoReadLocation), record);
+  DecodeCallinfoBbs(ReadDropFile(record.dropFilePath, kCallinfoReadLocation), record);
 }
 
 void WriteCallinfoBbs(const SessionRecord& record, const DropFileContext&) {

@@ -70,8 +70,7 @@ void DecodeDoor32Sys(std::string_view bytes, const ReadMoment& moment, SessionRe
 
 void ReadDoor32Sys(SessionRecord& record, const DropFileContext& context) {
   record.dropFileKind = DropFileKind::Door32Sys;
-  RequireDropFile(record.dropFilePath, kDoor32ReadLocation);
-  std::string bytes = ReadFileBytes(record.dropFilePath, kDoor32ReadLocation);
+  std::string bytes = ReadDropFile(record.dropFilePath, kDoor32ReadLocation);
   DecodeDoor32Sys(bytes, MomentFrom(context.clock), record);
 }
 

@@ -225,8 +225,7 @@ std::string EncodeDoorSys(const SessionRecord& record) {
 
 void ReadDoorSys(SessionRecord& record, const DropFileContext& context) {
   record.dropFileKind = DropFileKind::DoorSys;
-  RequireDropFile(record.dropFilePath, kDoorSysReadLocation);
-  std::string bytes = ReadFileBytes(record.dropFilePath, kDoorSysReadLocation);
+  std::string bytes = ReadDropFile(record.dropFilePath, kDoorSysReadLocation);
   DecodeDoorSys(bytes, MomentFrom(context.clock), record);
 }
 

@@ -104,8 +104,7 @@ std::string EncodeDorinfoDef(const SessionRecord& record) {
 
 void ReadDorinfoDef(SessionRecord& record, const DropFileContext& context) {
   record.dropFileKind = DropFileKind::DorinfoDef;
-  RequireDropFile(record.dropFilePath, kDorinfoReadLocation);
-  std::string bytes = ReadFileBytes(record.dropFilePath, kDorinfoReadLocation);
+  std::string bytes = ReadDropFile(record.dropFilePath, kDorinfoReadLocation);
   DecodeDorinfoDef(bytes, record.dropFilePath, MomentFrom(context.clock), record);
 }
 

@@ -76,8 +76,37 @@ std::string HostPath(std::string_view path) {
   return host;
 }
 
+namespace {
+
+// Opens the file for a BBS path as OpenablePath finds it, trying the name as
+// given first: the directory is searched only when that is missing. `opened`
+// becomes the path the file was looked for at.
+RegularFile OpenBbsFile(std::string_view bbsPath, std::string& opened) {
+  opened = HostPath(bbsPath);
+  RegularFile file = OpenRegularFile(opened);
+  if (!file && file.openError == ENOENT) {
+    std::string found = OpenablePath(bbsPath);
+    if (found != opened) {
+      opened = std::move(found);
+      file = OpenRegularFile(opened);
+    }
+  }
+  return file;
+}
+
+}  // namespace
+
 std::string ReadFileBytes(std::string_view path, int location) {
-  return ReadWholeFile(OpenablePath(path), location, kMaxDropFileBytes);
+  std::string opened;
+  const RegularFile file = OpenBbsFile(path, opened);
+  return ReadWholeFile(file, opened, location, kMaxDropFileBytes);
+}
+
+std::string ReadDropFile(std::string_view path, int location) {
+  std::string opened;
+  const RegularFile file = path.empty() ? RegularFile{} : OpenBbsFile(path, opened);
+  if (!file) throw MissingDropFile(location, HostPath(path));
+  return ReadWholeFile(file, opened, location, kMaxDropFileBytes);
 }
 
 void ReplaceFile(std::string_view path, std::string_view bytes, int location) {

@@ -22,6 +22,10 @@ std::string OpenablePath(std::string_view bbsPath);
 // start-up). A failure throws Fault(error number from errno, location).
 inline constexpr std::size_t kMaxDropFileBytes = 1 << 20;
 std::string ReadFileBytes(std::string_view path, int location);
+// The same for a drop file: one that cannot be opened or is no regular file
+// throws MissingDropFile(location) (RequireDropFile's test and the read in
+// one open).
+std::string ReadDropFile(std::string_view path, int location);
 
 // Writes `bytes` as a new file beside `path`, with the old file's mode,
 // owner and group (or the default mode when there is none), flushes it to

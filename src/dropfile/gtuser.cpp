@@ -90,8 +90,7 @@ void DecodeGtuserBbs(std::string_view bytes, const ReadMoment& moment, std::int1
 
 void ReadGtuserBbs(SessionRecord& record, const DropFileContext& context) {
   record.dropFileKind = DropFileKind::GtuserBbs;
-  RequireDropFile(record.dropFilePath, kGtuserReadLocation);
-  std::string bytes = ReadFileBytes(record.dropFilePath, kGtuserReadLocation);
+  std::string bytes = ReadDropFile(record.dropFilePath, kGtuserReadLocation);
   DecodeGtuserBbs(bytes, MomentFrom(context.clock), context.configPort, context.configNode, record);
 }
 

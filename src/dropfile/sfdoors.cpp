@@ -149,8 +149,7 @@ std::string EncodeSfdoorsDat(const SessionRecord& record) {
 void ReadSfdoorsDat(SessionRecord& record, const DropFileContext& context) {
   ReadMoment moment = MomentFrom(context.clock);
   record.dropFileKind = DropFileKind::SfdoorsDat;
-  RequireDropFile(record.dropFilePath, kSfdoorsReadLocation);
-  DecodeSfdoorsDat(ReadFileBytes(record.dropFilePath, kSfdoorsReadLocation), moment, record);
+  DecodeSfdoorsDat(ReadDropFile(record.dropFilePath, kSfdoorsReadLocation), moment, record);
 }
 
 void WriteSfdoorsDat(const SessionRecord& record, const DropFileContext&) {

@@ -113,8 +113,7 @@ std::string EncodeTribbsSys(const SessionRecord& record) {
 
 void ReadTribbsSys(SessionRecord& record, const DropFileContext& context) {
   record.dropFileKind = DropFileKind::TribbsSys;
-  RequireDropFile(record.dropFilePath, kTribbsReadLocation);
-  std::string bytes = ReadFileBytes(record.dropFilePath, kTribbsReadLocation);
+  std::string bytes = ReadDropFile(record.dropFilePath, kTribbsReadLocation);
   DecodeTribbsSys(bytes, MomentFrom(context.clock), record);
 }
 

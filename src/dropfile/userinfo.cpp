@@ -110,8 +110,7 @@ void ReadUserinfoDat(SessionRecord& record, const DropFileContext& context) {
   }
   record.dropFilePath = configured;
   record.dropFileKind = DropFileKind::UserinfoDat;
-  RequireDropFile(record.dropFilePath, kUserinfoReadLocation);
-  DecodeUserinfoDat(ReadFileBytes(record.dropFilePath, kUserinfoReadLocation), record);
+  DecodeUserinfoDat(ReadDropFile(record.dropFilePath, kUserinfoReadLocation), record);
 }
 
 void WriteUserinfoDat(const SessionRecord& record, const DropFileContext&) {

@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <optional>
+#include <string>
 
 #include "machine/hang_up_signals.h"
 #include "machine/terminal_restore.h"
@@ -21,6 +26,9 @@ constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL | POLLRDHUP;
 #else
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 #endif
+
+// The device numbers of Unix 98 pty slaves (/dev/pts/N).
+constexpr unsigned kPtySlaveMajors[2] = {136, 143};
 
 double MonotonicSeconds() {
   timespec ts{};
@@ -61,6 +69,34 @@ void FdLine::Attach(int inFd, int outFd) {
   carrierLost_ = false;
   buffer_.clear();
   next_ = 0;
+  ChooseSendRoute(outFd);
+}
+
+// Sends must not block (a deadline watches a caller who stops reading), but
+// O_NONBLOCK belongs to the open file, which the BBS may share. A socket is
+// sent to with MSG_DONTWAIT. A pty's slave, what most Linux BBSes give a
+// door, is opened a second time through /proc: an open file of the door's
+// own, non-blocking for good. Anything else (a serial device, a pipe, or a
+// second open that fails) has the flag set around each send and put back.
+void FdLine::ChooseSendRoute(int outFd) {
+  ownOut_ = UniqueFd();
+  sendFd_ = outFd;
+  socketOut_ = false;
+  struct stat st {};
+  if (fstat(outFd, &st) != 0) return;
+  if (S_ISSOCK(st.st_mode)) {
+    socketOut_ = true;
+    return;
+  }
+  if (S_ISCHR(st.st_mode) && major(st.st_rdev) >= kPtySlaveMajors[0] &&
+      major(st.st_rdev) <= kPtySlaveMajors[1]) {
+    const std::string path = "/proc/self/fd/" + std::to_string(outFd);
+    const int own = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (own >= 0) {
+      ownOut_ = UniqueFd(own);
+      sendFd_ = own;
+    }
+  }
 }
 
 void FdLine::Fill() {
@@ -121,11 +157,14 @@ bool FdLine::CarrierDropped() {
 
 bool FdLine::WriteRaw(std::string_view bytes) {
   if (bytes.empty() || carrierLost_) return !carrierLost_;
-  NonBlockingWrites nonBlocking(outFd_);
+  std::optional<NonBlockingWrites> nonBlocking;
+  if (!ownOut_ && !socketOut_) nonBlocking.emplace(outFd_);
   // The deadline runs from the last byte the caller accepted.
   double lastProgress = MonotonicSeconds();
   while (!bytes.empty() && !carrierLost_) {
-    const ssize_t n = write(outFd_, bytes.data(), bytes.size());
+    const ssize_t n = socketOut_
+                          ? send(outFd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                          : write(sendFd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
       lastProgress = MonotonicSeconds();
@@ -143,7 +182,7 @@ bool FdLine::WriteRaw(std::string_view bytes) {
         break;
       }
       const double wait = sendTimeout_ > 0 ? std::min(1.0, sendTimeout_ - stalled) : 1.0;
-      pollfd p[2] = {{outFd_, POLLOUT, 0}, {HangUpWakeFd(), POLLIN, 0}};
+      pollfd p[2] = {{sendFd_, POLLOUT, 0}, {HangUpWakeFd(), POLLIN, 0}};
       poll(p, p[1].fd >= 0 ? 2 : 1, static_cast<int>(std::ceil(wait * 1000.0)));
       if (!CarrierPresent() || HangUpSignalled() ||
           (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "machine/files.h"
 #include "machine/line.h"
 
 namespace tempora {
@@ -29,7 +30,10 @@ class FdLine : public Line {
  protected:
   // Called by OpenPort of the transports.
   void Attach(int inFd, int outFd);
-  void Detach() { open_ = false; }
+  void Detach() {
+    open_ = false;
+    ownOut_ = UniqueFd();
+  }
   bool IsOpen() const { return open_; }
   // Raw bytes to the descriptor, no encoding; false once the carrier is lost.
   bool WriteRaw(std::string_view bytes);
@@ -45,12 +49,19 @@ class FdLine : public Line {
  private:
   void Fill();
   bool HangUpSeen();
+  void ChooseSendRoute(int outFd);
 
   int inFd_ = -1;
   int outFd_ = -1;
   bool open_ = false;
   bool carrierLost_ = false;
   double sendTimeout_ = 0;
+  // How a send keeps from blocking (ChooseSendRoute): the output's own
+  // non-blocking open file, MSG_DONTWAIT on a socket, or else the flag set
+  // around each send.
+  UniqueFd ownOut_;
+  int sendFd_ = -1;
+  bool socketOut_ = false;
   std::string buffer_;
   std::size_t next_ = 0;
   std::string wire_;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -205,21 +206,50 @@ off_t FileLength(int fd) {
   return st.st_size;
 }
 
-std::string ReadWholeFile(const std::string& path, int location, std::size_t limit) {
-  // O_NONBLOCK: a FIFO in the file's place must not hold the open up; it is
-  // refused below with the other files that are not regular.
-  UniqueFd fd = OpenFile(path, O_RDONLY | O_NONBLOCK, 0, location);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    throw Fault(err::FileNotFound, location, path + ": not a regular file");
-  std::string bytes;
-  char buffer[65536];
-  while (bytes.size() < limit) {
-    const std::size_t n = ReadSome(fd.get(), buffer, location, path);
-    if (n == 0) break;
-    bytes.append(buffer, n);
+RegularFile OpenRegularFile(const std::string& path) {
+  RegularFile file;
+  const int fd = Retried([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
+  if (fd < 0) {
+    file.openError = errno;
+    return file;
   }
-  if (bytes.size() > limit) bytes.resize(limit);
+  UniqueFd opened(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    file.fd = std::move(opened);
+    file.length = st.st_size;
+  }
+  return file;
+}
+
+std::string ReadWholeFile(const std::string& path, int location, std::size_t limit) {
+  return ReadWholeFile(OpenRegularFile(path), path, location, limit);
+}
+
+std::string ReadWholeFile(const RegularFile& file, const std::string& path, int location,
+                          std::size_t limit) {
+  if (!file) {
+    if (file.openError != 0) ThrowErrno(file.openError, path, location);
+    throw Fault(err::FileNotFound, location, path + ": not a regular file");
+  }
+  // The length found at the open sizes the first read, a byte more than it
+  // so that a file read whole ends there: a short read once that many bytes
+  // are in is the end, without a read of nothing after it. A file that says
+  // it is empty (those of /proc) or grew meanwhile is read until a read
+  // gives nothing.
+  const auto expected = static_cast<std::size_t>(std::max<off_t>(file.length, 0));
+  std::string bytes;
+  std::size_t done = 0;
+  std::size_t room = std::min(limit, expected) + 1;
+  while (done < limit) {
+    bytes.resize(done + room);
+    const std::size_t n =
+        ReadSome(file.fd.get(), std::span(bytes.data() + done, room), location, path);
+    done += n;
+    if (n == 0 || (n < room && expected > 0 && done >= expected)) break;
+    room = 65536;
+  }
+  bytes.resize(std::min(done, limit));
   return bytes;
 }
 

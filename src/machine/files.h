@@ -99,8 +99,27 @@ void WriteFull(int fd, std::string_view bytes, int location, std::string_view wh
 void DataSync(int fd);
 off_t FileLength(int fd);
 
-// The file at `path` from its start, at most `limit` bytes.
+// A file opened for reading only if it is a regular one, with its length
+// at the open. Only a regular file is one the door reads: a directory opens
+// on POSIX, a FIFO would wait for a writer and a device (/dev/zero) never
+// ends. The open does not wait (O_NONBLOCK), so a FIFO is only looked at.
+struct RegularFile {
+  UniqueFd fd;
+  off_t length = 0;
+  // Why there is no descriptor: the open's errno, or 0 when the path opened
+  // but is no regular file.
+  int openError = 0;
+  explicit operator bool() const { return static_cast<bool>(fd); }
+};
+RegularFile OpenRegularFile(const std::string& path);
+
+// The file at `path` from its start, at most `limit` bytes. A path that
+// cannot be opened throws as OpenFile does; one that is no regular file
+// throws error 53.
 std::string ReadWholeFile(const std::string& path, int location,
+                          std::size_t limit = static_cast<std::size_t>(-1));
+// The same for a file OpenRegularFile gave (or failed to give) for `path`.
+std::string ReadWholeFile(const RegularFile& file, const std::string& path, int location,
                           std::size_t limit = static_cast<std::size_t>(-1));
 
 // The system calls under the helpers. Tests put their own in place to make

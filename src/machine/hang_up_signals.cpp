@@ -39,6 +39,8 @@ void InstallHangUpSignals() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+bool HangUpSignalsInstalled() { return gInstalled.load(); }
+
 int HangUpSignal() { return gSignal; }
 
 int HangUpWakeFd() { return gWake[0]; }

@@ -19,6 +19,9 @@ namespace tempora {
 // a write blocked on a caller who reads nothing returns with EINTR.
 void InstallHangUpSignals();
 
+// Whether InstallHangUpSignals has run.
+bool HangUpSignalsInstalled();
+
 // The first hang-up signal that arrived, or 0.
 int HangUpSignal();
 inline bool HangUpSignalled() { return HangUpSignal() != 0; }

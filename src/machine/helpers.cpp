@@ -1,12 +1,9 @@
 #include "machine/helpers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "machine/console.h"
+#include "machine/files.h"
 #include "machine/font8x8.h"
 
 namespace tempora {
@@ -31,16 +28,7 @@ int FileExists(std::string_view name) {
   // paths do not, so a long path is tested whole.
   name = name.substr(0, name.find('\0'));
   if (name.empty()) return 0;
-  const std::string path(name);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return 0;
-  // Only a regular file is one a DOS program could read: a directory opens
-  // on POSIX, a FIFO would wait for a writer and a device (/dev/zero) never
-  // ends. The open does not wait (O_NONBLOCK), so a FIFO is only looked at.
-  struct stat st {};
-  const bool isFile = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
-  return isFile ? -1 : 0;
+  return OpenRegularFile(std::string(name)) ? -1 : 0;
 }
 
 void BigBanner(Console& console, std::string_view text, std::string_view fill, int row, int col,

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "machine/hang_up_signals.h"
+
 namespace tempora {
 
 namespace {
@@ -41,17 +43,23 @@ void InstallTerminalGuards() {
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = OnFatalSignal;
   for (int sig : kFatalSignals) {
+    // A signal the parent set to be ignored stays ignored: the call that
+    // sets the guard reads the old action, which is put back if it was
+    // SIG_IGN. Only a signal sent from outside in that instant could find
+    // the guard instead; one the program itself raises ends it either way.
     struct sigaction old {};
-    // A signal the parent set to be ignored stays ignored.
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    sigaction(sig, &sa, nullptr);
+    if (sigaction(sig, &sa, &old) == 0 && old.sa_handler == SIG_IGN) sigaction(sig, &old, nullptr);
   }
-  for (int sig : kHangUpSignals) {
-    struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
-      sigaction(sig, &sa, nullptr);
+  // The door's own hang-up handlers (which ignore SIGPIPE too) leave
+  // nothing to do here.
+  if (!HangUpSignalsInstalled()) {
+    for (int sig : kHangUpSignals) {
+      struct sigaction old {};
+      if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+        sigaction(sig, &sa, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
   }
-  std::signal(SIGPIPE, SIG_IGN);
   std::atexit(RestoreAllTerminalModes);
 }
 
@@ -85,7 +93,7 @@ void RawMode::MakeRaw(termios& t) {
 bool RawMode::Apply(int fd, void (*make)(termios&)) {
   Restore();
   termios t{};
-  if (!isatty(fd) || tcgetattr(fd, &t) != 0) return false;
+  if (tcgetattr(fd, &t) != 0) return false;  // ENOTTY: no terminal
   saved_ = t;
   (make != nullptr ? make : MakeRaw)(t);
   InstallTerminalGuards();

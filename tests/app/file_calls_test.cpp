@@ -112,6 +112,28 @@ TEST_F(FileCallsTest, InterruptedAndShortTransfersEndWithEveryByteMoved) {
   EXPECT_EQ(ReadWholeFile(path, 0), "01234567890123456789");
 }
 
+// A regular file's length at the open ends its reading: one read for the
+// whole file, and the end seen without a read of nothing after it. A file
+// whose length says nothing (those of /proc) is read until a read is empty.
+TEST_F(FileCallsTest, AWholeFileIsReadInOneCall) {
+  const std::string path = File("f");
+  {
+    UniqueFd fd = OpenFile(path, O_WRONLY | O_CREAT);
+    WriteFull(fd.get(), kText, 0, path);
+  }
+  gCallsMade = 0;
+  EXPECT_EQ(ReadWholeFile(path, 0), kText);
+  EXPECT_EQ(gCallsMade, 1);
+  gCallsMade = 0;
+  EXPECT_EQ(ReadWholeFile(path, 0, 5), "01234");
+  EXPECT_EQ(gCallsMade, 1);
+
+  gCallsMade = 0;
+  const std::string status = ReadWholeFile("/proc/self/status", 0);
+  EXPECT_NE(status.find("VmHWM:"), std::string::npos) << "the whole of a file of length 0";
+  EXPECT_GE(gCallsMade, 2);
+}
+
 TEST_F(FileCallsTest, FailuresCarryTheErrorNumberAndTheCallersLocation) {
   const std::string path = File("f");
   UniqueFd fd = OpenFile(path, O_RDWR | O_CREAT);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "machine/serial_line.h"
+#include "machine/stdio_line.h"
 #include "machine/telnet_line.h"
 
 namespace tempora {
@@ -81,6 +82,65 @@ TEST(SendTimeout, ASlowReaderKeepsTheLine) {
   }
   close(sv[0]);
   close(sv[1]);
+}
+
+// A BBS's pty: the door's sends wait with a deadline, yet the open file the
+// BBS shares with the door never turns non-blocking, not even during a send
+// that the caller holds up (the door sends through an open file of its own).
+TEST(SendTimeout, APtyNobodyReadsIsLostAfterTheTimeOutAndTheBbssFileStaysBlocking) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::atomic<bool> sending{true}, sawNonBlocking{false};
+  {
+    StdioLine line(slave, slave);
+    line.SetSendTimeout(kTimeout);
+    ASSERT_EQ(line.OpenPort(), 0x1954);
+    std::thread watcher([&] {
+      while (sending) {
+        if ((fcntl(slave, F_GETFL) & O_NONBLOCK) != 0) sawNonBlocking = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    const auto start = Clock::now();
+    line.SendPortText(kMegabyte);
+    const double took = SecondsSince(start);
+    sending = false;
+    watcher.join();
+    EXPECT_TRUE(line.CarrierDropped());
+    EXPECT_GE(took, kTimeout * 0.9);
+    EXPECT_LT(took, kTimeout + 2);
+  }
+  EXPECT_FALSE(sawNonBlocking);
+  close(master);
+  close(slave);
+}
+
+TEST(SendTimeout, ASlowReaderOfAPtyKeepsTheLineAndGetsEveryByte) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  StdioLine line(slave, slave);
+  line.SetSendTimeout(kTimeout);
+  ASSERT_EQ(line.OpenPort(), 0x1954);
+  const std::string text = kMegabyte.substr(0, 1 << 18);
+  std::size_t received = 0;
+  std::thread reader([&] {
+    char buffer[65536];
+    while (received < text.size()) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 5000) <= 0) return;
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) return;
+      received += static_cast<std::size_t>(n);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  line.SendPortText(text);
+  reader.join();
+  EXPECT_FALSE(line.CarrierDropped());
+  EXPECT_EQ(received, text.size());
+  line.ClosePort();
+  close(master);
+  close(slave);
 }
 
 // True once the pty's XOFF has reached its line discipline and holds output
