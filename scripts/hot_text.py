@@ -22,9 +22,12 @@ the start first:
    no such fault is left (perf is optional: without it this step is left
    out).
 
-The list is only an order: a section it names that a later build does not
-have is skipped, and code missing from it stays where the linker would put
-it anyway.
+The rest of the door's own code follows the list, so that code a later
+change adds to a session (or a session unlike these two runs) lands among
+it rather than anywhere in the text. The list is only an order: a section
+it names that a later build does not have is skipped, and code missing from
+it stays where the linker would put it anyway. Run this again when the
+peak-memory row of `make bench` grows.
 
 Usage: scripts/hot_text.py BUILD_DIR [OUTPUT]
 BUILD_DIR is a Release build of the door (make bench's build-bench) whose
@@ -49,6 +52,8 @@ SESSION_KEYS = [(b"D10\r", bench.PAUSE), (b" R5\r3", bench.PAUSE), (b" S5\r", be
 # Variants of a string function kept beside the one that ran.
 KEPT_VARIANTS = re.compile(r"-(avx2|avx-|evex|avx512)")
 NATIVE_ROUNDS = 12
+# The door's own libraries and main, after the list.
+OWN_CODE = ["*libtempora_*.a:*(.text .text.*)", "*main.cpp.o(.text .text.*)"]
 
 
 def relink(build, out_dir, script):
@@ -215,8 +220,10 @@ def pattern(section, where):
     return "*%s(%s)" % (os.path.basename(where), section)
 
 
-def write_script(path, keys, layout=None):
-    """Writes the script listing `keys`; returns their number and size."""
+def write_script(path, keys, layout=None, own_code=False):
+    """Writes the script listing `keys` (and with `own_code` the rest of the
+    door's code after them); returns their number and size. The links this
+    script profiles leave the rest out, so that their faults show it."""
     lines = list(dict.fromkeys(pattern(*k) for k in keys))
     chosen = set(keys)
     size = sum(s[1] for s in layout.sections if (s[2], s[3]) in chosen) if layout else 0
@@ -229,6 +236,12 @@ def write_script(path, keys, layout=None):
         f.write("SECTIONS\n{\n  .text.session :\n  {\n")
         for line in lines:
             f.write("    %s\n" % line)
+        if own_code:
+            f.write("    /* The rest of the door's own code next: code that a later change\n"
+                    "       (or a session unlike those profiled) runs lands among it, not\n"
+                    "       anywhere in the text. */\n")
+            for line in OWN_CODE:
+                f.write("    %s\n" % line)
         f.write("  }\n}\nINSERT BEFORE .text;\n")
     return len(lines), size
 
@@ -287,7 +300,7 @@ def main():
                 if not added:
                     break
                 keys += added
-        count, size = write_script(output, keys, layout)
+        count, size = write_script(output, keys, layout, own_code=True)
     print("%s: %d sections, %d KB" % (output, count, size // 1024))
     return 0
 
