@@ -148,6 +148,19 @@ UniqueFd OpenOwn(const IntentPlace& place) {
   return made;
 }
 
+// Which nodes' intent files a change looks at: byte N of the pending file
+// is 1 from the start of node N's change until its intent file is empty
+// again. It is written without a flush: a running change finds a killed
+// door's intent through it (a kill leaves what was written), and after a
+// crash of the whole machine the start of the next session looks at every
+// file, as the completion does.
+constexpr std::string_view kPendingFileName = "pending";
+
+void MarkPending(int fd, int node, bool pending) {
+  const char mark = pending ? 1 : 0;
+  PwriteFull(fd, std::as_bytes(std::span(&mark, 1)), node);
+}
+
 // The intent files in `directory` that hold something, by path.
 std::vector<std::string> NonEmptyIntentFiles(const std::string& directory) {
   std::vector<std::string> found;
@@ -229,7 +242,7 @@ std::string IntentPlace::OwnPath() const {
 
 IntentPlace IntentPlaceBeside(const std::string& accountFilePath, int node) {
   return IntentPlace{PathBeside(accountFilePath, kIntentFileName),
-                     PathBeside(accountFilePath, kIntentDirectoryName), node};
+                     PathBeside(accountFilePath, kIntentDirectoryName), std::max(node, 0)};
 }
 
 std::string EncodeIntent(const Intent& intent) {
@@ -338,16 +351,36 @@ IntentLog IntentLog::Open(const IntentPlace& place, const LockPatience& patience
   UniqueFd fd = OpenOwn(place);
   RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0, patience);
   if (FileLength(fd.get()) > 0) throw IntentsPending{};
-  return IntentLog(place, std::move(gateFd), std::move(gate), std::move(fd), std::move(lock));
+  UniqueFd pending =
+      OpenFile(place.directory + "/" + std::string(kPendingFileName), O_RDWR | O_CREAT);
+  MarkPending(pending.get(), place.node, true);
+  return IntentLog(place, std::move(gateFd), std::move(gate), std::move(fd), std::move(lock),
+                   std::move(pending));
+}
+
+IntentLog::~IntentLog() {
+  if (!pendingFd_ || !fd_) return;
+  try {
+    // An intent left behind (its undo failed too) stays marked for the
+    // other nodes' changes to find.
+    if (FileLength(fd_.get()) == 0) MarkPending(pendingFd_.get(), place_.node, false);
+  } catch (const Fault&) {
+    // Left marked: the other nodes look at an empty file.
+  }
 }
 
 void IntentLog::CheckNonePending(const std::vector<FilePiece>& held) const {
   if (FileLength(gateFd_.get()) > 0) throw IntentsPending{};
-  const std::string own = place_.OwnPath();
+  const std::string marks = WholeFile(pendingFd_.get());
   std::optional<std::vector<HeldRange>> ranges;
-  for (const std::string& path : NonEmptyIntentFiles(place_.directory)) {
-    if (path == own) continue;
-    UniqueFd file = OpenFile(path, O_RDWR);
+  for (std::size_t node = 0; node < marks.size(); ++node) {
+    if (marks[node] == 0 || static_cast<int>(node) == place_.node) continue;
+    const std::string path =
+        place_.directory + "/" + std::string(kNodeFilePrefix) + std::to_string(node);
+    const int opened = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (opened < 0) continue;  // a mark without a file: nothing to complete
+    UniqueFd file(opened);
+    if (FileLength(file.get()) == 0) continue;
     if (const std::optional<RangeLock> lock =
             RangeLock::TryLock(file.get(), LockKind::Exclusive, 0, 0)) {
       if (FileLength(file.get()) > 0) throw IntentsPending{};  // its door was killed

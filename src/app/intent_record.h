@@ -13,13 +13,14 @@
 // neither was changed by someone else since, and is left as it is.
 //
 // Each node has its own intent file (tempora.int.d/node<N> beside the
-// account file), so the changes of different nodes run side by side; only
+// account file, with tempora.int.d/pending marking the nodes whose change
+// is under way), so the changes of different nodes run side by side; only
 // the records they share (the same caller's account record on two nodes, an
 // exchange record two nodes share) make them wait, through those records'
 // own locks. tempora.int beside it is the gate every change passes:
 //   - A change holds the gate shared for its whole length, then its own
 //     intent file's lock, then the locks of the records it changes. With all
-//     of them held, and before it writes anything, it looks at the other
+//     of them held, and before it writes anything, it looks at the marked
 //     nodes' intent files: one that holds an intent and whose lock is free
 //     belongs to a killed door; one whose lock is held but whose intent
 //     names a record this change holds is being looked at by another door
@@ -133,6 +134,9 @@ class IntentLog {
   // Throws IntentsPending when the node's own file holds a killed door's
   // intent.
   static IntentLog Open(const IntentPlace& place, const LockPatience& patience = {});
+  IntentLog(IntentLog&&) = default;
+  IntentLog& operator=(IntentLog&&) = delete;
+  ~IntentLog();
 
   // With every lock of the change held (`held`: the pieces it will write):
   // throws IntentsPending when another node's intent must be completed first.
@@ -146,17 +150,20 @@ class IntentLog {
   void Clear();
 
  private:
-  IntentLog(IntentPlace place, UniqueFd gateFd, RangeLock gate, UniqueFd fd, RangeLock lock)
+  IntentLog(IntentPlace place, UniqueFd gateFd, RangeLock gate, UniqueFd fd, RangeLock lock,
+            UniqueFd pendingFd)
       : place_(std::move(place)),
         gateFd_(std::move(gateFd)),
         gate_(std::move(gate)),
         fd_(std::move(fd)),
-        lock_(std::move(lock)) {}
+        lock_(std::move(lock)),
+        pendingFd_(std::move(pendingFd)) {}
   IntentPlace place_;
   UniqueFd gateFd_;
   RangeLock gate_;
   UniqueFd fd_;
   RangeLock lock_;
+  UniqueFd pendingFd_;  // the nodes' marks (tempora.int.d/pending)
   std::optional<Intent> begun_;
 };
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,16 @@ struct BankDir {
   fs::path accounts() const { return dir.path() / "tempora.dat"; }
   IntentPlace Place(int node) const { return IntentPlaceBeside(accounts().string(), node); }
   fs::path NodeFile(int node) const { return Place(node).OwnPath(); }
+  // Node `node`'s intent file holding `intent`, marked as a door marks it
+  // when its change starts (unless the whole machine crashed since).
+  void LeaveIntent(int node, const Intent& intent, bool marked = true) const {
+    WriteText(NodeFile(node), EncodeIntent(intent));
+    if (!marked) return;
+    UniqueFd pending =
+        OpenFile((dir.path() / kIntentDirectoryName / "pending").string(), O_RDWR | O_CREAT);
+    const char mark = 1;
+    PwriteFull(pending.get(), std::as_bytes(std::span(&mark, 1)), node);
+  }
   std::string Record(int number) const {
     return ReadText(accounts())
         .substr(static_cast<std::size_t>((number - 1) * kRecordSize), kRecordSize);
@@ -74,22 +85,24 @@ TEST(NodeIntents, AChangeStopsOnlyForTheIntentsItMustSeeCompletedFirst) {
     bool ownerRuns;  // node 3's intent file is locked
     int record;      // the record node 3's intent changes; node 1 holds record 2
     bool byAnotherPath;
+    bool marked;  // false: left by a door before a crash of the machine
     bool pending;
   };
   const Case cases[] = {
-      {"a killed door's change of another record", false, 3, false, true},
-      {"a killed door's change of the held record", false, 2, false, true},
-      {"a change under way of another record", true, 3, false, false},
-      {"a locked intent file naming the held record", true, 2, false, true},
-      {"the same, the record named by another path", true, 2, true, true},
+      {"a killed door's change of another record", false, 3, false, true, true},
+      {"a killed door's change of the held record", false, 2, false, true, true},
+      {"a change under way of another record", true, 3, false, true, false},
+      {"a locked intent file naming the held record", true, 2, false, true, true},
+      {"the same, the record named by another path", true, 2, true, true, true},
+      // The start of every session after the crash looks at every file.
+      {"an unmarked file", false, 2, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     BankDir bank;
     fs::create_directory_symlink(bank.dir.path(), bank.dir.path() / "link");
     const fs::path named = c.byAnotherPath ? bank.dir.path() / "link/tempora.dat" : bank.accounts();
-    WriteText(bank.NodeFile(3),
-              EncodeIntent(ChangeOfRecord(named, c.record, bank.dir.path() / "tempora.log")));
+    bank.LeaveIntent(3, ChangeOfRecord(named, c.record, bank.dir.path() / "tempora.log"), c.marked);
     std::optional<HeldFile> running;
     if (c.ownerRuns) running.emplace(bank.NodeFile(3));
 
@@ -111,7 +124,7 @@ TEST(NodeIntents, AKilledDoorsChangeIsCompletedOnceAndTheChangeRunsAgain) {
   BankDir bank;
   const fs::path journal = bank.dir.path() / "tempora.log";
   const Intent killed = ChangeOfRecord(bank.accounts(), 2, journal);
-  WriteText(bank.NodeFile(3), EncodeIntent(killed));
+  bank.LeaveIntent(3, killed);
   // Lines of other nodes came after the killed door's own.
   WriteText(journal, "12-26-2026 02:09:59 node 2 game 1 balance 5 caller Bo\n" +
                          killed.journalLine +
@@ -142,7 +155,7 @@ TEST(NodeIntents, TheStartCompletesKilledDoorsChangesOnceNoChangeIsUnderWay) {
   const fs::path journal = bank.dir.path() / "tempora.log";
   const Intent running = ChangeOfRecord(bank.accounts(), 3, journal);
   const Intent killed = ChangeOfRecord(bank.accounts(), 4, journal);
-  WriteText(bank.NodeFile(4), EncodeIntent(killed));
+  bank.LeaveIntent(4, killed, false);
   {
     IntentLog node3 = IntentLog::Open(bank.Place(3));
     node3.Begin(running);

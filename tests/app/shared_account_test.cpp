@@ -235,6 +235,9 @@ TEST(SameCallerOnTwoNodes, AChangeKilledOnAnotherNodeIsCompletedBeforeTheNextOne
                           otherLine};
       fs::create_directory(s.dir() / "tempora.int.d");
       s.WriteFile("tempora.int.d/node3", EncodeIntent(killed));
+      // Node 3 marked its change under way in the pending file (node 1's
+      // own mark, this session's, is 0 between its changes).
+      s.WriteFile("tempora.int.d/pending", std::string("\0\0\0\1", 4));
       if (recordWritten) {
         UniqueFd fd = OpenFile((s.dir() / "tempora.dat").string(), O_RDWR);
         PwriteFull(fd.get(), std::as_bytes(std::span(after)), kAccountRecordSize);
