@@ -10,6 +10,7 @@ set(tempora_long_tests
   "^Cases/DiskFull\\." 2
   "^HangUpSignalsRealRun\\.InTheSysopsChatAndShell$" 2
   "^SendTimeout\\.ASlowReaderKeepsTheLine$" 1.5
+  "^SendTimeout\\." 1
   "^Steps/FaultsAtEveryStep\\." 1
   "^GamesRealRun\\." 1
   "^HeldLocks?\\." 1

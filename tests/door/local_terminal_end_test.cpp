@@ -34,9 +34,9 @@ TEST(LocalTerminalEnd, TheLastScreenStaysAsPlainTextInEverySize) {
     // picture's display discards keys typed while it runs: type "q" until the
     // menu takes it.
     int status = -1;
-    for (int tries = 0; tries < 20 && status == -1; ++tries) {
+    for (int tries = 0; tries < 100 && status == -1; ++tries) {
       ASSERT_TRUE(door.Write("q"));
-      status = door.WaitExit(0.5);
+      status = door.WaitExit(0.1);
     }
     EXPECT_EQ(status, 0);
     // What follows the last return from the alternate screen is the

@@ -134,13 +134,24 @@ async function main() {
     throw new Error(`${modules} lacks the web demo's packages: run make test ` +
                     '(scripts/install-web-deps.sh installs them)');
   }
-  const { chromium } = await import(path.join(modules, 'playwright-core', 'index.mjs'));
-  const { PNG } = (await import(path.join(modules, 'pngjs', 'lib', 'png.js'))).default;
-
+  // The demo server, the browser and the loading of the test's packages
+  // start together: none waits for another.
   const state = fs.mkdtempSync(path.join(os.tmpdir(), 'tempora-browser-test-'));
   const demo = new Demo(door, state);
+  let launching = null;
   let browser = null;
   try {
+    const { chromium } = await import(path.join(modules, 'playwright-core', 'index.mjs'));
+    launching = chromium.launch({
+      executablePath: chromiumPath,
+      headless: true,
+      // Chromium's sandbox cannot start as root: only then is it turned off.
+      chromiumSandbox: process.geteuid() !== 0,
+      args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+             '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    });
+    launching.catch(() => {});  // a failed start is reported where it is awaited
+    const { PNG } = (await import(path.join(modules, 'pngjs', 'lib', 'png.js'))).default;
     const address = (await demo.line(/open http:\/\/127\.0\.0\.1:\d+\//)).match(/http:\S+/)[0];
     // A page of another site, or a name that only points here, starts no door.
     const { default: WebSocket } = await import(path.join(modules, 'ws', 'wrapper.mjs'));
@@ -155,14 +166,7 @@ async function main() {
       });
       check(refused, `a socket from ${origin} (Host ${host ?? 'as sent'}) was accepted`);
     }
-    browser = await chromium.launch({
-      executablePath: chromiumPath,
-      headless: true,
-      // Chromium's sandbox cannot start as root: only then is it turned off.
-      chromiumSandbox: process.geteuid() !== 0,
-      args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-             '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
+    browser = await launching;
 
     // The first caller: the menu, a deposit of 5 and the balance.
     const first = await browser.newPage({ viewport: { width: 800, height: 520 } });
@@ -236,6 +240,8 @@ async function main() {
     const accounts = fs.readFileSync(path.join(state, 'door', 'tempora.dat'));
     check(accounts.length === 56, `one account for both nodes: ${accounts.length} bytes`);
   } finally {
+    // A browser still starting when the test failed is closed once up.
+    if (!browser && launching) browser = await launching.catch(() => null);
     if (browser) await browser.close();
     await demo.stop();
     fs.rmSync(state, { recursive: true, force: true });
