@@ -53,7 +53,7 @@ SESSION_KEYS = [(b"D10\r", bench.PAUSE), (b" R5\r3", bench.PAUSE), (b" S5\r", be
                 (b" L2\r1234\r", bench.PAUSE), (b" ?", bench.PAUSE)]
 # Variants of a string function kept beside the one that ran.
 KEPT_VARIANTS = re.compile(r"-(avx2|avx-|evex|avx512)")
-NATIVE_ROUNDS = 12
+NATIVE_ROUNDS = 40
 # The door's own libraries and main, after the list.
 OWN_CODE = ["*libtempora_*.a:*(.text .text.*)", "*main.cpp.o(.text .text.*)"]
 
