@@ -56,7 +56,6 @@ inline std::vector<std::string> FastClockEnvironment(const std::string& library,
 struct FastDoor {
   std::string binary;
   std::vector<std::string> environment;  // "NAME=value" entries to add
-  bool fast = false;                     // false: the real clock
 };
 
 // The dynamic door under a clock `speedUp` times as fast where libfaketime
@@ -65,8 +64,8 @@ struct FastDoor {
 inline FastDoor FastDoorOrRealClock(int speedUp) {
   const std::string library = FakeTimeLibrary();
   const std::string binary = DynamicDoorBinary();
-  if (library.empty() || binary.empty()) return {DoorBinary(), {}, false};
-  return {binary, FastClockEnvironment(library, speedUp), true};
+  if (library.empty() || binary.empty()) return {DoorBinary(), {}};
+  return {binary, FastClockEnvironment(library, speedUp)};
 }
 
 }  // namespace tempora::test
