@@ -15,10 +15,6 @@
 namespace tempora {
 namespace {
 
-[[noreturn]] void ThrowErrno(int e, std::string_view what, int location = 0) {
-  throw Fault(ErrorNumberFromErrno(e), location, std::string(what) + ": " + std::strerror(e));
-}
-
 // A test seam: the system calls every transfer below goes through.
 constinit FileCalls gCalls{::read, ::write, ::pread, ::pwrite};
 
