@@ -70,25 +70,18 @@ std::string HostPath(std::string_view path) {
   return host;
 }
 
-namespace {
-
-// Opens the file for a BBS path as OpenablePath finds it, trying the name as
-// given first: the directory is searched only when that is missing. `opened`
-// becomes the path the file was looked for at.
-RegularFile OpenBbsFile(std::string_view bbsPath, std::string& opened) {
+RegularFile OpenBbsFile(std::string_view bbsPath, std::string& opened, int flags) {
   opened = HostPath(bbsPath);
-  RegularFile file = OpenRegularFile(opened);
+  RegularFile file = OpenRegularFile(opened, flags);
   if (!file && file.openError == ENOENT) {
     std::string found = OpenablePath(bbsPath);
     if (found != opened) {
       opened = std::move(found);
-      file = OpenRegularFile(opened);
+      file = OpenRegularFile(opened, flags);
     }
   }
   return file;
 }
-
-}  // namespace
 
 std::string ReadFileBytes(std::string_view path, int location) {
   std::string opened;
