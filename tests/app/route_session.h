@@ -32,12 +32,6 @@ struct Node {
   std::optional<std::string> dropFileBytes;  // written as they are, instead of doorSys
 };
 
-inline std::string Joined(const std::vector<std::string>& lines, const std::string& lineEnd) {
-  std::string text;
-  for (const std::string& line : lines) text += line + lineEnd;
-  return text;
-}
-
 class RouteSession {
  public:
   explicit RouteSession(const std::string& commandLine,
@@ -49,7 +43,8 @@ class RouteSession {
     node.doorSys[32] = (s.dir() / "bbs").string();
     node.doorSys[33] = (s.dir() / "bbs").string();
     if (prepare) prepare(s, node);
-    s.WriteFile(node.dropFile, node.dropFileBytes.value_or(Joined(node.doorSys, node.lineEnd)));
+    s.WriteFile(node.dropFile,
+                node.dropFileBytes.value_or(test::EndedLines(node.doorSys, node.lineEnd)));
     s.WriteFile("door.cfg", test::ConfigText(node.dropFile));
     const fs::path data = fs::path(TEMPORA_SOURCE_DIR) / "data";
     fs::copy_file(data / "main.ans", s.dir() / "main.ans");
