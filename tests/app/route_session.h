@@ -22,6 +22,11 @@ namespace fs = std::filesystem;
 
 inline double Digit(int digit) { return SequenceRandom::ForIndex(digit, 10); }
 
+// The number draw's chance for a guess of 1234: all four digits drawn, or
+// none.
+inline const std::vector<double> kFourMatches{Digit(1), Digit(2), Digit(3), Digit(4)};
+inline const std::vector<double> kNoMatch{Digit(9), Digit(9), Digit(9), Digit(9)};
+
 // The node the BBS prepared: DOOR.SYS by default (the harness caller, with
 // its BBS main and GEN directories <dir>/bbs, which has no nwork directory
 // unless a test makes one), or another drop file's bytes.
@@ -77,5 +82,35 @@ class RouteSession {
   bool started = false;
   std::string sent;
 };
+
+// One option and what it must leave: the session total after it, or the
+// refusal it must show (the total then unchanged).
+struct Step {
+  const char* name;
+  void (*option)(Bank&);
+  std::string typed;
+  std::vector<double> chance;
+  int totalAfter;
+  std::string refusal;
+};
+
+// Runs `steps` in order on `run`, checking each one's total and refusal,
+// then `check` with the total after it.
+inline void RunSteps(RouteSession& run, const std::vector<Step>& steps,
+                     const std::function<void(int total)>& check) {
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(run.Option(step.option, step.typed, step.chance)) << run.s.ScreenText();
+    EXPECT_EQ(run.bank->ReportedAdjustment, step.totalAfter)
+        << banktest::Visible(run.sent) << run.s.ScreenText();
+    if (!step.refusal.empty()) {
+      EXPECT_NE(
+          run.sent.find(banktest::Row(20) + banktest::kRed + step.refusal + banktest::Row(22)),
+          std::string::npos)
+          << banktest::Visible(run.sent);
+    }
+    check(step.totalAfter);
+  }
+}
 
 }  // namespace tempora::routetest
