@@ -36,7 +36,7 @@
 //
 // Record layout:
 //   offset  field
-//        0  "TINT" and a version byte (1)
+//        0  "TINT" and a version byte (2)
 //        5  sequence number, u64
 //       13  awaiting delivery, u8 (1: take the change back on completion)
 //       14  piece count, u8; per piece: path length u16, path, offset u64,
