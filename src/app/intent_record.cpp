@@ -260,6 +260,14 @@ bool KilledDoorsIntentFound(const IntentPlace& place) {
 
 std::string IntentPlace::OwnPath() const { return NodeFilePath(directory, node); }
 
+FilePiece FilePieceAt(const std::string& path, off_t offset, std::span<const std::byte> before,
+                      std::span<const std::byte> after) {
+  const auto text = [](std::span<const std::byte> bytes) {
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  };
+  return FilePiece{AbsolutePath(path), offset, text(before), text(after)};
+}
+
 IntentPlace IntentPlaceBeside(const std::string& accountFilePath, int node) {
   return IntentPlace{PathBeside(accountFilePath, kIntentFileName),
                      PathBeside(accountFilePath, kIntentDirectoryName), std::max(node, 0)};

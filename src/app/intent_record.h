@@ -49,6 +49,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,12 @@ struct FilePiece {
   std::string after;
   bool operator==(const FilePiece&) const = default;
 };
+
+// The piece of the file at `path` (made absolute: the completion may run in
+// another directory, the tool's) at `offset` that holds `before` now and
+// will hold `after`.
+FilePiece FilePieceAt(const std::string& path, off_t offset, std::span<const std::byte> before,
+                      std::span<const std::byte> after);
 
 struct Intent {
   std::uint64_t sequence = 0;
