@@ -191,15 +191,13 @@ RangeLock AccountFile::HoldRecordForChange(int recordNumber, const std::function
 }
 
 void AccountFile::Write(int recordNumber, const AccountRecord& record) {
-  WriteUnflushed(recordNumber, record);
-  Flush();
-}
-
-void AccountFile::WriteUnflushed(int recordNumber, const AccountRecord& record) {
   const off_t offset = RecordOffset(recordNumber);
   const AccountRecordBytes bytes = EncodeAccountRecord(record);
-  RangeLock lock = LockRange(LockKind::Exclusive, offset, kRecordSize);
-  PwriteFull(fd(), bytes, offset);
+  {
+    RangeLock lock = LockRange(LockKind::Exclusive, offset, kRecordSize);
+    PwriteFull(fd(), bytes, offset);
+  }
+  Flush();
 }
 
 void AccountFile::Flush() { DataSync(fd()); }

@@ -86,11 +86,10 @@ class AccountFile {
   // as record count + 1.
   Found FindOrCreate(std::string_view userName, std::string_view today);
 
-  // Writes the whole record at `recordNumber` (1-based), flushed to disk.
+  // Writes the whole record at `recordNumber` (1-based) under its lock,
+  // flushed to disk.
   void Write(int recordNumber, const AccountRecord& record);
-  // The same in two steps: the record written under its lock, and later
-  // flushed to disk, so that other work can go between the two.
-  void WriteUnflushed(int recordNumber, const AccountRecord& record);
+  // Flushes what was written to disk (LockedRecord::Write).
   void Flush();
 
   // A record held for a change: its 56 bytes locked exclusively until

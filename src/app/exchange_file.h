@@ -77,7 +77,6 @@ class ExchangeReport {
   // would leave them; the latter throws Fault 6 as Write does.
   const ExchangeRecordBytes& BytesBefore() const { return bytes_; }
   ExchangeRecordBytes BytesAfter(int minutesDelta) const;
-  const std::string& path() const { return path_; }
 
  private:
   std::string path_;

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "app/exchange_file.h"
-#include "machine/paths.h"
 
 namespace tempora {
 namespace {
@@ -18,14 +17,9 @@ class ExchangeDelivery final : public TimeDelivery {
     return Delivery::Delivered;
   }
   void Undo() override { ReportToExchange(path_, -change_, patience_); }
-  // Record 1 as it is and as the change leaves it; the path absolute, for
-  // a completion that may run elsewhere (the tool).
+  // Record 1 as it is and as the change leaves it.
   std::optional<FilePiece> IntentPiece() const override {
-    const ExchangeRecordBytes& before = report_.BytesBefore();
-    const ExchangeRecordBytes after = report_.BytesAfter(change_);
-    return FilePiece{AbsolutePath(path_), 0,
-                     std::string(reinterpret_cast<const char*>(before.data()), before.size()),
-                     std::string(reinterpret_cast<const char*>(after.data()), after.size())};
+    return FilePieceAt(path_, 0, report_.BytesBefore(), report_.BytesAfter(change_));
   }
 
  private:

@@ -20,7 +20,6 @@ class ExchangeRoute final : public TimeRoute {
   // change, Undo adds it back with the other sign.
   std::unique_ptr<TimeDelivery> Begin(int deliveredTotal, int change) override;
   void SetLockPatience(const LockPatience& patience) override { patience_ = patience; }
-  const std::string& path() const { return path_; }
 
  private:
   std::string path_;

@@ -122,6 +122,10 @@ constexpr off_t kTurnstileByte = off_t{1} << 40;
 constexpr off_t kGateByte = kTurnstileByte + 1;
 constexpr std::string_view kNodeFilePrefix = "node";
 
+std::string NodeFilePath(const std::string& directory, int node) {
+  return directory + "/" + std::string(kNodeFilePrefix) + std::to_string(node);
+}
+
 UniqueFd OpenGate(const IntentPlace& place) { return OpenFile(place.gate, O_RDWR | O_CREAT); }
 
 void SyncDirectory(const std::string& path) {
@@ -184,11 +188,16 @@ std::vector<std::string> NonEmptyIntentFiles(const std::string& directory) {
 
 std::string WholeFile(int fd) { return ReadAt(fd, 0, static_cast<std::size_t>(FileLength(fd))); }
 
-// Empties an intent file, flushed.
-void Truncate(int fd) {
-  while (::ftruncate(fd, 0) != 0) {
+// Cuts an intent file to `length` bytes, not yet flushed.
+void TruncateTo(int fd, off_t length) {
+  while (::ftruncate(fd, length) != 0) {
     if (errno != EINTR) ThrowErrno("intent: truncate");
   }
+}
+
+// Empties an intent file, flushed.
+void Truncate(int fd) {
+  TruncateTo(fd, 0);
   DataSync(fd);
 }
 
@@ -234,10 +243,29 @@ bool Overlaps(const Intent& intent, const std::vector<HeldRange>& held) {
   return false;
 }
 
+// True when the gate's file or a node's intent file whose lock is free holds
+// an intent: a killed door's. One whose lock is held is a change under way;
+// its door completes it.
+bool KilledDoorsIntentFound(const IntentPlace& place) {
+  if (FileLength(OpenGate(place).get()) > 0) return true;
+  for (const std::string& path : NonEmptyIntentFiles(place.directory)) {
+    UniqueFd file = OpenFile(path, O_RDWR);
+    const std::optional<RangeLock> lock = RangeLock::TryLock(file.get(), LockKind::Exclusive, 0, 0);
+    if (lock && FileLength(file.get()) > 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::string IntentPlace::OwnPath() const {
-  return directory + "/" + std::string(kNodeFilePrefix) + std::to_string(node);
+std::string IntentPlace::OwnPath() const { return NodeFilePath(directory, node); }
+
+FilePiece FilePieceAt(const std::string& path, off_t offset, std::span<const std::byte> before,
+                      std::span<const std::byte> after) {
+  const auto text = [](std::span<const std::byte> bytes) {
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  };
+  return FilePiece{AbsolutePath(path), offset, text(before), text(after)};
 }
 
 IntentPlace IntentPlaceBeside(const std::string& accountFilePath, int node) {
@@ -331,15 +359,7 @@ bool RecoverIntents(const IntentPlace& place, const LockPatience& patience) {
 }
 
 bool RecoverIntentsIfAny(const IntentPlace& place, const LockPatience& patience) {
-  bool any = FileLength(OpenGate(place).get()) > 0;
-  for (const std::string& path : NonEmptyIntentFiles(place.directory)) {
-    if (any) break;
-    UniqueFd file = OpenFile(path, O_RDWR);
-    // One whose lock is held is a change under way; its door completes it.
-    const std::optional<RangeLock> lock = RangeLock::TryLock(file.get(), LockKind::Exclusive, 0, 0);
-    any = lock && FileLength(file.get()) > 0;
-  }
-  return any && RecoverIntents(place, patience);
+  return KilledDoorsIntentFound(place) && RecoverIntents(place, patience);
 }
 
 IntentLog IntentLog::Open(const IntentPlace& place, const LockPatience& patience) {
@@ -375,8 +395,7 @@ void IntentLog::CheckNonePending(const std::vector<FilePiece>& held) const {
   std::optional<std::vector<HeldRange>> ranges;
   for (std::size_t node = 0; node < marks.size(); ++node) {
     if (marks[node] == 0 || static_cast<int>(node) == place_.node) continue;
-    const std::string path =
-        place_.directory + "/" + std::string(kNodeFilePrefix) + std::to_string(node);
+    const std::string path = NodeFilePath(place_.directory, static_cast<int>(node));
     const int opened = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (opened < 0) continue;  // a mark without a file: nothing to complete
     UniqueFd file(opened);
@@ -403,9 +422,7 @@ void IntentLog::Begin(const Intent& intent) {
   const std::string bytes = EncodeIntent(intent);
   PwriteFull(fd_.get(), std::as_bytes(std::span(bytes)), 0);
   // Nothing of an older, longer record may follow it.
-  while (::ftruncate(fd_.get(), static_cast<off_t>(bytes.size())) != 0) {
-    if (errno != EINTR) ThrowErrno("intent: truncate");
-  }
+  TruncateTo(fd_.get(), static_cast<off_t>(bytes.size()));
   DataSync(fd_.get());
   begun_ = intent;
 }

@@ -36,7 +36,7 @@
 //
 // Record layout:
 //   offset  field
-//        0  "TINT" and a version byte (1)
+//        0  "TINT" and a version byte (2)
 //        5  sequence number, u64
 //       13  awaiting delivery, u8 (1: take the change back on completion)
 //       14  piece count, u8; per piece: path length u16, path, offset u64,
@@ -49,6 +49,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,12 @@ struct FilePiece {
   std::string after;
   bool operator==(const FilePiece&) const = default;
 };
+
+// The piece of the file at `path` (made absolute: the completion may run in
+// another directory, the tool's) at `offset` that holds `before` now and
+// will hold `after`.
+FilePiece FilePieceAt(const std::string& path, off_t offset, std::span<const std::byte> before,
+                      std::span<const std::byte> after);
 
 struct Intent {
   std::uint64_t sequence = 0;

@@ -1,24 +1,11 @@
 #include "app/settlement.h"
 
-#include <span>
-
 #include "app/bank.h"
 #include "machine/fault.h"
 #include "machine/paths.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
-namespace {
-
-// Recovery may run in another directory (the tool), so paths are absolute.
-std::string Absolute(const std::string& path) { return AbsolutePath(path); }
-
-std::string Text(std::span<const std::byte> bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-}  // namespace
-
 IntentPlace BankIntentPlace(const Bank& bank) {
   return IntentPlaceBeside(bank.accountFile.path(), bank.door.record.nodeNumber);
 }
@@ -34,11 +21,11 @@ Delivery WriteSettlement(Bank& bank, IntentLog& intent, double adjustmentBefore,
     Intent change;
     change.sequence = NewIntentSequence();
     if (account) {
-      change.pieces.push_back(FilePiece{Absolute(bank.accountFile.path()),
-                                        static_cast<off_t>(account->held.recordNumber() - 1) *
-                                            static_cast<off_t>(kAccountRecordSize),
-                                        Text(EncodeAccountRecord(account->before)),
-                                        Text(EncodeAccountRecord(account->after))});
+      change.pieces.push_back(FilePieceAt(bank.accountFile.path(),
+                                          static_cast<off_t>(account->held.recordNumber() - 1) *
+                                              static_cast<off_t>(kAccountRecordSize),
+                                          EncodeAccountRecord(account->before),
+                                          EncodeAccountRecord(account->after)));
     }
     if (std::optional<FilePiece> piece = delivery->IntentPiece()) {
       change.pieces.push_back(std::move(*piece));
@@ -47,7 +34,8 @@ Delivery WriteSettlement(Bank& bank, IntentLog& intent, double adjustmentBefore,
       // it is confirmed, a killed door's change is taken back.
       change.awaitingDelivery = true;
     }
-    change.journalPath = Absolute(std::string(kJournalFileName));
+    // Absolute, as the pieces' paths: the completion may run elsewhere.
+    change.journalPath = AbsolutePath(std::string(kJournalFileName));
     change.journalLine = FormatJournalLine(entry);
     // Every lock of the change is held: a killed door's half-done change of
     // these records is completed before this one reads on from it.
