@@ -215,7 +215,7 @@ void Commit(Bank& bank, const TransactionKind& kind, int amount) {
       });
   if (!stands) return;
   bank.ClearWorkArea();
-  ShowBalance(bank);
+  ShowWrittenBalance(bank);
 }
 
 }  // namespace
