@@ -7,9 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +23,7 @@
 #include "app/games/wager.h"
 #include "bank_at_menu.h"
 #include "bank_test_support.h"
+#include "harness/file_bytes.h"
 #include "harness/session.h"
 #include "machine/console.h"
 
@@ -34,11 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using banktest::Count;
 using banktest::ExpectInOrder;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Options {
   bool ansi = true;
@@ -57,7 +51,7 @@ class ExchangeWatch final : public ConsoleView {
     playShown_ = std::move(playShown);
   }
   void Refresh(const Screen& screen, int, int, bool, bool) override {
-    if (playShown_ && !seen_ && playShown_(screen)) seen_ = ReadFile(exchange_);
+    if (playShown_ && !seen_ && playShown_(screen)) seen_ = test::ReadAll(exchange_);
   }
   // The exchange file's bytes when the play first showed, if it did.
   const std::optional<std::string>& seen() const { return seen_; }
@@ -134,7 +128,7 @@ class GameSession {
   }
 
   fs::path ExchangePath() const { return session_.dir() / "bbs/nwork/doors.tmp"; }
-  ExchangeRecord Exchange() const { return DecodeBytes(ReadFile(ExchangePath())); }
+  ExchangeRecord Exchange() const { return DecodeBytes(test::ReadAll(ExchangePath())); }
 
   // Notes the exchange file's bytes once `playShown` holds for the local
   // screen.
@@ -267,7 +261,7 @@ TEST(SlotSession, WinWithTwoCherries) {
   ASSERT_TRUE(s.Play(PlaySlots, kTwoCherries));
 
   // The picture goes out whole but for its end-of-file mark.
-  std::string art = ReadFile(fs::path(TEMPORA_SOURCE_DIR) / "data/slotmach.ans");
+  std::string art = test::ReadAll(fs::path(TEMPORA_SOURCE_DIR) / "data/slotmach.ans");
   ASSERT_EQ(art.back(), '\x1a');
   art.pop_back();
   std::vector<std::string> texts{kWagerQuestion, ESC "[16;1H", art};
@@ -473,7 +467,7 @@ TEST(GameSession, ALargestWagerBelowOneLeavesOnlyTheWayOut) {
   for (const int maxWager : {0, -5}) {
     SCOPED_TRACE(maxWager);
     GameSession s({.maxWager = maxWager});
-    const std::string before = ReadFile(s.ExchangePath());
+    const std::string before = test::ReadAll(s.ExchangePath());
     s.Type("1\r-1\r0\r");
     ASSERT_TRUE(s.Play(PlayRace));
     EXPECT_EQ(Count(s.Sent(), "Enter your wager(max=" + NumText(maxWager) + "), or 0 to quit: "),
@@ -481,7 +475,7 @@ TEST(GameSession, ALargestWagerBelowOneLeavesOnlyTheWayOut) {
     EXPECT_EQ(s.Sent().find("O1=o"), std::string::npos);
     EXPECT_EQ(s.Pending(), 0u);
     EXPECT_EQ(s.bank().SessionAdjustment, 0);
-    EXPECT_EQ(ReadFile(s.ExchangePath()), before);
+    EXPECT_EQ(test::ReadAll(s.ExchangePath()), before);
   }
 }
 
@@ -490,7 +484,7 @@ TEST(GameSession, ZeroTextOrNothingQuitsWithNothingShownOrWritten) {
     for (const char* typed : {"0\r", "\r", "ab\r"}) {
       SCOPED_TRACE(std::string(game.journalName) + " " + ::testing::PrintToString(typed));
       GameSession s;
-      const std::string before = ReadFile(s.ExchangePath());
+      const std::string before = test::ReadAll(s.ExchangePath());
       s.Type(typed);
       ASSERT_TRUE(s.Play(game.play));
       EXPECT_EQ(Count(s.Sent(), "Enter your wager"), 1u);
@@ -498,7 +492,7 @@ TEST(GameSession, ZeroTextOrNothingQuitsWithNothingShownOrWritten) {
       EXPECT_EQ(s.Sent().find(ESC "[16;1H"), std::string::npos);
       EXPECT_EQ(s.Sent().find("Enter a 4 digit"), std::string::npos);
       EXPECT_EQ(s.bank().SessionAdjustment, 0);
-      EXPECT_EQ(ReadFile(s.ExchangePath()), before);
+      EXPECT_EQ(test::ReadAll(s.ExchangePath()), before);
     }
   }
 }
@@ -507,13 +501,13 @@ TEST(GameSession, PlainCallerGetsTheNoticeAndNoGame) {
   for (const RegisteredGame& game : Games()) {
     SCOPED_TRACE(game.journalName);
     GameSession s({.ansi = false});
-    const std::string before = ReadFile(s.ExchangePath());
+    const std::string before = test::ReadAll(s.ExchangePath());
     s.Type("\r");  // the race's continue prompt
     const double start = s.clock().Time();
     ASSERT_TRUE(s.Play(game.play));
     EXPECT_EQ(s.Sent().rfind(std::string(kAnsiOnlyNotice), 0), 0u) << s.Sent();
     EXPECT_EQ(s.Sent().find("wager"), std::string::npos);
-    EXPECT_EQ(ReadFile(s.ExchangePath()), before);
+    EXPECT_EQ(test::ReadAll(s.ExchangePath()), before);
     if (game.play == PlayRace) {
       EXPECT_NE(s.Sent().find("Press <ENTER> to Continue"), std::string::npos);
       EXPECT_EQ(s.Pending(), 0u);

@@ -16,12 +16,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "harness/file_bytes.h"
 #include "harness/pty_door.h"
 #include "harness/session.h"
 
@@ -32,11 +31,6 @@ namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr const char* kPrompt = "-----Enter Option: ";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::int16_t Int16At(const std::string& bytes, std::size_t offset) {
   if (bytes.size() < offset + 2) return 0;
@@ -110,18 +104,18 @@ class Node {
   // The files after the door has gone, as the test expects a hang-up's end
   // to leave them; `bankedOrNone` is the deposit that may have been booked.
   void ExpectLeftWhole(int bankedOrNone) const {
-    const std::string doorSys = ReadFile(path() / "DOOR.SYS");
+    const std::string doorSys = test::ReadAll(path() / "DOOR.SYS");
     const std::vector<std::string> lines = SplitLines(doorSys);
     // The writer's own form: up to line 33 (the main directory) here.
     ASSERT_EQ(lines.size(), 33u) << doorSys;
     EXPECT_EQ(lines[16], "03-14-95") << "the drop file was not written back";
-    const std::string accounts = ReadFile(path() / "tempora.dat");
+    const std::string accounts = test::ReadAll(path() / "tempora.dat");
     EXPECT_EQ(accounts.size() % 56, 0u);
     const int balance = Int16At(accounts, 40);
-    const int total = Int16At(ReadFile(path() / "nwork" / "doors.tmp"), 0);
+    const int total = Int16At(test::ReadAll(path() / "nwork" / "doors.tmp"), 0);
     EXPECT_TRUE(balance == 0 || balance == bankedOrNone) << balance;
     EXPECT_EQ(total, -balance) << "the exchange total does not match the account";
-    EXPECT_FALSE(fs::exists(path() / "ARCHWY.ERR")) << ReadFile(path() / "ARCHWY.ERR");
+    EXPECT_FALSE(fs::exists(path() / "ARCHWY.ERR")) << test::ReadAll(path() / "ARCHWY.ERR");
   }
 
  private:
@@ -212,9 +206,9 @@ TEST(HangUpSignalsRealRun, DuringAnAnimationTheCallerDoesNotRead) {
     HangUpWith(door, sig);
     // A race settles before its first frame: the total is the race's result
     // or nothing, and the account is untouched.
-    const std::string accounts = ReadFile(node.path() / "tempora.dat");
+    const std::string accounts = test::ReadAll(node.path() / "tempora.dat");
     EXPECT_EQ(accounts.size() % 56, 0u);
-    const int total = Int16At(ReadFile(node.path() / "nwork" / "doors.tmp"), 0);
+    const int total = Int16At(test::ReadAll(node.path() / "nwork" / "doors.tmp"), 0);
     EXPECT_TRUE(total == 0 || total == -5 || total == 20) << total;
   }
 }

@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "harness/file_bytes.h"
 #include "harness/temp_dir.h"
 #include "machine/files.h"
 
@@ -24,21 +23,12 @@ namespace fs = std::filesystem;
 
 constexpr off_t kRecordSize = 56;
 
-void WriteText(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // A bank directory with an account file of four records ('a' to 'd').
 struct BankDir {
   test::TempDir dir;
   BankDir() {
-    WriteText(accounts(), std::string(kRecordSize, 'a') + std::string(kRecordSize, 'b') +
-                              std::string(kRecordSize, 'c') + std::string(kRecordSize, 'd'));
+    test::WriteAll(accounts(), std::string(kRecordSize, 'a') + std::string(kRecordSize, 'b') +
+                                   std::string(kRecordSize, 'c') + std::string(kRecordSize, 'd'));
     fs::create_directory(dir.path() / kIntentDirectoryName);
   }
   fs::path accounts() const { return dir.path() / "tempora.dat"; }
@@ -47,7 +37,7 @@ struct BankDir {
   // Node `node`'s intent file holding `intent`, marked as a door marks it
   // when its change starts (unless the whole machine crashed since).
   void LeaveIntent(int node, const Intent& intent, bool marked = true) const {
-    WriteText(NodeFile(node), EncodeIntent(intent));
+    test::WriteAll(NodeFile(node), EncodeIntent(intent));
     if (!marked) return;
     UniqueFd pending =
         OpenFile((dir.path() / kIntentDirectoryName / "pending").string(), O_RDWR | O_CREAT);
@@ -55,7 +45,7 @@ struct BankDir {
     PwriteFull(pending.get(), std::as_bytes(std::span(&mark, 1)), node);
   }
   std::string Record(int number) const {
-    return ReadText(accounts())
+    return test::ReadAll(accounts())
         .substr(static_cast<std::size_t>((number - 1) * kRecordSize), kRecordSize);
   }
 };
@@ -126,10 +116,10 @@ TEST(NodeIntents, AKilledDoorsChangeIsCompletedOnceAndTheChangeRunsAgain) {
   const Intent killed = ChangeOfRecord(bank.accounts(), 2, journal);
   bank.LeaveIntent(3, killed);
   // Lines of other nodes came after the killed door's own.
-  WriteText(journal, "12-26-2026 02:09:59 node 2 game 1 balance 5 caller Bo\n" +
-                         killed.journalLine +
-                         "12-26-2026 02:10:01 node 2 game 1 balance 6 caller Bo\n");
-  const std::string journalBefore = ReadText(journal);
+  test::WriteAll(journal, "12-26-2026 02:09:59 node 2 game 1 balance 5 caller Bo\n" +
+                              killed.journalLine +
+                              "12-26-2026 02:10:01 node 2 game 1 balance 6 caller Bo\n");
+  const std::string journalBefore = test::ReadAll(journal);
 
   int runs = 0;
   WithIntentLog(bank.Place(1), {}, [&](IntentLog& log) {
@@ -139,9 +129,9 @@ TEST(NodeIntents, AKilledDoorsChangeIsCompletedOnceAndTheChangeRunsAgain) {
     EXPECT_EQ(bank.Record(2), std::string(kRecordSize, 'x')) << "completed before it is read";
   });
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(ReadText(bank.NodeFile(3)), "");
-  EXPECT_EQ(ReadText(journal), journalBefore) << "the line was there already";
-  EXPECT_EQ(ReadText(bank.NodeFile(1)), "");
+  EXPECT_EQ(test::ReadAll(bank.NodeFile(3)), "");
+  EXPECT_EQ(test::ReadAll(journal), journalBefore) << "the line was there already";
+  EXPECT_EQ(test::ReadAll(bank.NodeFile(1)), "");
 }
 
 struct GaveUp {};
@@ -166,10 +156,10 @@ TEST(NodeIntents, TheStartCompletesKilledDoorsChangesOnceNoChangeIsUnderWay) {
   EXPECT_TRUE(RecoverIntentsIfAny(bank.Place(1)));
   EXPECT_EQ(bank.Record(3), std::string(kRecordSize, 'x'));
   EXPECT_EQ(bank.Record(4), std::string(kRecordSize, 'x'));
-  EXPECT_EQ(ReadText(bank.NodeFile(3)), "");
-  EXPECT_EQ(ReadText(bank.NodeFile(4)), "");
+  EXPECT_EQ(test::ReadAll(bank.NodeFile(3)), "");
+  EXPECT_EQ(test::ReadAll(bank.NodeFile(4)), "");
   EXPECT_FALSE(RecoverIntentsIfAny(bank.Place(1)));
-  const std::string lines = ReadText(journal);
+  const std::string lines = test::ReadAll(journal);
   EXPECT_EQ(lines.size(), running.journalLine.size() + killed.journalLine.size());
   EXPECT_NE(lines.find(running.journalLine), std::string::npos);
   EXPECT_NE(lines.find(killed.journalLine), std::string::npos);
@@ -191,9 +181,9 @@ TEST(NodeIntents, JournalLineIsAddedUnlessAWholeLineAlreadyHoldsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
-    WriteText(dir / "tempora.log", c.journal);
+    test::WriteAll(dir / "tempora.log", c.journal);
     CompleteIntent(Intent{1, {}, dir / "tempora.log", line});
-    EXPECT_EQ(ReadText(dir / "tempora.log"), c.added ? c.journal + line : c.journal);
+    EXPECT_EQ(test::ReadAll(dir / "tempora.log"), c.added ? c.journal + line : c.journal);
   }
 }
 

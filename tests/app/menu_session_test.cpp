@@ -18,6 +18,13 @@ const std::string kOutOfTime = ESC "[15;1H" ESC
                                    "[0;1;31m"
                                    "You have exhausted on-line time for today!";
 
+// The harness caller, with the door's configuration holding `settings`.
+void PrepareWithSettings(Session& s, const std::string& settings) {
+  Caller caller;
+  caller.settings = settings;
+  Prepare(s, caller);
+}
+
 // The DOOR.SYS write-back is the mark of an orderly end; an error end leaves
 // the file as it was.
 bool DropFileRewritten(const Session& s, const std::string& before) {
@@ -236,9 +243,7 @@ TEST(MenuSession, PayoffScreenPausesAtColumn57ThenRedrawsTheMenu) {
 
 TEST(MenuSession, BalanceAndLimitsScreens) {
   Session s;
-  Caller caller;
-  caller.settings = "250, 7, 40\r\n30\r\nd\r\n";
-  Prepare(s, caller);
+  PrepareWithSettings(s, "250, 7, 40\r\n30\r\nd\r\n");
   SeedAccounts(s, {Account("Ada Quill", 260, kToday, 5, -5)});
   s.line.Type("B M Q");
   s.RunProgram();
@@ -272,9 +277,7 @@ TEST(MenuSession, BadSettingsEndWithTheErrorReport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
-    Caller caller;
-    caller.settings = c.settings;
-    Prepare(s, caller);
+    PrepareWithSettings(s, c.settings);
     const std::optional<std::string> before = s.ReadFile("DOOR.SYS");
     EXPECT_EQ(s.RunProgram(), 0);
     const std::vector<std::string> log = s.ErrorLog();
@@ -312,9 +315,7 @@ TEST(MenuSession, SettingsAtTheirEdgesStillRunASession) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
-    Caller caller;
-    caller.settings = c.settings;
-    Prepare(s, caller);
+    PrepareWithSettings(s, c.settings);
     s.line.Type(c.typed);
     EXPECT_EQ(s.RunProgram(), 0);
     ExpectInOrder(s.Sent(), c.shown);
@@ -348,9 +349,7 @@ TEST(MenuSession, LocalStartWithoutConfigurationUsesBuiltInSettings) {
 
 TEST(MenuSession, LocalStartWithAConfigurationPathReadsItsSettings) {
   Session s("door.cfg LOCAL");
-  Caller caller;
-  caller.settings = "120,5,20,25,W\r\n";
-  Prepare(s, caller);
+  PrepareWithSettings(s, "120,5,20,25,W\r\n");
   s.keyboard.PressAfter(1, "M");  // and the pause times out
   s.RunProgram();
   const std::string screen = s.ScreenText(14, 23);

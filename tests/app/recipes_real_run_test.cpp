@@ -12,13 +12,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "dropfile/test_support.h"
 #include "dropfile/text_lines.h"
+#include "harness/file_bytes.h"
 #include "harness/pty_door.h"
 #include "harness/session.h"
 
@@ -31,15 +31,7 @@ const fs::path kRecipes = fs::path(TEMPORA_SOURCE_DIR) / "data/recipes";
 
 void Write(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Read(const fs::path& path) { return tempora::testing::ReadAll(path.string()); }
-
-std::string Joined(const std::vector<std::string>& lines, const char* lineEnd) {
-  std::string text;
-  for (const std::string& line : lines) text += line + lineEnd;
-  return text;
+  test::WriteAll(path, bytes);
 }
 
 // A DOOR32.SYS as the package writes it: comm type, handle, time left (in
@@ -49,7 +41,7 @@ std::string Door32(const char* type, const char* handle, const char* minutes, co
   lines[0] = type;
   lines[1] = handle;
   lines[8] = minutes;
-  return Joined(lines, lineEnd);
+  return test::EndedLines(lines, lineEnd);
 }
 
 float FloatAt(const std::string& bytes, std::size_t at) {
@@ -105,12 +97,12 @@ std::vector<Recipe> Recipes() {
          doorSys[32] = (dir / "sbbs/node3/").string();
          doorSys[33] = (dir / "sbbs/text/").string();
          doorSys[41] = "25";
-         Write(dir / "sbbs/node3/DOOR.SYS", Joined(doorSys, "\n"));
+         Write(dir / "sbbs/node3/DOOR.SYS", test::EndedLines(doorSys, "\n"));
          return "SBBSNODE=" + (dir / "sbbs/node3/").string() + " SBBSNNUM=3 " +
                 (kRecipes / "synchronet.sh").string();
        },
        [](const fs::path& dir) {
-         const std::string left = Read(dir / "sbbs/node3/DOOR.SYS");
+         const std::string left = test::ReadAll(dir / "sbbs/node3/DOOR.SYS");
          EXPECT_EQ(SplitLines(left, 52).at(41), "15") << "25 credits less the 10 deposited";
          EXPECT_EQ(left.find('\r'), std::string::npos);
        },
@@ -128,13 +120,13 @@ std::vector<Recipe> Recipes() {
          doorSys[25] = "3";  // the user number
          doorSys[32] = (dir / "wwiv/data").string();
          doorSys[33] = (dir / "wwiv/gfiles").string();
-         Write(dir / "wwiv/temp1/DOOR.SYS", Joined(doorSys, "\r\n"));
+         Write(dir / "wwiv/temp1/DOOR.SYS", test::EndedLines(doorSys, "\r\n"));
          Write(dir / "wwiv/data/user.lst", std::string(5 * 1024, '\0'));
          fs::copy_file(kRecipes / "wwiv-time", dir / "wwiv-time");
          return (kRecipes / "wwiv.sh").string() + " 1 " + (dir / "wwiv/temp1/DOOR.SYS").string();
        },
        [](const fs::path& dir) {
-         const std::string users = Read(dir / "wwiv/data/user.lst");
+         const std::string users = test::ReadAll(dir / "wwiv/data/user.lst");
          EXPECT_EQ(FloatAt(users, 3 * 1024 + 872), -600.0f) << "10 minutes less extratime";
          std::string expected(5 * 1024, '\0');
          const float extratime = -600.0f;
@@ -193,7 +185,8 @@ TEST(RecipesRealRun, EachPackagesScriptRunsTheDoorAndTheBbsGetsTheMinutes) {
       return recipe.socket ? onSocket.Write(bytes) : door.Write(bytes);
     };
     ASSERT_TRUE(readUntil("-----Enter Option: ", 0))
-        << output() << Read(dir.path() / "stderr.log") << Read(dir.path() / "ARCHWY.ERR");
+        << output() << test::ReadAll(dir.path() / "stderr.log")
+        << test::ReadAll(dir.path() / "ARCHWY.ERR");
     const std::size_t from = output().size();
     ASSERT_TRUE(write("D10\r"));
     ASSERT_TRUE(readUntil("Your current Balance is 10 minutes.", from)) << output().substr(from);
@@ -201,10 +194,11 @@ TEST(RecipesRealRun, EachPackagesScriptRunsTheDoorAndTheBbsGetsTheMinutes) {
     ASSERT_TRUE(write(" q"));
     EXPECT_EQ(door.WaitExit(10), 0);
     if (pair[0] >= 0) ::close(pair[0]);
-    EXPECT_FALSE(fs::exists(dir.path() / "ARCHWY.ERR")) << Read(dir.path() / "ARCHWY.ERR");
-    EXPECT_NE(Read(dir.path() / "tempora.log").find(std::string(" route ") + recipe.route + " "),
-              std::string::npos)
-        << Read(dir.path() / "tempora.log") << Read(dir.path() / "stderr.log");
+    EXPECT_FALSE(fs::exists(dir.path() / "ARCHWY.ERR")) << test::ReadAll(dir.path() / "ARCHWY.ERR");
+    EXPECT_NE(
+        test::ReadAll(dir.path() / "tempora.log").find(std::string(" route ") + recipe.route + " "),
+        std::string::npos)
+        << test::ReadAll(dir.path() / "tempora.log") << test::ReadAll(dir.path() / "stderr.log");
     recipe.check(dir.path());
   }
 }
@@ -230,19 +224,19 @@ TEST(RecipesRealRun, TheExchangeFileIsAppliedAndClearedAfterTheDoor) {
   const std::string command = "sh " + (kRecipes / "apply-exchange.sh").string() + " " +
                               (dir.path() / "bbs").string() + " > " + out;
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(Read(out), "-10\n");
-  const std::string record = Read(dir.path() / "bbs/nwork/doors.tmp");
+  EXPECT_EQ(test::ReadAll(out), "-10\n");
+  const std::string record = test::ReadAll(dir.path() / "bbs/nwork/doors.tmp");
   ASSERT_EQ(record.size(), 42u);
   EXPECT_EQ(record.substr(0, 2), std::string(2, '\0')) << "back to 0 for the next caller";
 }
 
 // The guide shows every recipe as it is tested here.
 TEST(Recipes, TheGuideShowsEachScriptAsItIs) {
-  const std::string guide = Read(fs::path(TEMPORA_SOURCE_DIR) / "docs/sysop-guide.md");
+  const std::string guide = test::ReadAll(fs::path(TEMPORA_SOURCE_DIR) / "docs/sysop-guide.md");
   for (const char* name : {"synchronet.sh", "enigma.sh", "wwiv.sh", "wwiv-time", "mystic.sh",
                            "talisman.sh", "apply-exchange.sh", "tempora.cfg"}) {
     SCOPED_TRACE(name);
-    EXPECT_NE(guide.find("```\n" + Read(kRecipes / name) + "```\n"), std::string::npos);
+    EXPECT_NE(guide.find("```\n" + test::ReadAll(kRecipes / name) + "```\n"), std::string::npos);
   }
 }
 

@@ -22,6 +22,11 @@ namespace fs = std::filesystem;
 
 inline double Digit(int digit) { return SequenceRandom::ForIndex(digit, 10); }
 
+// The number draw's chance for a guess of 1234: all four digits drawn, or
+// none.
+inline const std::vector<double> kFourMatches{Digit(1), Digit(2), Digit(3), Digit(4)};
+inline const std::vector<double> kNoMatch{Digit(9), Digit(9), Digit(9), Digit(9)};
+
 // The node the BBS prepared: DOOR.SYS by default (the harness caller, with
 // its BBS main and GEN directories <dir>/bbs, which has no nwork directory
 // unless a test makes one), or another drop file's bytes.
@@ -31,12 +36,6 @@ struct Node {
   std::string lineEnd = "\r\n";
   std::optional<std::string> dropFileBytes;  // written as they are, instead of doorSys
 };
-
-inline std::string Joined(const std::vector<std::string>& lines, const std::string& lineEnd) {
-  std::string text;
-  for (const std::string& line : lines) text += line + lineEnd;
-  return text;
-}
 
 class RouteSession {
  public:
@@ -49,7 +48,8 @@ class RouteSession {
     node.doorSys[32] = (s.dir() / "bbs").string();
     node.doorSys[33] = (s.dir() / "bbs").string();
     if (prepare) prepare(s, node);
-    s.WriteFile(node.dropFile, node.dropFileBytes.value_or(Joined(node.doorSys, node.lineEnd)));
+    s.WriteFile(node.dropFile,
+                node.dropFileBytes.value_or(test::EndedLines(node.doorSys, node.lineEnd)));
     s.WriteFile("door.cfg", test::ConfigText(node.dropFile));
     const fs::path data = fs::path(TEMPORA_SOURCE_DIR) / "data";
     fs::copy_file(data / "main.ans", s.dir() / "main.ans");
@@ -82,5 +82,35 @@ class RouteSession {
   bool started = false;
   std::string sent;
 };
+
+// One option and what it must leave: the session total after it, or the
+// refusal it must show (the total then unchanged).
+struct Step {
+  const char* name;
+  void (*option)(Bank&);
+  std::string typed;
+  std::vector<double> chance;
+  int totalAfter;
+  std::string refusal;
+};
+
+// Runs `steps` in order on `run`, checking each one's total and refusal,
+// then `check` with the total after it.
+inline void RunSteps(RouteSession& run, const std::vector<Step>& steps,
+                     const std::function<void(int total)>& check) {
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(run.Option(step.option, step.typed, step.chance)) << run.s.ScreenText();
+    EXPECT_EQ(run.bank->ReportedAdjustment, step.totalAfter)
+        << banktest::Visible(run.sent) << run.s.ScreenText();
+    if (!step.refusal.empty()) {
+      EXPECT_NE(
+          run.sent.find(banktest::Row(20) + banktest::kRed + step.refusal + banktest::Row(22)),
+          std::string::npos)
+          << banktest::Visible(run.sent);
+    }
+    check(step.totalAfter);
+  }
+}
 
 }  // namespace tempora::routetest

@@ -24,39 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using banktest::Visible;
-using routetest::Digit;
+using routetest::kFourMatches;
+using routetest::kNoMatch;
 using routetest::Node;
 using routetest::RouteSession;
-
-const std::vector<double> kFourMatches{Digit(1), Digit(2), Digit(3), Digit(4)};
-const std::vector<double> kNoMatch{Digit(9), Digit(9), Digit(9), Digit(9)};
-
-// One option and what it must leave: the session total after it, or the
-// refusal it must show (the total then unchanged).
-struct Step {
-  const char* name;
-  void (*option)(Bank&);
-  std::string typed;
-  std::vector<double> chance;
-  int totalAfter;
-  std::string refusal;
-};
-
-void RunSteps(RouteSession& run, const std::vector<Step>& steps,
-              const std::function<void(int total)>& check) {
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.name);
-    ASSERT_TRUE(run.Option(step.option, step.typed, step.chance)) << run.s.ScreenText();
-    EXPECT_EQ(run.bank->ReportedAdjustment, step.totalAfter) << Visible(run.sent);
-    if (!step.refusal.empty()) {
-      EXPECT_NE(
-          run.sent.find(banktest::Row(20) + banktest::kRed + step.refusal + banktest::Row(22)),
-          std::string::npos)
-          << Visible(run.sent);
-    }
-    check(step.totalAfter);
-  }
-}
+using routetest::RunSteps;
+using routetest::Step;
 
 std::string Line(const std::string& text, std::size_t n) {
   return SplitLines(text, n, false).at(n - 1);

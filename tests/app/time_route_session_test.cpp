@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,27 +26,22 @@ namespace {
 
 namespace fs = std::filesystem;
 using banktest::ExchangeTotal;
-using routetest::Digit;
+using routetest::kFourMatches;
+using routetest::kNoMatch;
 using routetest::Node;
 using routetest::RouteSession;
+using routetest::RunSteps;
+using routetest::Step;
 
 // The four changes every route is put through, with the session total after
 // each: deposit 10, withdraw 4, a number draw won with 2 on four matches
 // (16 times the wager: +30), one lost with 2 (-2).
-struct Step {
-  const char* name;
-  void (*option)(Bank&);
-  std::string typed;
-  std::vector<double> chance;
-  int totalAfter;
-};
-
 std::vector<Step> FourChanges() {
   return {
-      {"deposit 10", Deposit, "10\r", {}, -10},
-      {"withdraw 4", Withdraw, "4\r", {}, -6},
-      {"number draw won", PlayNumbers, "2\r1234\r", {Digit(1), Digit(2), Digit(3), Digit(4)}, 24},
-      {"number draw lost", PlayNumbers, "2\r1234\r", {Digit(9), Digit(9), Digit(9), Digit(9)}, 22},
+      {"deposit 10", Deposit, "10\r", {}, -10, ""},
+      {"withdraw 4", Withdraw, "4\r", {}, -6, ""},
+      {"number draw won", PlayNumbers, "2\r1234\r", kFourMatches, 24, ""},
+      {"number draw lost", PlayNumbers, "2\r1234\r", kNoMatch, 22, ""},
   };
 }
 
@@ -174,18 +168,14 @@ TEST(TimeRouteSession, EveryChangeReachesTheBbsSideAtOnce) {
     test::TempDir elsewhere;
     RouteSession run(route.commandLine(elsewhere.path()), route.prepare);
     ASSERT_TRUE(run.started) << run.s.ScreenText();
-    for (const Step& step : FourChanges()) {
-      SCOPED_TRACE(step.name);
-      ASSERT_TRUE(run.Option(step.option, step.typed, step.chance)) << run.s.ScreenText();
-      EXPECT_EQ(run.bank->ReportedAdjustment, step.totalAfter)
-          << banktest::Visible(run.sent) << run.s.ScreenText();
+    ASSERT_NO_FATAL_FAILURE(RunSteps(run, FourChanges(), [&](int total) {
       const std::optional<int> delivered = route.delivered(run.s, elsewhere.path());
       if (route.journalRoute == "none") {
         EXPECT_FALSE(delivered);
       } else {
-        EXPECT_EQ(delivered, step.totalAfter);
+        EXPECT_EQ(delivered, total);
       }
-    }
+    }));
     run.Quit();
     EXPECT_TRUE(run.s.ErrorLog().empty());
     EXPECT_EQ(route.delivered(run.s, elsewhere.path()),

@@ -24,11 +24,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "harness/fake_clock.h"
+#include "harness/file_bytes.h"
 #include "harness/pty_door.h"
 #include "harness/session.h"
 
@@ -40,11 +40,6 @@ using Steady = std::chrono::steady_clock;
 
 constexpr int kSpeedUp = 100;
 constexpr double kInactivityLimit = 300;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::string LineOf(const std::string& text, int n) {
   std::size_t start = 0;
@@ -61,10 +56,10 @@ class Node {
     doorSys[32] = dir_.path().string();
     WriteDoorSysNode(TEMPORA_SOURCE_DIR, dir_.path(),
                      {"main.ans", "main.bbs", "payoff.ans", "payoff.bbs"}, doorSys);
-    doorSysBefore_ = ReadText(dir_.path() / "DOOR.SYS");
+    doorSysBefore_ = test::ReadAll(dir_.path() / "DOOR.SYS");
   }
   const fs::path& path() const { return dir_.path(); }
-  std::string Read(const char* name) const { return ReadText(dir_.path() / name); }
+  std::string Read(const char* name) const { return test::ReadAll(dir_.path() / name); }
   bool DropFileWrittenBack() const { return Read("DOOR.SYS") != doorSysBefore_; }
 
  private:

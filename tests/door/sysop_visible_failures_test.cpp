@@ -10,13 +10,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "door_session.h"
 #include "harness/fake_clock.h"
+#include "harness/file_bytes.h"
 #include "harness/pty_door.h"
 #include "harness/session.h"
 
@@ -87,15 +86,6 @@ Outcome RunDoor(const fs::path& dir, const std::vector<std::string>& args,
 
 bool HaveBinary() { return fs::exists(DoorBinary()); }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST(SysopVisibleFailures, UsageAndVersionOnStandardOutput) {
   if (!HaveBinary()) GTEST_SKIP() << "no door binary";
   TempDir dir;
@@ -122,7 +112,7 @@ TEST(SysopVisibleFailures, AFailedStartIsOneLineOnStandardError) {
   if (!HaveBinary()) GTEST_SKIP() << "no door binary";
   TempDir dir;
   const std::string dropFile = (dir.path() / "node2" / "DOOR.SYS").string();
-  WriteFile(dir.path() / "door.cfg", ConfigText(dropFile));
+  test::WriteAll(dir.path() / "door.cfg", ConfigText(dropFile));
   const FastDoor door = FastDoorOrRealClock(kNoticeSpeedUp);
   const Outcome run = RunDoor(dir.path(), {"door.cfg"}, door.binary, door.environment);
   EXPECT_EQ(run.status, 0);
@@ -136,15 +126,15 @@ TEST(SysopVisibleFailures, ADoor32SocketHandleThatIsNoSocketIsAClearError) {
   TempDir dir;
   std::string door32 =
       "2\r\n7\r\n115200\r\nQuill BBS\r\n17\r\nAda Quill\r\nInkwell\r\n110\r\n45\r\n1\r\n3\r\n";
-  WriteFile(dir.path() / "DOOR32.SYS", door32);
-  WriteFile(dir.path() / "door.cfg", ConfigText("DOOR32.SYS"));
+  test::WriteAll(dir.path() / "DOOR32.SYS", door32);
+  test::WriteAll(dir.path() / "door.cfg", ConfigText("DOOR32.SYS"));
   const FastDoor door = FastDoorOrRealClock(kNoticeSpeedUp);
   const Outcome run = RunDoor(dir.path(), {"door.cfg"}, door.binary, door.environment);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "tempora: DOOR32.SYS socket handle 7 is not a connected stream socket "
             "(error 68, Device unavailable, at 10)\n");
-  const std::string log = ReadAll(dir.path() / "ARCHWY.ERR");
+  const std::string log = test::ReadAll(dir.path() / "ARCHWY.ERR");
   EXPECT_NE(log.find("ERROR #  68  in Line 10 "), std::string::npos) << log;
 }
 

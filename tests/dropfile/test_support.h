@@ -5,9 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "dropfile/session_record.h"
 #include "dropfile/text_lines.h"
 #include "dropfile/time_keeping.h"
+#include "harness/file_bytes.h"
 #include "harness/temp_dir.h"
 #include "machine/clock.h"
 
@@ -43,14 +42,8 @@ class StoppedClock : public Clock {
 
 using ScratchDir = test::TempDir;
 
-inline std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::ReadAll;
+using test::WriteAll;
 
 inline std::string DataFile(const std::string& name) {
   return ReadAll(std::string(TEMPORA_SOURCE_DIR) + "/tests/dropfile/data/" + name);

@@ -29,6 +29,34 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Two connected descriptors, both closed when they go: a socket pair or a
+// pty's master and slave.
+struct FdPair {
+  int first = -1;
+  int second = -1;
+  FdPair() = default;
+  FdPair(const FdPair&) = delete;
+  FdPair& operator=(const FdPair&) = delete;
+  ~FdPair() {
+    if (first >= 0) close(first);
+    if (second >= 0) close(second);
+  }
+  bool OpenSockets() {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) return false;
+    first = sv[0];
+    second = sv[1];
+    return true;
+  }
+  bool OpenPty() { return openpty(&first, &second, nullptr, nullptr, nullptr) == 0; }
+};
+
+// Opens `line` with the test's send time-out; what OpenPort returned.
+int OpenWithTimeout(Line& line) {
+  line.SetSendTimeout(kTimeout);
+  return line.OpenPort();
+}
+
 // Reads `fd` until told to stop, pausing `pauseMs` after each read.
 class Reader {
  public:
@@ -52,11 +80,10 @@ class Reader {
 };
 
 TEST(SendTimeout, ASocketNobodyReadsIsLostAfterTheTimeOut) {
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  TelnetLine line(sv[0]);
-  line.SetSendTimeout(kTimeout);
-  ASSERT_EQ(line.OpenPort(), 0x1954);
+  FdPair sockets;
+  ASSERT_TRUE(sockets.OpenSockets());
+  TelnetLine line(sockets.first);
+  ASSERT_EQ(OpenWithTimeout(line), 0x1954);
   const auto start = Clock::now();
   line.SendPortText(kMegabyte);
   const double took = SecondsSince(start);
@@ -64,37 +91,32 @@ TEST(SendTimeout, ASocketNobodyReadsIsLostAfterTheTimeOut) {
   EXPECT_GE(took, kTimeout * 0.9);
   EXPECT_LT(took, kTimeout + 2);
   // The descriptor is back to blocking, as the BBS handed it over.
-  EXPECT_EQ(fcntl(sv[0], F_GETFL) & O_NONBLOCK, 0);
-  close(sv[0]);
-  close(sv[1]);
+  EXPECT_EQ(fcntl(sockets.first, F_GETFL) & O_NONBLOCK, 0);
 }
 
 TEST(SendTimeout, ASlowReaderKeepsTheLine) {
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  TelnetLine line(sv[0]);
-  line.SetSendTimeout(kTimeout);
-  ASSERT_EQ(line.OpenPort(), 0x1954);
+  FdPair sockets;
+  ASSERT_TRUE(sockets.OpenSockets());
+  TelnetLine line(sockets.first);
+  ASSERT_EQ(OpenWithTimeout(line), 0x1954);
   {
-    Reader reader(sv[1], 100);
+    Reader reader(sockets.second, 100);
     line.SendPortText(kMegabyte);
     EXPECT_FALSE(line.CarrierDropped());
   }
-  close(sv[0]);
-  close(sv[1]);
 }
 
 // A BBS's pty: the door's sends wait with a deadline, yet the open file the
 // BBS shares with the door never turns non-blocking, not even during a send
 // that the caller holds up (the door sends through an open file of its own).
 TEST(SendTimeout, APtyNobodyReadsIsLostAfterTheTimeOutAndTheBbssFileStaysBlocking) {
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  FdPair pty;
+  ASSERT_TRUE(pty.OpenPty());
+  const int slave = pty.second;
   std::atomic<bool> sending{true}, sawNonBlocking{false};
   {
     StdioLine line(slave, slave);
-    line.SetSendTimeout(kTimeout);
-    ASSERT_EQ(line.OpenPort(), 0x1954);
+    ASSERT_EQ(OpenWithTimeout(line), 0x1954);
     std::thread watcher([&] {
       while (sending) {
         if ((fcntl(slave, F_GETFL) & O_NONBLOCK) != 0) sawNonBlocking = true;
@@ -111,16 +133,14 @@ TEST(SendTimeout, APtyNobodyReadsIsLostAfterTheTimeOutAndTheBbssFileStaysBlockin
     EXPECT_LT(took, kTimeout + 2);
   }
   EXPECT_FALSE(sawNonBlocking);
-  close(master);
-  close(slave);
 }
 
 TEST(SendTimeout, ASlowReaderOfAPtyKeepsTheLineAndGetsEveryByte) {
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  FdPair pty;
+  ASSERT_TRUE(pty.OpenPty());
+  const int master = pty.first, slave = pty.second;
   StdioLine line(slave, slave);
-  line.SetSendTimeout(kTimeout);
-  ASSERT_EQ(line.OpenPort(), 0x1954);
+  ASSERT_EQ(OpenWithTimeout(line), 0x1954);
   const std::string text = kMegabyte.substr(0, 1 << 18);
   std::size_t received = 0;
   std::thread reader([&] {
@@ -139,8 +159,6 @@ TEST(SendTimeout, ASlowReaderOfAPtyKeepsTheLineAndGetsEveryByte) {
   EXPECT_FALSE(line.CarrierDropped());
   EXPECT_EQ(received, text.size());
   line.ClosePort();
-  close(master);
-  close(slave);
 }
 
 // True once the pty's XOFF has reached its line discipline and holds output
@@ -165,11 +183,11 @@ bool OutputHeld(int slave) {
 }
 
 TEST(SendTimeout, XoffOnASerialLineIsLostAfterTheTimeOut) {
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  FdPair pty;
+  ASSERT_TRUE(pty.OpenPty());
+  const int master = pty.first, slave = pty.second;
   SerialLine line(ptsname(master));
-  line.SetSendTimeout(kTimeout);
-  ASSERT_EQ(line.OpenPort(), 0x1954);
+  ASSERT_EQ(OpenWithTimeout(line), 0x1954);
   {
     // The caller reads all the while, but has said XOFF: the line's own
     // flow control holds the output.
@@ -182,8 +200,6 @@ TEST(SendTimeout, XoffOnASerialLineIsLostAfterTheTimeOut) {
     EXPECT_LT(SecondsSince(start), kTimeout + 2);
   }
   line.ClosePort();
-  close(master);
-  close(slave);
 }
 
 }  // namespace
