@@ -9,8 +9,6 @@
 namespace tempora {
 namespace {
 
-constexpr int kHangUpSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
-
 volatile std::sig_atomic_t gSignal = 0;
 int gWake[2] = {-1, -1};
 std::atomic<bool> gInstalled{false};

@@ -13,7 +13,12 @@
 // EPIPE on the write instead.
 //
 // Process-wide because signal dispositions are; nothing else here is.
+#include <csignal>
+
 namespace tempora {
+
+// The signals taken as a hang-up.
+inline constexpr int kHangUpSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 
 // Installs the handlers (once; later calls do nothing). Not restarting:
 // a write blocked on a caller who reads nothing returns with EINTR.

@@ -24,10 +24,6 @@ Slot gSlots[kSlots];
 std::atomic<bool> gInstalled{false};
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// In the door these end the session as a carrier loss does, through their
-// own handlers (hang_up_signals.h); only a program without those dies of
-// them, and then with its terminals restored.
-constexpr int kHangUpSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 
 void OnFatalSignal(int sig) {
   RestoreAllTerminalModes();
@@ -50,8 +46,10 @@ void InstallTerminalGuards() {
     struct sigaction old {};
     if (sigaction(sig, &sa, &old) == 0 && old.sa_handler == SIG_IGN) sigaction(sig, &old, nullptr);
   }
-  // The door's own hang-up handlers (which ignore SIGPIPE too) leave
-  // nothing to do here.
+  // The hang-up signals end the door's session as a carrier loss does,
+  // through their own handlers (which ignore SIGPIPE too), leaving nothing
+  // to do here; only a program without those dies of them, and then with
+  // its terminals restored.
   if (!HangUpSignalsInstalled()) {
     for (int sig : kHangUpSignals) {
       struct sigaction old {};
