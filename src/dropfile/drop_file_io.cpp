@@ -88,10 +88,15 @@ std::string ReadFileBytes(std::string_view path, int location) {
   return ReadWholeFile(file, opened, location, kMaxDropFileBytes);
 }
 
+RegularFile OpenDropFile(std::string_view path, std::string& opened, int location) {
+  RegularFile file = path.empty() ? RegularFile{} : OpenBbsFile(path, opened);
+  if (!file) throw MissingDropFile(location, HostPath(path));
+  return file;
+}
+
 std::string ReadDropFile(std::string_view path, int location) {
   std::string opened;
-  const RegularFile file = path.empty() ? RegularFile{} : OpenBbsFile(path, opened);
-  if (!file) throw MissingDropFile(location, HostPath(path));
+  const RegularFile file = OpenDropFile(path, opened, location);
   return ReadWholeFile(file, opened, location, kMaxDropFileBytes);
 }
 

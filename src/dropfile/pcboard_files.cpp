@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "dropfile/drop_file.h"
 #include "dropfile/drop_file_io.h"
 #include "dropfile/number_text.h"
 #include "dropfile/text_lines.h"
@@ -41,9 +40,7 @@ std::vector<std::byte> ReadAt(std::string_view bbsPath, std::size_t offset, std:
 std::vector<std::byte> ReadDropFileAt(std::string_view bbsPath, std::size_t offset,
                                       std::size_t size, int location) {
   std::string opened;
-  const RegularFile file = bbsPath.empty() ? RegularFile{} : OpenBbsFile(bbsPath, opened);
-  if (!file) throw MissingDropFile(location, HostPath(bbsPath));
-  return ReadFrom(file.fd, bbsPath, offset, size, location);
+  return ReadFrom(OpenDropFile(bbsPath, opened, location).fd, bbsPath, offset, size, location);
 }
 
 void WriteAt(std::string_view bbsPath, std::size_t offset, ByteView bytes, int location) {
