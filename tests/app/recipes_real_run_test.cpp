@@ -153,8 +153,8 @@ std::vector<Recipe> Recipes() {
 }
 
 TEST(RecipesRealRun, EachPackagesScriptRunsTheDoorAndTheBbsGetsTheMinutes) {
-  const std::string binary = test::DoorBinary();
-  if (binary.empty() || !fs::exists(binary)) GTEST_SKIP() << "no door binary";
+  const std::string binary = test::RunnableDoorBinary();
+  if (binary.empty()) GTEST_SKIP() << "no door binary";
   for (const Recipe& recipe : Recipes()) {
     SCOPED_TRACE(recipe.package);
     test::TempDir dir;
@@ -206,8 +206,8 @@ TEST(RecipesRealRun, EachPackagesScriptRunsTheDoorAndTheBbsGetsTheMinutes) {
 // The exchange file's recipe: the door's default route, and the script the
 // BBS runs after it.
 TEST(RecipesRealRun, TheExchangeFileIsAppliedAndClearedAfterTheDoor) {
-  const std::string binary = test::DoorBinary();
-  if (binary.empty() || !fs::exists(binary)) GTEST_SKIP() << "no door binary";
+  const std::string binary = test::RunnableDoorBinary();
+  if (binary.empty()) GTEST_SKIP() << "no door binary";
   test::TempDir dir;
   std::vector<std::string> doorSys = test::DoorSysLines();
   doorSys[32] = (dir.path() / "bbs").string();
