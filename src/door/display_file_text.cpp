@@ -1,16 +1,11 @@
 #include "door/display_file_text.h"
 
-#include <array>
-
-#include "door/configuration.h"
-#include "dropfile/text_lines.h"
-
 namespace tempora {
 namespace {
 
 constexpr std::size_t kBlockBytes = 256;
-constexpr auto kCursorMarkers =
-    std::to_array<std::string_view>({"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"});
+// The final bytes after ESC [ that mark a cursor-moving screen, in both cases.
+constexpr std::string_view kCursorFinals = "ABCDSabcds";
 
 }  // namespace
 
@@ -53,9 +48,11 @@ bool DisplayLineSplitter::Next(std::string& line) {
 }
 
 bool HasCursorMovement(std::string_view line) {
-  const std::string upper = UpperAscii(line);
-  for (std::string_view marker : kCursorMarkers) {
-    if (upper.find(marker) != std::string::npos) return true;
+  // Looked at in place: every line of a display file comes through here.
+  for (std::size_t at = line.find('\x1b'); at != std::string_view::npos && at + 2 < line.size();
+       at = line.find('\x1b', at + 1)) {
+    if (line[at + 1] == '[' && kCursorFinals.find(line[at + 2]) != std::string_view::npos)
+      return true;
   }
   return false;
 }

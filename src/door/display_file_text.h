@@ -53,9 +53,5 @@ inline std::size_t RawSendLength(std::size_t size) { return size > 0 ? size - 1 
 // author, picture size) after it, which a DOS type command never showed: a
 // display file is sent up to its first ^Z, and the ^Z itself not.
 inline constexpr char kEndOfFile = '\x1a';
-// `bytes` up to their first ^Z, or whole when they have none.
-inline std::string_view BeforeEndOfFile(std::string_view bytes) {
-  return bytes.substr(0, bytes.find(kEndOfFile));
-}
 
 }  // namespace tempora

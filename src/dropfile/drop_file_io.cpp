@@ -19,10 +19,6 @@
 namespace tempora {
 namespace {
 
-[[noreturn]] void ThrowErrno(int location, const char* what) {
-  throw Fault(ErrorNumberFromErrno(errno), location, what);
-}
-
 // Removes the new file unless it was renamed into place.
 class TempFile {
  public:
@@ -40,7 +36,6 @@ class TempFile {
   bool kept_ = false;
 };
 
-// Writes all of `bytes` to `fd` (EINTR retried).
 // The file a symbolic link leads to (the path itself when it is no link or
 // leads nowhere): the drop file is written there, and the link stays.
 std::string LinkTarget(const std::string& path) {
@@ -53,11 +48,10 @@ std::string LinkTarget(const std::string& path) {
 // Rewrites the existing file itself: its owner, group, mode and links stay
 // whatever they are.
 void RewriteInPlace(const std::string& path, std::string_view bytes, int location) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) ThrowErrno(location, "cannot open drop file");
+  UniqueFd fd = OpenFile(path, O_WRONLY | O_TRUNC | O_NONBLOCK, 0, location);
   WriteFull(fd.get(), bytes, location, "cannot write drop file");
-  if (::fsync(fd.get()) != 0) ThrowErrno(location, "cannot flush drop file");
-  if (::close(fd.Release()) != 0) ThrowErrno(location, "cannot close drop file");
+  if (::fsync(fd.get()) != 0) ThrowErrno(errno, "cannot flush drop file", location);
+  if (::close(fd.Release()) != 0) ThrowErrno(errno, "cannot close drop file", location);
 }
 
 mode_t DefaultMode() {
@@ -76,25 +70,18 @@ std::string HostPath(std::string_view path) {
   return host;
 }
 
-namespace {
-
-// Opens the file for a BBS path as OpenablePath finds it, trying the name as
-// given first: the directory is searched only when that is missing. `opened`
-// becomes the path the file was looked for at.
-RegularFile OpenBbsFile(std::string_view bbsPath, std::string& opened) {
+RegularFile OpenBbsFile(std::string_view bbsPath, std::string& opened, int flags) {
   opened = HostPath(bbsPath);
-  RegularFile file = OpenRegularFile(opened);
+  RegularFile file = OpenRegularFile(opened, flags);
   if (!file && file.openError == ENOENT) {
     std::string found = OpenablePath(bbsPath);
     if (found != opened) {
       opened = std::move(found);
-      file = OpenRegularFile(opened);
+      file = OpenRegularFile(opened, flags);
     }
   }
   return file;
 }
-
-}  // namespace
 
 std::string ReadFileBytes(std::string_view path, int location) {
   std::string opened;
@@ -123,7 +110,7 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
     // No new file can be made in the BBS's directory: the old one is
     // rewritten where it is, if the door may write it.
     if (existed) return RewriteInPlace(host, bytes, location);
-    ThrowErrno(location, "cannot create drop file");
+    ThrowErrno(errno, "cannot create drop file", location);
   }
   TempFile temp(pattern.data());
   // The BBS's user and group keep their file. Only root can give a file
@@ -132,13 +119,13 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
       ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
     return RewriteInPlace(host, bytes, location);
   }
-  if (::fchmod(fd.get(), mode) != 0) ThrowErrno(location, "cannot set drop file mode");
+  if (::fchmod(fd.get(), mode) != 0) ThrowErrno(errno, "cannot set drop file mode", location);
 
   WriteFull(fd.get(), bytes, location, "cannot write drop file");
-  if (::fsync(fd.get()) != 0) ThrowErrno(location, "cannot flush drop file");
-  if (::close(fd.Release()) != 0) ThrowErrno(location, "cannot close drop file");
+  if (::fsync(fd.get()) != 0) ThrowErrno(errno, "cannot flush drop file", location);
+  if (::close(fd.Release()) != 0) ThrowErrno(errno, "cannot close drop file", location);
   if (::rename(temp.path().c_str(), host.c_str()) != 0)
-    ThrowErrno(location, "cannot replace drop file");
+    ThrowErrno(errno, "cannot replace drop file", location);
   temp.Keep();
 }
 

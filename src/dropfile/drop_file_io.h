@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "machine/files.h"
+
 namespace tempora {
 
 // The path as the host opens it: DOS backslashes become "/". Fields keep
@@ -16,6 +18,12 @@ std::string HostPath(std::string_view path);
 // file systems; a Linux BBS may write door.sys where the configuration says
 // DOOR.SYS, or pcboard.sys where the door derives PCBOARD.DAT from it.
 std::string OpenablePath(std::string_view bbsPath);
+
+// The file for a BBS path opened as OpenRegularFile opens it, at the path
+// OpenablePath finds; the name as given is tried first, so the directory is
+// searched only when that is missing. `opened` becomes the path the file
+// was looked for at.
+RegularFile OpenBbsFile(std::string_view bbsPath, std::string& opened, int flags = O_RDONLY);
 
 // The whole file, found by OpenablePath (at most kMaxDropFileBytes; a drop file is a few hundred
 // bytes, and the cap keeps a device name such as /dev/zero from hanging the

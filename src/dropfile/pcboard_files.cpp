@@ -1,13 +1,8 @@
 // File access and text rules for the PCBoard formats.
 #include "dropfile/pcboard_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 
 #include "dropfile/drop_file_io.h"
@@ -19,27 +14,16 @@
 namespace tempora::pcboard_detail {
 namespace {
 
+// The file opened once: the name as given, or the one OpenablePath finds.
 UniqueFd OpenOrThrow(std::string_view bbsPath, int flags, int location) {
   if (bbsPath.empty()) throw Fault(err::FileNotFound, location, "empty path");
-  // O_NONBLOCK: a FIFO in the file's place is refused below, not waited on.
-  UniqueFd file = OpenFile(OpenablePath(bbsPath), flags | O_NONBLOCK, 0, location);
-  struct stat st {};
-  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-    throw Fault(err::FileNotFound, location, std::string(bbsPath) + ": not a regular file");
-  return file;
+  std::string opened;
+  RegularFile file = OpenBbsFile(bbsPath, opened, flags);
+  RequireRegularFile(file, opened, location);
+  return std::move(file.fd);
 }
 
 }  // namespace
-
-bool CanRead(std::string_view bbsPath) {
-  if (bbsPath.empty()) return false;
-  const int fd = ::open(OpenablePath(bbsPath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  ::close(fd);
-  return regular;
-}
 
 std::vector<std::byte> ReadAt(std::string_view bbsPath, std::size_t offset, std::size_t size,
                               int location) {

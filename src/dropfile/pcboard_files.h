@@ -15,9 +15,6 @@ namespace tempora::pcboard_detail {
 
 using tempora::OpenablePath;
 
-// True when the file can be opened for reading (a regular file only).
-bool CanRead(std::string_view bbsPath);
-
 // Up to `size` bytes at `offset`; fewer when the file ends first. Throws
 // Fault (53 missing, 75 no access, 57 read failure) at `location`.
 std::vector<std::byte> ReadAt(std::string_view bbsPath, std::size_t offset, std::size_t size,

@@ -1,6 +1,7 @@
 #include "machine/fault.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace tempora {
 
@@ -31,6 +32,10 @@ int ErrorNumberFromErrno(int e) {
     if (m.errnoValue == e) return m.errorNumber;
   }
   return err::DeviceIo;
+}
+
+void ThrowErrno(int e, std::string_view what, int location) {
+  throw Fault(ErrorNumberFromErrno(e), location, std::string(what) + ": " + std::strerror(e));
 }
 
 }  // namespace tempora

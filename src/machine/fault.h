@@ -11,6 +11,7 @@
 // work; only the entry point (and tests) catch it.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tempora {
 
@@ -47,6 +48,9 @@ inline constexpr int PathNotFound = 76;
 
 // Maps an errno from a failed file operation to the run-time error number.
 int ErrorNumberFromErrno(int e);
+// Throws errno `e` as a Fault: its error number, `location` (0 when none)
+// and the message "`what`: the system's text for `e`".
+[[noreturn]] void ThrowErrno(int e, std::string_view what, int location = 0);
 
 struct SessionEnd {
   int exitCode = 0;

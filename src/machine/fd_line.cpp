@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <ctime>
 #include <optional>
 #include <string>
 
 #include "machine/hang_up_signals.h"
+#include "machine/real_clock.h"
 #include "machine/terminal_restore.h"
 
 namespace tempora {
@@ -29,12 +29,6 @@ constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
 // The device numbers of Unix 98 pty slaves (/dev/pts/N).
 constexpr unsigned kPtySlaveMajors[2] = {136, 143};
-
-double MonotonicSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
 
 // Makes writes to `fd` return EAGAIN instead of blocking for as long as it
 // lives, so that a send can wait with a deadline. The flag belongs to the
@@ -159,15 +153,17 @@ bool FdLine::WriteRaw(std::string_view bytes) {
   if (bytes.empty() || carrierLost_) return !carrierLost_;
   std::optional<NonBlockingWrites> nonBlocking;
   if (!ownOut_ && !socketOut_) nonBlocking.emplace(outFd_);
-  // The deadline runs from the last byte the caller accepted.
-  double lastProgress = MonotonicSeconds();
+  // The deadline runs from the first refusal after the last byte the caller
+  // accepted (negative: none yet), so a send that goes through at once
+  // never reads the clock.
+  double stalledSince = -1;
   while (!bytes.empty() && !carrierLost_) {
     const ssize_t n = socketOut_
                           ? send(outFd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
                           : write(sendFd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
-      lastProgress = MonotonicSeconds();
+      stalledSince = -1;
     } else if (n < 0 && errno == EINTR) {
       // A hang-up signal ends a write that the caller holds up: the rest
       // would never be read.
@@ -176,7 +172,9 @@ bool FdLine::WriteRaw(std::string_view bytes) {
       // The caller is not reading (or flow control holds the output): wait
       // until it may go on, a second at a time (a hang-up signal wakes the
       // wait at once) and no longer than the send time-out.
-      const double stalled = MonotonicSeconds() - lastProgress;
+      const double now = MonotonicSeconds();
+      if (stalledSince < 0) stalledSince = now;
+      const double stalled = now - stalledSince;
       if (sendTimeout_ > 0 && stalled >= sendTimeout_) {
         carrierLost_ = true;
         break;

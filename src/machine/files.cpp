@@ -15,10 +15,6 @@
 namespace tempora {
 namespace {
 
-[[noreturn]] void ThrowErrno(int e, std::string_view what, int location = 0) {
-  throw Fault(ErrorNumberFromErrno(e), location, std::string(what) + ": " + std::strerror(e));
-}
-
 // A test seam: the system calls every transfer below goes through.
 constinit FileCalls gCalls{::read, ::write, ::pread, ::pwrite};
 
@@ -206,9 +202,9 @@ off_t FileLength(int fd) {
   return st.st_size;
 }
 
-RegularFile OpenRegularFile(const std::string& path) {
+RegularFile OpenRegularFile(const std::string& path, int flags) {
   RegularFile file;
-  const int fd = Retried([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
+  const int fd = Retried([&] { return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC); });
   if (fd < 0) {
     file.openError = errno;
     return file;
@@ -222,16 +218,19 @@ RegularFile OpenRegularFile(const std::string& path) {
   return file;
 }
 
+void RequireRegularFile(const RegularFile& file, const std::string& path, int location) {
+  if (file) return;
+  if (file.openError != 0) ThrowErrno(file.openError, path, location);
+  throw Fault(err::FileNotFound, location, path + ": not a regular file");
+}
+
 std::string ReadWholeFile(const std::string& path, int location, std::size_t limit) {
   return ReadWholeFile(OpenRegularFile(path), path, location, limit);
 }
 
 std::string ReadWholeFile(const RegularFile& file, const std::string& path, int location,
                           std::size_t limit) {
-  if (!file) {
-    if (file.openError != 0) ThrowErrno(file.openError, path, location);
-    throw Fault(err::FileNotFound, location, path + ": not a regular file");
-  }
+  RequireRegularFile(file, path, location);
   // The length found at the open sizes the first read, a byte more than it
   // so that a file read whole ends there: a short read once that many bytes
   // are in is the end, without a read of nothing after it. A file that says

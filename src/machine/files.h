@@ -4,6 +4,7 @@
 // them, so they belong to the open file rather than the process: two opens
 // in one process exclude each other, and closing some other descriptor of
 // the same file does not drop them. Elsewhere, classic fcntl locks.
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -99,10 +100,11 @@ void WriteFull(int fd, std::string_view bytes, int location, std::string_view wh
 void DataSync(int fd);
 off_t FileLength(int fd);
 
-// A file opened for reading only if it is a regular one, with its length
-// at the open. Only a regular file is one the door reads: a directory opens
-// on POSIX, a FIFO would wait for a writer and a device (/dev/zero) never
-// ends. The open does not wait (O_NONBLOCK), so a FIFO is only looked at.
+// A file opened with open(2) `flags` (for reading unless told) only if it
+// is a regular one, with its length at the open. Only a regular file is one
+// the door reads or writes in place: a directory opens on POSIX, a FIFO
+// would wait for a writer and a device (/dev/zero) never ends. The open
+// does not wait (O_NONBLOCK), so a FIFO is only looked at.
 struct RegularFile {
   UniqueFd fd;
   off_t length = 0;
@@ -111,11 +113,14 @@ struct RegularFile {
   int openError = 0;
   explicit operator bool() const { return static_cast<bool>(fd); }
 };
-RegularFile OpenRegularFile(const std::string& path);
-
-// The file at `path` from its start, at most `limit` bytes. A path that
-// cannot be opened throws as OpenFile does; one that is no regular file
+RegularFile OpenRegularFile(const std::string& path, int flags = O_RDONLY);
+// Returns when `file` (OpenRegularFile's for `path`) is open. A path that
+// could not be opened throws as OpenFile does; one that is no regular file
 // throws error 53.
+void RequireRegularFile(const RegularFile& file, const std::string& path, int location);
+
+// The file at `path` from its start, at most `limit` bytes; one that is
+// not open throws as RequireRegularFile says.
 std::string ReadWholeFile(const std::string& path, int location,
                           std::size_t limit = static_cast<std::size_t>(-1));
 // The same for a file OpenRegularFile gave (or failed to give) for `path`.

@@ -13,11 +13,7 @@ std::string AbsolutePath(const std::string& path) {
   if (!path.empty() && path.front() == '/') return path;
   std::string directory(256, '\0');
   while (::getcwd(directory.data(), directory.size()) == nullptr) {
-    if (errno != ERANGE) {
-      const int e = errno;
-      throw Fault(ErrorNumberFromErrno(e), 0,
-                  std::string("current directory: ") + std::strerror(e));
-    }
+    if (errno != ERANGE) ThrowErrno(errno, "current directory");
     directory.resize(directory.size() * 2);
   }
   directory.resize(std::strlen(directory.c_str()));

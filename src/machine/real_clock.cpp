@@ -45,12 +45,6 @@ void PollFor(double seconds, int fdA, int fdB) {
   poll(fds, n, timeout);
 }
 
-double MonotonicSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-
 double SecondsOfDay(const LocalTime& t) {
   return t.tm.tm_hour * 3600.0 + t.tm.tm_min * 60.0 + t.tm.tm_sec + t.fraction;
 }

@@ -4,9 +4,19 @@
 // terminal resize, say) ends a wait early, which callers take as "look again".
 // Once a hang-up signal has arrived every wait and sleep returns at once: the
 // session is ending, and its end must not sit out a pause.
+#include <ctime>
+
 #include "machine/clock.h"
 
 namespace tempora {
+
+// The monotonic clock in seconds: it does not jump when the time of day is
+// set. The real clock and the line's send deadline both run on it.
+inline double MonotonicSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
 
 class RealClock final : public Clock {
  public:
