@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Line(const fs::path& path, std::size_t n) {
-  return SplitLines(tempora::testing::ReadAll(path.string()), 52, false).at(n - 1);
+  return tempora::testing::LineAt(tempora::testing::ReadAll(path), n);
 }
 
 TEST(SbbsRealRun, Line42AfterTheSessionIsTheCreditsPlusTheAdjustment) {
