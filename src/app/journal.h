@@ -3,9 +3,8 @@
 // accepted deposit, withdrawal and game played with a wager, for the sysop.
 // The door only ever appends to it.
 //
-//   06-15-2026 10:22:33 node 1 deposit 10 balance 50 remaining 35 route exchange caller Ann Lee
-//   06-15-2026 10:24:02 node 1 race wager 5 result -5 balance 50 remaining 30 route sbbs caller Ann
-//   Lee
+//  06-15-2026 10:22:33 node 1 deposit 10 balance 50 remaining 35 route exchange caller Ann Lee
+//  06-15-2026 10:24:02 node 2 race wager 5 result -5 balance 20 remaining 30 route sbbs caller Bo
 //
 // The caller's name comes last, so blanks in it need no quoting; control
 // characters in it (C0, DEL and the 8-bit C1 range 80h-9Fh) are written as

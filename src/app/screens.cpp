@@ -32,8 +32,11 @@ void ShowLines(Bank& bank, std::initializer_list<ScreenLine> lines) {
 }  // namespace
 
 void ShowBalance(Bank& bank) {
-  // As stored now: another node of the same caller may have changed it.
   bank.ReloadAccount();
+  ShowWrittenBalance(bank);
+}
+
+void ShowWrittenBalance(Bank& bank) {
   RollOverDay(bank.account, bank.Today());
   // The minutes of this moment, not of the last status refresh.
   bank.door.display.UpdateTime();

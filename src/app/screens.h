@@ -6,7 +6,12 @@ namespace tempora {
 
 class Bank;
 
+// Reads the caller's record as stored now first: another node of the same
+// caller may have changed it.
 void ShowBalance(Bank& bank);
+// The same for bank.account as it is, without reading it again: the close
+// of a change, which has just written it under its lock.
+void ShowWrittenBalance(Bank& bank);
 void ShowLimits(Bank& bank);
 
 }  // namespace tempora

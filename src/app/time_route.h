@@ -30,6 +30,9 @@ struct TimeCapacity {
   // False when no minute the bank gives (a withdrawal) can reach the BBS.
   bool gives = true;
 
+  // True when the BBS can take `minutes` away.
+  bool Takes(int minutes) const { return !takeable || minutes <= *takeable; }
+
   bool operator==(const TimeCapacity&) const = default;
 };
 

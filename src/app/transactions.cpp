@@ -58,9 +58,7 @@ constexpr std::array kDepositChecks{
                  },
                  true},
     // The BBS can take back only what it gave and what the door added.
-    DepositCheck{[](const DepositContext& c) {
-                   return c.capacity.takeable && c.amount > *c.capacity.takeable;
-                 },
+    DepositCheck{[](const DepositContext& c) { return !c.capacity.Takes(c.amount); },
                  [](const DepositContext& c) {
                    return BbsTakeLimitText("Deposit", c.capacity.takeable.value_or(0));
                  },
@@ -215,7 +213,7 @@ void Commit(Bank& bank, const TransactionKind& kind, int amount) {
       });
   if (!stands) return;
   bank.ClearWorkArea();
-  ShowBalance(bank);
+  ShowWrittenBalance(bank);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ int WagerPrompt(Bank& bank) {
     // A wager the BBS could not take back if it were lost is refused as a
     // deposit would be, and the game ends.
     const TimeCapacity capacity = bank.Capacity();
-    if (wager > 0 && capacity.takeable && wager > *capacity.takeable) {
+    if (wager > 0 && !capacity.Takes(wager)) {
       ShowRefusal(bank, Refusal{BbsTakeLimitText("Wager", *capacity.takeable), true});
       return 0;
     }
