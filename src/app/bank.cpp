@@ -20,6 +20,13 @@ constexpr double kSecondsPerDay = 86400;
 constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
 
+// Seconds from `then` to now on the clock's time of day, which starts again
+// from 0 at midnight: a difference across it wraps.
+double SecondsSince(Clock& clock, double then) {
+  const double seconds = clock.Now() - then;
+  return seconds < 0 ? seconds + kSecondsPerDay : seconds;
+}
+
 }  // namespace
 
 LockPatience DoorLockPatience(Door& door, double limitSeconds, bool tellCaller) {
@@ -28,9 +35,7 @@ LockPatience DoorLockPatience(Door& door, double limitSeconds, bool tellCaller) 
     Clock& clock = door.machine().clock;
     if (tries == 1) started = clock.Now();
     if (door.record.localMode == 0 && door.line().CarrierDropped()) door.HandleCarrierLoss();
-    double waited = clock.Now() - started;
-    if (waited < 0) waited += kSecondsPerDay;  // the wait went past midnight
-    if (waited >= limitSeconds) {
+    if (SecondsSince(clock, started) >= limitSeconds) {
       SysopNote("a lock of the bank's files was held by another process for " +
                 std::to_string(static_cast<int>(limitSeconds)) +
                 " seconds (a stopped or hung door or tool?); the session ends with error 70");
@@ -104,21 +109,13 @@ std::string Bank::InputField(int maxLength, int row, int col) {
   ShowAt(std::string(static_cast<std::size_t>(maxLength), ' '), row, col, 0);
   ShowAt("", row, col, 0);
 
-  // The field's time runs from its opening whatever is typed; across
-  // midnight the time of day starts again from 0, so the difference wraps.
-  auto sinceOpened = [&] {
-    const double seconds = clock.Now() - opened;
-    return seconds < 0 ? seconds + kSecondsPerDay : seconds;
-  };
   // The sysop's keys act at the field as at the framework's prompts. A chat
   // or shell started here holds the field's time: the caller is not cut off
   // for the minutes the sysop kept them away.
   auto sysop = [&](auto&& act) {
     const double before = clock.Now();
     const auto result = act();
-    double spent = clock.Now() - before;
-    if (spent < 0) spent += kSecondsPerDay;
-    opened += spent;
+    opened += SecondsSince(clock, before);
     if (opened >= kSecondsPerDay) opened -= kSecondsPerDay;
     return result;
   };
@@ -133,7 +130,8 @@ std::string Bank::InputField(int maxLength, int row, int col) {
       // The status clock, the time limit and the sysop's keys; after any of
       // them acted, look for keys again before waiting.
       if (sysop([&] { return door.WatchField(statusLook); })) continue;
-      elapsed = sinceOpened();
+      // The field's time runs from its opening whatever is typed.
+      elapsed = SecondsSince(clock, opened);
       // Wake a little after the deadline, so that the next measure is past
       // it, or at the next status mark, whichever comes first.
       if (elapsed <= kFieldTimeout) {

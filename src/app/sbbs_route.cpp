@@ -12,18 +12,13 @@
 #include "dropfile/drop_file_io.h"
 #include "dropfile/number_text.h"
 #include "machine/fault.h"
+#include "machine/paths.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
 namespace {
 
 constexpr int kSbbsLocation = 0;
-
-std::string DirectoryOf(const std::string& hostPath) {
-  const std::size_t slash = hostPath.rfind('/');
-  if (slash == std::string::npos) return {};
-  return hostPath.substr(0, slash + 1);
-}
 
 class RewriteDelivery final : public TimeDelivery {
  public:
@@ -76,7 +71,7 @@ SbbsRoute::SbbsRoute(Door& door) : door_(door) {
     case SbbsTimeCarrier::ModUserDat:
       break;
   }
-  modUserPath_ = DirectoryOf(HostPath(record.dropFilePath)) + std::string(kModUserDatName);
+  modUserPath_ = PathBeside(HostPath(record.dropFilePath), kModUserDatName);
   struct stat st {};
   if (::lstat(modUserPath_.c_str(), &st) != 0) {
     if (errno == ENOENT) return;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/files.h"
 #include "machine/hang_up_signals.h"
 #include "machine/terminal.h"
 
@@ -92,7 +93,7 @@ void SignalShell(pid_t child, int sig) {
 // the grace time is killed. The wait polls the hang-up descriptor and a
 // descriptor of the child, so it wakes for either at once.
 int AwaitShell(pid_t child) {
-  const long pidfd = ::syscall(SYS_pidfd_open, child, 0);
+  const UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, child, 0)));
   bool passedOn = false;
   std::chrono::steady_clock::time_point passedAt;
   int status = -1;
@@ -119,11 +120,10 @@ int AwaitShell(pid_t child) {
     // again now and then; once the hang-up is passed on, often.
     pollfd fds[2];
     nfds_t count = 0;
-    if (pidfd >= 0) fds[count++] = {static_cast<int>(pidfd), POLLIN, 0};
+    if (pidfd) fds[count++] = {pidfd.get(), POLLIN, 0};
     if (!passedOn && HangUpWakeFd() >= 0) fds[count++] = {HangUpWakeFd(), POLLIN, 0};
-    poll(fds, count, passedOn ? 50 : (pidfd >= 0 ? -1 : 200));
+    poll(fds, count, passedOn ? 50 : (pidfd ? -1 : 200));
   }
-  if (pidfd >= 0) close(static_cast<int>(pidfd));
   return status;
 }
 

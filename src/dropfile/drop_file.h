@@ -34,11 +34,6 @@ class MissingDropFile : public Fault {
                            : "drop file " + std::string(path) + ": not found") {}
 };
 
-// Throws MissingDropFile(location) when `path` is empty or names no regular
-// file that can be opened for reading (in any case of its name): a FIFO, a
-// device, a socket or a directory counts as missing, and is never waited on.
-void RequireDropFile(std::string_view path, int location);
-
 // How a drop-file path names its kind, tested on the upper-cased, trimmed
 // path.
 enum class NameMatch : std::uint8_t {

@@ -14,7 +14,6 @@
 #include "dropfile/drop_file.h"
 #include "machine/fault.h"
 #include "machine/files.h"
-#include "machine/helpers.h"
 
 namespace tempora {
 namespace {
@@ -151,11 +150,6 @@ std::string OpenablePath(std::string_view bbsPath) {
   ::closedir(d);
   if (matches != 1) return path;
   return slash == std::string::npos ? found : dir + found;
-}
-
-void RequireDropFile(std::string_view path, int location) {
-  if (path.empty() || FileExists(OpenablePath(path)) == 0)
-    throw MissingDropFile(location, HostPath(path));
 }
 
 }  // namespace tempora

@@ -30,9 +30,9 @@ RegularFile OpenBbsFile(std::string_view bbsPath, std::string& opened, int flags
 // start-up). A failure throws Fault(error number from errno, location).
 inline constexpr std::size_t kMaxDropFileBytes = 1 << 20;
 std::string ReadFileBytes(std::string_view path, int location);
-// The same for a drop file: one that cannot be opened or is no regular file
-// throws MissingDropFile(location) (RequireDropFile's test and the read in
-// one open).
+// The same for a drop file: one that cannot be opened (in any case of its
+// name) or is no regular file (a FIFO, a device, a socket, a directory:
+// never waited on) throws MissingDropFile(location).
 std::string ReadDropFile(std::string_view path, int location);
 
 // Writes `bytes` as a new file beside `path`, with the old file's mode,

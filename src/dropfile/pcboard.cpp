@@ -9,6 +9,7 @@ namespace tempora {
 namespace {
 
 using pcboard_detail::ReadAt;
+using pcboard_detail::ReadDropFileAt;
 using pcboard_detail::WriteAt;
 
 constexpr int kBadRecordNumber = 63;
@@ -32,9 +33,7 @@ void ReadPcboardSys(SessionRecord& out, const DropFileContext& context) {
   // Filled in a copy, so a reader that fails leaves the record as it was.
   SessionRecord record = out;
   record.dropFileKind = DropFileKind::PcboardSys;
-  RequireDropFile(record.dropFilePath, kLocation);
-
-  const auto sys = ReadAt(record.dropFilePath, 0, kPcboardSysSize, kLocation);
+  const auto sys = ReadDropFileAt(record.dropFilePath, 0, kPcboardSysSize, kLocation);
   DecodePcboardSys(sys, DropFileKind::PcboardSys, record, kLocation);
   if (record.connectSpeed.empty()) throw PcboardEnd::NoCaller();
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "dropfile/drop_file.h"
 #include "dropfile/drop_file_io.h"
 #include "dropfile/number_text.h"
 #include "dropfile/text_lines.h"
@@ -23,14 +24,26 @@ UniqueFd OpenOrThrow(std::string_view bbsPath, int flags, int location) {
   return std::move(file.fd);
 }
 
+std::vector<std::byte> ReadFrom(const UniqueFd& fd, std::string_view bbsPath, std::size_t offset,
+                                std::size_t size, int location) {
+  std::vector<std::byte> bytes(size);
+  bytes.resize(PreadFull(fd.get(), bytes, static_cast<off_t>(offset), location, bbsPath));
+  return bytes;
+}
+
 }  // namespace
 
 std::vector<std::byte> ReadAt(std::string_view bbsPath, std::size_t offset, std::size_t size,
                               int location) {
-  UniqueFd fd = OpenOrThrow(bbsPath, O_RDONLY, location);
-  std::vector<std::byte> bytes(size);
-  bytes.resize(PreadFull(fd.get(), bytes, static_cast<off_t>(offset), location, bbsPath));
-  return bytes;
+  return ReadFrom(OpenOrThrow(bbsPath, O_RDONLY, location), bbsPath, offset, size, location);
+}
+
+std::vector<std::byte> ReadDropFileAt(std::string_view bbsPath, std::size_t offset,
+                                      std::size_t size, int location) {
+  std::string opened;
+  const RegularFile file = bbsPath.empty() ? RegularFile{} : OpenBbsFile(bbsPath, opened);
+  if (!file) throw MissingDropFile(location, HostPath(bbsPath));
+  return ReadFrom(file.fd, bbsPath, offset, size, location);
 }
 
 void WriteAt(std::string_view bbsPath, std::size_t offset, ByteView bytes, int location) {

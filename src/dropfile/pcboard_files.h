@@ -20,6 +20,12 @@ using tempora::OpenablePath;
 std::vector<std::byte> ReadAt(std::string_view bbsPath, std::size_t offset, std::size_t size,
                               int location);
 
+// The same for the drop file itself: one that cannot be opened or is no
+// regular file throws MissingDropFile(location), in the one open the read
+// makes.
+std::vector<std::byte> ReadDropFileAt(std::string_view bbsPath, std::size_t offset,
+                                      std::size_t size, int location);
+
 // Writes `bytes` at `offset` of the existing file, in place: nothing before
 // or after is touched, and the file is not created or truncated.
 void WriteAt(std::string_view bbsPath, std::size_t offset, ByteView bytes, int location);
