@@ -49,9 +49,7 @@ TEST(BankPromptSession, TheTimeLimitEndsACallerWaitingInABankField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
-    Caller caller;
-    caller.minutesLeft = 3;
-    Prepare(s, caller);
+    Prepare(s, {.minutesLeft = 3});
     for (const auto& [at, bytes] : c.keys) TypeAt(s, at, bytes);
     EXPECT_EQ(s.RunProgram(), 0);
     EXPECT_NEAR(s.clock.Time() - kNoon, 120, 0.01);

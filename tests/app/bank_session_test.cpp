@@ -73,9 +73,7 @@ TEST(BankSession, AnsiDepositFromMenuToFiles) {
 
 TEST(BankSession, PlainDepositSendsBareTextsWithLineEnds) {
   Session s;
-  Caller caller;
-  caller.graphics = "NG";
-  Prepare(s, caller);
+  Prepare(s, {.graphics = "NG"});
   s.line.Type("D10\r Q");
   s.RunProgram();
 
@@ -152,10 +150,7 @@ TEST(BankSession, EveryRefusalInBothLayouts) {
     for (const bool ansi : {true, false}) {
       SCOPED_TRACE(c.name + (ansi ? " (ANSI)" : " (plain)"));
       Session s;
-      Caller caller;
-      caller.graphics = ansi ? "GR" : "NG";
-      caller.minutesLeft = c.minutesLeft;
-      Prepare(s, caller);
+      Prepare(s, {.graphics = ansi ? "GR" : "NG", .minutesLeft = c.minutesLeft});
       SeedAccounts(s, {c.account});
       const std::optional<std::string> before = s.ReadFile("tempora.dat");
       s.line.Type(c.option + c.typed + "\r Q");
@@ -182,9 +177,7 @@ TEST(BankSession, EveryRefusalInBothLayouts) {
 
 TEST(BankSession, DailyLimitsCountTheNetMovement) {
   Session s;
-  Caller caller;
-  caller.minutesLeft = 200;
-  Prepare(s, caller);
+  Prepare(s, {.minutesLeft = 200});
   SeedAccounts(s, {Account("Ada Quill", 100, kToday, 0, 0)});
   // Withdraw 30; the 30 come back into the day's deposit room, so 90 may be
   // deposited; after that one more minute is over the day's limit.
@@ -222,9 +215,7 @@ TEST(BankSession, ANewDayStartsTheCountersFromZero) {
     SCOPED_TRACE("midnight during the session");
     Session s;
     s.clock.SetTime(23, 58, 0);
-    Caller caller;
-    caller.minutesLeft = 200;
-    Prepare(s, caller);
+    Prepare(s, {.minutesLeft = 200});
     s.line.Type("D60\r ");
     const double midnight = 86400;
     s.line.TypeAt(midnight + 30, "B D60\r Q");
@@ -289,9 +280,7 @@ TEST(BankSession, AFailedReportUndoesTheDeposit) {
 
 TEST(BankSession, AFailedReportUndoesTheWithdrawal) {
   Session s;
-  Caller caller;
-  caller.exchangeDirectory = false;
-  Prepare(s, caller);
+  Prepare(s, {.exchangeDirectory = false});
   SeedAccounts(s, {Account("Ada Quill", 40, kToday, 0, 0)});
   const std::optional<std::string> before = s.ReadFile("tempora.dat");
   s.line.Type("W10\r Q");

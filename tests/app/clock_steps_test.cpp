@@ -37,9 +37,7 @@ TEST(ClockSteps, TimeSpentAndTimeOutsFollowTheMeasuringClock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
-    Caller caller;
-    caller.minutesLeft = 45;
-    Prepare(s, caller);
+    Prepare(s, {.minutesLeft = 45});
     s.clock.At(kStart + 60, [&] { s.clock.StepWallClock(c.step); });
     // 170 seconds at the menu's field: within its 180, whatever the wall
     // clock says; the caller quits.
@@ -56,9 +54,7 @@ TEST(ClockSteps, TimeSpentAndTimeOutsFollowTheMeasuringClock) {
 TEST(ClockSteps, TheDayRollsOverOnceAcrossAStepBackOverMidnight) {
   Session s;
   s.clock.SetTime(23, 59, 0);
-  Caller caller;
-  caller.minutesLeft = 300;
-  Prepare(s, caller);
+  Prepare(s, {.minutesLeft = 300});
   SeedAccounts(s, {Account("Ada Quill", 0, "12-22-2026", 0, 0)});
   const double midnight = 86400;
   s.line.Type("D60\r ");

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 using SteadyClock = std::chrono::steady_clock;
 
 TEST(DepositRealRun, OptionAndAmountInOneWriteAreAcceptedPromptly) {
-  const std::string binary = test::DoorBinary();
-  if (binary.empty() || !fs::exists(binary)) GTEST_SKIP() << "no door binary";
+  const std::string binary = test::RunnableDoorBinary();
+  if (binary.empty()) GTEST_SKIP() << "no door binary";
   test::TempDir dir;
   std::vector<std::string> doorSys = test::DoorSysLines();
   doorSys[32] = ".";  // the exchange file goes to ./nwork

@@ -39,6 +39,7 @@
 #include "app/intent_record.h"
 #include "app/journal.h"
 #include "bank_test_support.h"
+#include "dropfile/test_support.h"
 #include "machine/files.h"
 
 namespace tempora {
@@ -621,14 +622,7 @@ TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheFilesAgreeOnceOpenedAgain) {
 
 // Line 42 (time credits) of a DOOR.SYS as the test finds it.
 std::string CreditsLine(const std::optional<std::string>& doorSys) {
-  std::string text = doorSys.value_or("");
-  std::size_t at = 0;
-  for (int line = 1; line < 42 && at != std::string::npos; ++line) {
-    at = text.find("\r\n", at);
-    if (at != std::string::npos) at += 2;
-  }
-  if (at == std::string::npos) return {};
-  return text.substr(at, text.find("\r\n", at) - at);
+  return tempora::testing::LineAt(doorSys.value_or(""), 42);
 }
 
 // The same kills with the caller's time going to the drop file the BBS

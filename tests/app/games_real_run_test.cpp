@@ -53,8 +53,8 @@ int ResultMinutes(const std::string& row, int wager, int multipleOnWin) {
 }
 
 TEST(GamesRealRun, SpinAndRaceAgreeWithTheScreenAndTheExchangeFile) {
-  const std::string binary = test::DoorBinary();
-  if (binary.empty() || !fs::exists(binary)) GTEST_SKIP() << "no door binary";
+  const std::string binary = test::RunnableDoorBinary();
+  if (binary.empty()) GTEST_SKIP() << "no door binary";
   test::TempDir dir;
   std::vector<std::string> doorSys = test::DoorSysLines();
   doorSys[32] = ".";  // the exchange file goes to ./nwork

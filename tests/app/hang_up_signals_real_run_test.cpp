@@ -137,11 +137,6 @@ class Node {
   std::thread reader_;
 };
 
-std::string Binary() {
-  const std::string binary = test::DoorBinary();
-  return fs::exists(binary) ? binary : std::string();
-}
-
 // Sends `sig` (and `second`, when given, right after it) and checks that the
 // door is gone with status 0 within 5 seconds.
 void HangUpWith(test::DoorOnPty& door, int sig, int second = 0) {
@@ -156,7 +151,7 @@ void HangUpWith(test::DoorOnPty& door, int sig, int second = 0) {
 }
 
 TEST(HangUpSignalsRealRun, EverySignalAtThePrompt) {
-  const std::string binary = Binary();
+  const std::string binary = test::RunnableDoorBinary();
   if (binary.empty()) GTEST_SKIP() << "no door binary";
   for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
     SCOPED_TRACE(SignalName(sig));
@@ -169,7 +164,7 @@ TEST(HangUpSignalsRealRun, EverySignalAtThePrompt) {
 }
 
 TEST(HangUpSignalsRealRun, AsTheSessionStartsAndDuringADepositsWrites) {
-  const std::string binary = Binary();
+  const std::string binary = test::RunnableDoorBinary();
   if (binary.empty()) GTEST_SKIP() << "no door binary";
   {
     SCOPED_TRACE("first output");
@@ -191,7 +186,7 @@ TEST(HangUpSignalsRealRun, AsTheSessionStartsAndDuringADepositsWrites) {
 }
 
 TEST(HangUpSignalsRealRun, DuringAnAnimationTheCallerDoesNotRead) {
-  const std::string binary = Binary();
+  const std::string binary = test::RunnableDoorBinary();
   if (binary.empty()) GTEST_SKIP() << "no door binary";
   for (int sig : {SIGHUP, SIGINT}) {
     SCOPED_TRACE(SignalName(sig));
@@ -214,7 +209,7 @@ TEST(HangUpSignalsRealRun, DuringAnAnimationTheCallerDoesNotRead) {
 }
 
 TEST(HangUpSignalsRealRun, InTheSysopsChatAndShell) {
-  const std::string binary = Binary();
+  const std::string binary = test::RunnableDoorBinary();
   if (binary.empty()) GTEST_SKIP() << "no door binary";
   struct Case {
     const char* name;
@@ -249,7 +244,7 @@ TEST(HangUpSignalsRealRun, InTheSysopsChatAndShell) {
 }
 
 TEST(HangUpSignalsRealRun, ASecondSignalDoesNotCutTheWriteBackShort) {
-  const std::string binary = Binary();
+  const std::string binary = test::RunnableDoorBinary();
   if (binary.empty()) GTEST_SKIP() << "no door binary";
   for (int sig : {SIGHUP, SIGTERM}) {
     SCOPED_TRACE(SignalName(sig));

@@ -18,13 +18,6 @@ const std::string kOutOfTime = ESC "[15;1H" ESC
                                    "[0;1;31m"
                                    "You have exhausted on-line time for today!";
 
-// The harness caller, with the door's configuration holding `settings`.
-void PrepareWithSettings(Session& s, const std::string& settings) {
-  Caller caller;
-  caller.settings = settings;
-  Prepare(s, caller);
-}
-
 // The DOOR.SYS write-back is the mark of an orderly end; an error end leaves
 // the file as it was.
 bool DropFileRewritten(const Session& s, const std::string& before) {
@@ -71,10 +64,7 @@ TEST(MenuSession, OutOfTimeIsTestedAfterTheOptionIsTyped) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
-    Caller caller;
-    caller.graphics = c.graphics;
-    caller.minutesLeft = c.minutesLeft;
-    Prepare(s, caller);
+    Prepare(s, {.graphics = c.graphics, .minutesLeft = c.minutesLeft});
     const std::string before = *s.ReadFile("DOOR.SYS");
     s.line.Type(c.typed);
     s.RunProgram();
@@ -155,9 +145,7 @@ TEST(MenuSession, AHangUpInAnyFieldEndsTheSessionWithNothingChanged) {
 
 TEST(MenuSession, FieldEditingBackspaceAndFullField) {
   Session s;
-  Caller caller;
-  caller.minutesLeft = 200;
-  Prepare(s, caller);
+  Prepare(s, {.minutesLeft = 200});
   // Backspace on the empty field does nothing; "1", "2", backspace, "5"
   // gives 15; then a full three-character field ignores its fourth key.
   s.line.Type("D\b12\b5\r W1234\r Q");
@@ -193,9 +181,7 @@ TEST(MenuSession, EmptyAndUnknownOptionsPauseAndPromptAgain) {
 
 TEST(MenuSession, PlainCallersGetTwoLineEndsBeforeThePauseAndTheMenuAgain) {
   Session s;
-  Caller caller;
-  caller.graphics = "NG";
-  Prepare(s, caller);
+  Prepare(s, {.graphics = "NG"});
   s.line.Type("M ? Q");
   s.RunProgram();
   const std::string& sent = s.Sent();
@@ -243,7 +229,7 @@ TEST(MenuSession, PayoffScreenPausesAtColumn57ThenRedrawsTheMenu) {
 
 TEST(MenuSession, BalanceAndLimitsScreens) {
   Session s;
-  PrepareWithSettings(s, "250, 7, 40\r\n30\r\nd\r\n");
+  Prepare(s, {.settings = "250, 7, 40\r\n30\r\nd\r\n"});
   SeedAccounts(s, {Account("Ada Quill", 260, kToday, 5, -5)});
   s.line.Type("B M Q");
   s.RunProgram();
@@ -277,7 +263,7 @@ TEST(MenuSession, BadSettingsEndWithTheErrorReport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
-    PrepareWithSettings(s, c.settings);
+    Prepare(s, {.settings = c.settings});
     const std::optional<std::string> before = s.ReadFile("DOOR.SYS");
     EXPECT_EQ(s.RunProgram(), 0);
     const std::vector<std::string> log = s.ErrorLog();
@@ -315,7 +301,7 @@ TEST(MenuSession, SettingsAtTheirEdgesStillRunASession) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
-    PrepareWithSettings(s, c.settings);
+    Prepare(s, {.settings = c.settings});
     s.line.Type(c.typed);
     EXPECT_EQ(s.RunProgram(), 0);
     ExpectInOrder(s.Sent(), c.shown);
@@ -349,7 +335,7 @@ TEST(MenuSession, LocalStartWithoutConfigurationUsesBuiltInSettings) {
 
 TEST(MenuSession, LocalStartWithAConfigurationPathReadsItsSettings) {
   Session s("door.cfg LOCAL");
-  PrepareWithSettings(s, "120,5,20,25,W\r\n");
+  Prepare(s, {.settings = "120,5,20,25,W\r\n"});
   s.keyboard.PressAfter(1, "M");  // and the pause times out
   s.RunProgram();
   const std::string screen = s.ScreenText(14, 23);

@@ -41,7 +41,7 @@ std::string Door32(const char* type, const char* handle, const char* minutes, co
   lines[0] = type;
   lines[1] = handle;
   lines[8] = minutes;
-  return test::EndedLines(lines, lineEnd);
+  return JoinLines(lines, lineEnd);
 }
 
 float FloatAt(const std::string& bytes, std::size_t at) {
@@ -97,7 +97,7 @@ std::vector<Recipe> Recipes() {
          doorSys[32] = (dir / "sbbs/node3/").string();
          doorSys[33] = (dir / "sbbs/text/").string();
          doorSys[41] = "25";
-         Write(dir / "sbbs/node3/DOOR.SYS", test::EndedLines(doorSys, "\n"));
+         Write(dir / "sbbs/node3/DOOR.SYS", JoinLines(doorSys, "\n"));
          return "SBBSNODE=" + (dir / "sbbs/node3/").string() + " SBBSNNUM=3 " +
                 (kRecipes / "synchronet.sh").string();
        },
@@ -120,7 +120,7 @@ std::vector<Recipe> Recipes() {
          doorSys[25] = "3";  // the user number
          doorSys[32] = (dir / "wwiv/data").string();
          doorSys[33] = (dir / "wwiv/gfiles").string();
-         Write(dir / "wwiv/temp1/DOOR.SYS", test::EndedLines(doorSys, "\r\n"));
+         Write(dir / "wwiv/temp1/DOOR.SYS", JoinLines(doorSys, "\r\n"));
          Write(dir / "wwiv/data/user.lst", std::string(5 * 1024, '\0'));
          fs::copy_file(kRecipes / "wwiv-time", dir / "wwiv-time");
          return (kRecipes / "wwiv.sh").string() + " 1 " + (dir / "wwiv/temp1/DOOR.SYS").string();
@@ -153,8 +153,8 @@ std::vector<Recipe> Recipes() {
 }
 
 TEST(RecipesRealRun, EachPackagesScriptRunsTheDoorAndTheBbsGetsTheMinutes) {
-  const std::string binary = test::DoorBinary();
-  if (binary.empty() || !fs::exists(binary)) GTEST_SKIP() << "no door binary";
+  const std::string binary = test::RunnableDoorBinary();
+  if (binary.empty()) GTEST_SKIP() << "no door binary";
   for (const Recipe& recipe : Recipes()) {
     SCOPED_TRACE(recipe.package);
     test::TempDir dir;
@@ -206,8 +206,8 @@ TEST(RecipesRealRun, EachPackagesScriptRunsTheDoorAndTheBbsGetsTheMinutes) {
 // The exchange file's recipe: the door's default route, and the script the
 // BBS runs after it.
 TEST(RecipesRealRun, TheExchangeFileIsAppliedAndClearedAfterTheDoor) {
-  const std::string binary = test::DoorBinary();
-  if (binary.empty() || !fs::exists(binary)) GTEST_SKIP() << "no door binary";
+  const std::string binary = test::RunnableDoorBinary();
+  if (binary.empty()) GTEST_SKIP() << "no door binary";
   test::TempDir dir;
   std::vector<std::string> doorSys = test::DoorSysLines();
   doorSys[32] = (dir.path() / "bbs").string();

@@ -14,6 +14,7 @@
 #include "app/bank.h"
 #include "app/games/random_source.h"
 #include "bank_at_menu.h"
+#include "dropfile/text_lines.h"
 #include "harness/session.h"
 
 namespace tempora::routetest {
@@ -48,8 +49,7 @@ class RouteSession {
     node.doorSys[32] = (s.dir() / "bbs").string();
     node.doorSys[33] = (s.dir() / "bbs").string();
     if (prepare) prepare(s, node);
-    s.WriteFile(node.dropFile,
-                node.dropFileBytes.value_or(test::EndedLines(node.doorSys, node.lineEnd)));
+    s.WriteFile(node.dropFile, node.dropFileBytes.value_or(JoinLines(node.doorSys, node.lineEnd)));
     s.WriteFile("door.cfg", test::ConfigText(node.dropFile));
     const fs::path data = fs::path(TEMPORA_SOURCE_DIR) / "data";
     fs::copy_file(data / "main.ans", s.dir() / "main.ans");

@@ -21,12 +21,12 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Line(const fs::path& path, std::size_t n) {
-  return SplitLines(tempora::testing::ReadAll(path.string()), 52, false).at(n - 1);
+  return tempora::testing::LineAt(tempora::testing::ReadAll(path), n);
 }
 
 TEST(SbbsRealRun, Line42AfterTheSessionIsTheCreditsPlusTheAdjustment) {
-  const std::string binary = test::DoorBinary();
-  if (binary.empty() || !fs::exists(binary)) GTEST_SKIP() << "no door binary";
+  const std::string binary = test::RunnableDoorBinary();
+  if (binary.empty()) GTEST_SKIP() << "no door binary";
   test::TempDir dir;
   test::CopyDataFiles(TEMPORA_SOURCE_DIR, dir.path(), {"main.ans", "main.bbs"});
   const fs::path node = dir.path() / "node1";

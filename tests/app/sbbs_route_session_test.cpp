@@ -30,10 +30,7 @@ using routetest::Node;
 using routetest::RouteSession;
 using routetest::RunSteps;
 using routetest::Step;
-
-std::string Line(const std::string& text, std::size_t n) {
-  return SplitLines(text, n, false).at(n - 1);
-}
+using tempora::testing::LineAt;
 
 TEST(SbbsRouteSession, DoorSysLine42IsTheCreditsGivenPlusTheTotalAfterEveryChange) {
   RouteSession run("door.cfg /TIME=SBBS", [](test::Session& s, Node& node) {
@@ -64,7 +61,7 @@ TEST(SbbsRouteSession, DoorSysLine42IsTheCreditsGivenPlusTheTotalAfterEveryChang
   };
   RunSteps(run, steps, [&](int total) {
     const std::string doorSys = run.s.ReadFile("DOOR.SYS").value();
-    EXPECT_EQ(Line(doorSys, 42), std::to_string(12 + total));
+    EXPECT_EQ(LineAt(doorSys, 42), std::to_string(12 + total));
     EXPECT_EQ(doorSys.find('\r'), std::string::npos) << "written with the line ends read";
     EXPECT_FALSE(run.s.HasFile("bbs/nwork/doors.tmp"));
   });
@@ -79,13 +76,13 @@ TEST(SbbsRouteSession, DoorSysLine42IsTheCreditsGivenPlusTheTotalAfterEveryChang
   run.s.line.HangUp();
   EXPECT_FALSE(run.Option(ShowBalance, ""));
   const std::string left = run.s.ReadFile("DOOR.SYS").value();
-  EXPECT_EQ(Line(left, 42), "34");
+  EXPECT_EQ(LineAt(left, 42), "34");
   EXPECT_EQ(std::count(left.begin(), left.end(), '\n'), 52);
   EXPECT_EQ(left.find('\r'), std::string::npos);
   // What the BBS reads back besides: level, flags, expiration, downloads.
   for (std::size_t n : {15, 23, 25, 29, 30}) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(Line(left, n), Line(entry, n));
+    EXPECT_EQ(LineAt(left, n), LineAt(entry, n));
   }
   EXPECT_TRUE(run.s.ErrorLog().empty());
   EXPECT_NE(run.s.ReadFile("tempora.log").value_or("").find(" route sbbs caller Ada Quill\n"),

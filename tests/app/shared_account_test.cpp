@@ -86,10 +86,7 @@ TEST(SameCallerOnTwoNodes, EachChangeMeetsTheStoredRecord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
-    Caller caller;
-    caller.name = c.caller;
-    caller.minutesLeft = 200;
-    Prepare(s, caller);
+    Prepare(s, {.name = c.caller, .minutesLeft = 200});
     SeedAccounts(s,
                  {Account("Bo Reed", 5, kToday, 0, 0), Account(c.caller, c.balance, kToday, 0, 0)});
     // The option at once; the other node while the field waits; then the amount.

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "dropfile/test_support.h"
 #include "harness/fake_clock.h"
 #include "harness/file_bytes.h"
 #include "harness/pty_door.h"
@@ -40,12 +41,6 @@ using Steady = std::chrono::steady_clock;
 
 constexpr int kSpeedUp = 100;
 constexpr double kInactivityLimit = 300;
-
-std::string LineOf(const std::string& text, int n) {
-  std::size_t start = 0;
-  for (int i = 1; i < n; ++i) start = text.find("\r\n", start) + 2;
-  return text.substr(start, text.find("\r\n", start) - start);
-}
 
 // A DOOR.SYS node for a caller with 45 minutes whose BBS main directory is
 // the node's own.
@@ -147,7 +142,7 @@ TEST_P(WallClockSteps, TheDoorMeasuresTheMinutesSpentAndShowsTheWallClock) {
   EXPECT_NE(journal.find(c.journalClock), std::string::npos) << journal;
   // Seconds in the door: the minutes left are 45, or 44 when a minute
   // turned meanwhile; never the 0 a day's worth of "time spent" gives.
-  const std::string left = LineOf(node.Read("DOOR.SYS"), 19);
+  const std::string left = tempora::testing::LineAt(node.Read("DOOR.SYS"), 19);
   EXPECT_TRUE(left == "45" || left == "44") << left;
   EXPECT_FALSE(fs::exists(node.path() / "ARCHWY.ERR")) << node.Read("ARCHWY.ERR");
 }

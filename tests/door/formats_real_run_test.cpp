@@ -243,8 +243,8 @@ std::string ReadBack(const fs::path& dir, const Format& format, const Moment& mo
 }
 
 TEST(FormatsRealRunTest, EveryFormatReachesTheMenuQuitsAndIsWrittenBackByItsWriter) {
-  const std::string binary = DoorBinary();
-  if (binary.empty() || !fs::exists(binary)) GTEST_SKIP() << "no door binary";
+  const std::string binary = RunnableDoorBinary();
+  if (binary.empty()) GTEST_SKIP() << "no door binary";
   for (const Format& format : kFormats) {
     SCOPED_TRACE(format.name);
     TempDir dir;

@@ -50,14 +50,8 @@ class DoorDirectory {
   std::vector<std::string> doorSys_;
 };
 
-// The door program, or empty when there is none to run.
-std::string Binary() {
-  const std::string binary = DoorBinary();
-  return std::filesystem::exists(binary) ? binary : std::string();
-}
-
 TEST(RealRunTest, DoorSysSessionReachesTheMenuAndWritesTheDropFileBack) {
-  const std::string binary = Binary();
+  const std::string binary = RunnableDoorBinary();
   if (binary.empty()) GTEST_SKIP() << "no door binary";
   DoorDirectory dir;
   const long startMinute = WallClockMinute();
@@ -79,7 +73,7 @@ TEST(RealRunTest, DoorSysSessionReachesTheMenuAndWritesTheDropFileBack) {
 }
 
 TEST(RealRunTest, CallerHangingUpAtTheMenuStillGetsTheDropFileWrittenBack) {
-  const std::string binary = Binary();
+  const std::string binary = RunnableDoorBinary();
   if (binary.empty()) GTEST_SKIP() << "no door binary";
   DoorDirectory dir;
   const long startMinute = WallClockMinute();

@@ -78,8 +78,8 @@ void IdlePastBothRefreshesThenCtrlCAndEnter(DoorOnPty& door) {
 
 TEST(TtyRefreshRealRun, OnAForkptyPty) {
   if (!LongTestsWanted()) GTEST_SKIP() << "set TEMPORA_LONG_TESTS to run (two minutes)";
-  const std::string binary = DoorBinary();
-  if (!fs::exists(binary)) GTEST_SKIP() << "no door binary";
+  const std::string binary = RunnableDoorBinary();
+  if (binary.empty()) GTEST_SKIP() << "no door binary";
   TempDir dir;
   WritePlainCallerNode(dir.path());
   DoorOnPty door(dir.path(), binary, "door.cfg");
@@ -88,8 +88,8 @@ TEST(TtyRefreshRealRun, OnAForkptyPty) {
 
 TEST(TtyRefreshRealRun, OnASocatPtyThatIsItsControllingTerminal) {
   if (!LongTestsWanted()) GTEST_SKIP() << "set TEMPORA_LONG_TESTS to run (two minutes)";
-  const std::string binary = DoorBinary();
-  if (!fs::exists(binary)) GTEST_SKIP() << "no door binary";
+  const std::string binary = RunnableDoorBinary();
+  if (binary.empty()) GTEST_SKIP() << "no door binary";
   if (!fs::exists("/usr/bin/socat")) GTEST_SKIP() << "no socat";
   TempDir dir;
   WritePlainCallerNode(dir.path());

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dropfile/drop_file.h"
@@ -44,6 +45,12 @@ using ScratchDir = test::TempDir;
 
 using test::ReadAll;
 using test::WriteAll;
+
+// Line `n` (1-based) of a drop file's text, untrimmed; empty when the file
+// has fewer lines.
+inline std::string LineAt(std::string_view text, std::size_t n) {
+  return SplitLines(text, n, false).at(n - 1);
+}
 
 inline std::string DataFile(const std::string& name) {
   return ReadAll(std::string(TEMPORA_SOURCE_DIR) + "/tests/dropfile/data/" + name);

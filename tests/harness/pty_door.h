@@ -31,6 +31,13 @@ inline std::string DoorBinary() {
 #endif
 }
 
+// DoorBinary when the program is there to run, else empty: a test skips
+// when there is none.
+inline std::string RunnableDoorBinary() {
+  const std::string binary = DoorBinary();
+  return !binary.empty() && std::filesystem::exists(binary) ? binary : std::string();
+}
+
 // The wall clock in whole minutes. A real run that begins and ends within
 // the same count never saw the minute turn, so it used no minute of the
 // caller's time.

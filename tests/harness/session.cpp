@@ -196,11 +196,11 @@ std::vector<std::string> DoorSysLines() {
   };
 }
 
-std::string EndedLines(const std::vector<std::string>& lines, std::string_view lineEnd) {
+std::string CrLfLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {
     text += line;
-    text += lineEnd;
+    text += "\r\n";
   }
   return text;
 }

@@ -111,12 +111,8 @@ std::string ConfigText(std::string_view dropFilePath, std::string_view bbsName =
 // The 52 lines of a DOOR.SYS for a remote ANSI caller on COM1 at 38400,
 // 45 minutes left, logged on at 11:50 (the harness clock starts at 12:00).
 std::vector<std::string> DoorSysLines();
-// Lines joined with `lineEnd` after each.
-std::string EndedLines(const std::vector<std::string>& lines, std::string_view lineEnd);
 // Lines joined with CR LF after each.
-inline std::string CrLfLines(const std::vector<std::string>& lines) {
-  return EndedLines(lines, "\r\n");
-}
+std::string CrLfLines(const std::vector<std::string>& lines);
 inline std::string DoorSysText() { return CrLfLines(DoorSysLines()); }
 
 }  // namespace tempora::test
