@@ -240,10 +240,7 @@ void AccountFile::ReplaceAll(const std::vector<AccountRecord>& records) {
     if (block.size() >= kBlockBytes) flush();
   }
   flush();
-  while (::ftruncate(fd(), offset) != 0) {
-    if (errno != EINTR)
-      throw Fault(ErrorNumberFromErrno(errno), 0, path_ + ": truncate: " + std::strerror(errno));
-  }
+  TruncateFile(fd(), offset, path_ + ": truncate");
   DataSync(fd());
 }
 

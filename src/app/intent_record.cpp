@@ -71,10 +71,6 @@ class Reader {
   bool ok_ = true;
 };
 
-[[noreturn]] void ThrowErrno(std::string_view what) {
-  throw Fault(ErrorNumberFromErrno(errno), 0, std::string(what) + ": " + std::strerror(errno));
-}
-
 std::string ReadAt(int fd, off_t offset, std::size_t length) {
   std::string bytes(length, '\0');
   PreadFull(fd, std::as_writable_bytes(std::span(bytes)), offset);  // short: zeros
@@ -141,11 +137,11 @@ UniqueFd OpenOwn(const IntentPlace& place) {
   const std::string path = place.OwnPath();
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd >= 0) return UniqueFd(fd);
-  if (errno != ENOENT) ThrowErrno(path);
+  if (errno != ENOENT) ThrowErrno(errno, path);
   if (::mkdir(place.directory.c_str(), 0777) == 0) {
     SyncDirectory(PathBeside(place.directory, "."));
   } else if (errno != EEXIST) {
-    ThrowErrno(place.directory);
+    ThrowErrno(errno, place.directory);
   }
   UniqueFd made = OpenFile(path, O_RDWR | O_CREAT);
   SyncDirectory(place.directory);
@@ -171,7 +167,7 @@ std::vector<std::string> NonEmptyIntentFiles(const std::string& directory) {
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) {
     if (errno == ENOENT) return found;
-    ThrowErrno(directory);
+    ThrowErrno(errno, directory);
   }
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
@@ -188,16 +184,9 @@ std::vector<std::string> NonEmptyIntentFiles(const std::string& directory) {
 
 std::string WholeFile(int fd) { return ReadAt(fd, 0, static_cast<std::size_t>(FileLength(fd))); }
 
-// Cuts an intent file to `length` bytes, not yet flushed.
-void TruncateTo(int fd, off_t length) {
-  while (::ftruncate(fd, length) != 0) {
-    if (errno != EINTR) ThrowErrno("intent: truncate");
-  }
-}
-
 // Empties an intent file, flushed.
 void Truncate(int fd) {
-  TruncateTo(fd, 0);
+  TruncateFile(fd, 0, "intent: truncate");
   DataSync(fd);
 }
 
@@ -422,7 +411,7 @@ void IntentLog::Begin(const Intent& intent) {
   const std::string bytes = EncodeIntent(intent);
   PwriteFull(fd_.get(), std::as_bytes(std::span(bytes)), 0);
   // Nothing of an older, longer record may follow it.
-  TruncateTo(fd_.get(), static_cast<off_t>(bytes.size()));
+  TruncateFile(fd_.get(), static_cast<off_t>(bytes.size()), "intent: truncate");
   DataSync(fd_.get());
   begun_ = intent;
 }

@@ -192,6 +192,10 @@ void WriteFull(int fd, std::string_view bytes, int location, std::string_view wh
   }
 }
 
+void TruncateFile(int fd, off_t length, std::string_view what) {
+  if (Retried([&] { return ::ftruncate(fd, length); }) != 0) ThrowErrno(errno, what);
+}
+
 void DataSync(int fd) {
   if (Retried([&] { return ::fdatasync(fd); }) != 0) ThrowErrno(errno, "fdatasync");
 }

@@ -98,6 +98,9 @@ void PwriteFull(int fd, std::span<const std::byte> buffer, off_t offset, int loc
 // At the descriptor's offset (at the end for O_APPEND).
 void WriteFull(int fd, std::string_view bytes, int location, std::string_view what);
 void DataSync(int fd);
+// Cuts or extends the file to `length` bytes (not flushed); `what` names it
+// in the Fault.
+void TruncateFile(int fd, off_t length, std::string_view what);
 off_t FileLength(int fd);
 
 // A file opened with open(2) `flags` (for reading unless told) only if it
