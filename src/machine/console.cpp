@@ -212,7 +212,7 @@ void Console::Flush() {
   State& s = *state_;
   if (s.view == nullptr || !s.dirty) return;
   s.dirty = false;
-  s.view->Refresh(s.Image(), s.row, s.col, s.cursorVisible, true);
+  s.view->Refresh(s.Image(), s.row, s.col, s.cursorVisible);
 }
 
 void Console::Redraw() {

@@ -16,10 +16,8 @@ namespace tempora {
 class ConsoleView {
  public:
   virtual ~ConsoleView() = default;
-  // Draws what changed since the last call. `screen` is the whole screen;
-  // `visible` false means the local display is switched off (blank it).
-  virtual void Refresh(const Screen& screen, int cursorRow, int cursorCol, bool cursorVisible,
-                       bool visible) = 0;
+  // Draws what changed since the last call. `screen` is the whole screen.
+  virtual void Refresh(const Screen& screen, int cursorRow, int cursorCol, bool cursorVisible) = 0;
   // The view gives its terminal back (shell) or takes it again.
   virtual void Suspend() {}
   virtual void Resume() {}

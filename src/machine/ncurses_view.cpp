@@ -80,15 +80,6 @@ void NcursesView::Draw(bool everything) {
     valid_ = false;
     return;
   }
-  if (!visible_) {
-    if (valid_ || everything) {
-      werase(stdscr);
-      curs_set(0);
-      wrefresh(stdscr);
-    }
-    valid_ = false;
-    return;
-  }
   const bool all = !valid_ || everything || rows != shownRows_;
   if (all) werase(stdscr);
   for (int r = 1; r <= rows; ++r)
@@ -104,14 +95,11 @@ void NcursesView::Draw(bool everything) {
   wrefresh(stdscr);
 }
 
-void NcursesView::Refresh(const Screen& screen, int cursorRow, int cursorCol, bool cursorVisible,
-                          bool visible) {
+void NcursesView::Refresh(const Screen& screen, int cursorRow, int cursorCol, bool cursorVisible) {
   latest_ = screen;
   cursorRow_ = cursorRow;
   cursorCol_ = cursorCol;
   cursorVisible_ = cursorVisible;
-  if (visible != visible_) valid_ = false;
-  visible_ = visible;
   Draw(false);
 }
 

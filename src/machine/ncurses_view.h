@@ -13,8 +13,7 @@ class NcursesView final : public ConsoleView {
   // ncurses must be set up (newterm) before; colours are set up here.
   NcursesView();
 
-  void Refresh(const Screen& screen, int cursorRow, int cursorCol, bool cursorVisible,
-               bool visible) override;
+  void Refresh(const Screen& screen, int cursorRow, int cursorCol, bool cursorVisible) override;
   void Suspend() override;
   void Resume() override;
   void Beep() override;
@@ -34,7 +33,6 @@ class NcursesView final : public ConsoleView {
   int shownRows_ = 0;  // console rows on the tty: 25, or 24 folded
   int cursorRow_ = 1, cursorCol_ = 1;
   bool cursorVisible_ = true;
-  bool visible_ = true;
   bool suspended_ = false;
   bool brightColours_ = false;  // 16 colours: bright foregrounds as colours
   bool colours_ = false;

@@ -73,7 +73,7 @@ TEST(BankPromptSession, TheTimeLimitEndsACallerWaitingInABankField) {
 class StatusRows final : public ConsoleView {
  public:
   explicit StatusRows(test::ManualClock& clock) : clock_(clock) {}
-  void Refresh(const Screen& screen, int, int, bool, bool) override {
+  void Refresh(const Screen& screen, int, int, bool) override {
     const std::string rows = screen.text_dump(24, 25);
     if (!states_.empty() && states_.back().first == clock_.Time()) {
       states_.back().second = rows;

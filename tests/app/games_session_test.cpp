@@ -50,7 +50,7 @@ class ExchangeWatch final : public ConsoleView {
     exchange_ = std::move(exchange);
     playShown_ = std::move(playShown);
   }
-  void Refresh(const Screen& screen, int, int, bool, bool) override {
+  void Refresh(const Screen& screen, int, int, bool) override {
     if (playShown_ && !seen_ && playShown_(screen)) seen_ = test::ReadAll(exchange_);
   }
   // The exchange file's bytes when the play first showed, if it did.

@@ -93,7 +93,7 @@ class ScreenSnapshots final : public ConsoleView {
  public:
   explicit ScreenSnapshots(Console& console) : console_(console) { console_.SetView(this); }
   ~ScreenSnapshots() override { console_.SetView(nullptr); }
-  void Refresh(const Screen& screen, int, int, bool, bool) override {
+  void Refresh(const Screen& screen, int, int, bool) override {
     if (snapshots_.empty() || !(snapshots_.back() == screen)) snapshots_.push_back(screen);
   }
   // The first snapshot whose text holds `text`, or null.

@@ -24,7 +24,7 @@ class BellsAndPictures final : public ConsoleView {
  public:
   explicit BellsAndPictures(Console& console) : console_(console) { console_.SetView(this); }
   ~BellsAndPictures() override { console_.SetView(nullptr); }
-  void Refresh(const Screen& screen, int row, int col, bool, bool) override {
+  void Refresh(const Screen& screen, int row, int col, bool) override {
     pictures.push_back({screen, row, col});
   }
   void Beep() override { ++bells; }

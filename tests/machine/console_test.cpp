@@ -175,17 +175,16 @@ TEST(ConsoleTest, CellsRoundTripThroughSetCells) {
 
 class RecordingView final : public ConsoleView {
  public:
-  void Refresh(const Screen& screen, int row, int col, bool cursorVisible, bool visible) override {
+  void Refresh(const Screen& screen, int row, int col, bool cursorVisible) override {
     ++refreshes;
     last = screen;
     lastRow = row;
     lastCol = col;
     lastCursorVisible = cursorVisible;
-    lastVisible = visible;
   }
   void Beep() override { ++beeps; }
   int refreshes = 0, beeps = 0, lastRow = 0, lastCol = 0;
-  bool lastCursorVisible = false, lastVisible = false;
+  bool lastCursorVisible = false;
   Screen last;
 };
 
