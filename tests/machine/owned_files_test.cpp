@@ -50,9 +50,7 @@ const Plant kPlants[] = {
      },
      "a FIFO"},
     {"directory",
-     [](const std::string& path, const std::string&) {
-       ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
-     },
+     [](const std::string& path, const std::string&) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); },
      "a directory"},
     {"link to a device",
      [](const std::string& path, const std::string&) {
