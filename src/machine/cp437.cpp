@@ -49,7 +49,8 @@ std::optional<unsigned char> UnicodeToCp437(char32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<unsigned char>(codePoint);
   if (codePoint < 0xA0) return std::nullopt;  // controls, DEL and the C1 range
   for (int c = 0x80; c < 0x100; ++c) {
-    if (kCp437ToUnicode[static_cast<std::size_t>(c)] == codePoint) return static_cast<unsigned char>(c);
+    if (kCp437ToUnicode[static_cast<std::size_t>(c)] == codePoint)
+      return static_cast<unsigned char>(c);
   }
   return std::nullopt;
 }

@@ -126,7 +126,8 @@ KeyDecoder::Status KeyDecoder::Next(std::string& key, bool escapeTimeOver) {
       // What is no character is dropped, and only its own bytes: a byte that
       // broke a sequence off is a key of its own.
       pending_.erase(0, c.length);
-      const auto byte = c.kind == Utf8Char::Kind::kChar ? UnicodeToCp437(c.codePoint) : std::nullopt;
+      const auto byte =
+          c.kind == Utf8Char::Kind::kChar ? UnicodeToCp437(c.codePoint) : std::nullopt;
       if (!byte) continue;
       key.assign(1, static_cast<char>(*byte));
       return Status::kKey;

@@ -26,10 +26,16 @@ TEST(Utf8DecoderTest, TheCharacterAtTheStart) {
       {"two bytes", "\xc3\xa9x", Kind::kChar, 2, 0xE9},
       {"three bytes", "\xe2\x96\x91", Kind::kChar, 3, 0x2591},
       {"four bytes", "\xf0\x9f\x98\x80", Kind::kChar, 4, 0x1F600},
-      {"a continuation byte cannot lead", "\x80" "A", Kind::kBroken, 1, 0},
+      {"a continuation byte cannot lead",
+       "\x80"
+       "A",
+       Kind::kBroken, 1, 0},
       {"C0 cannot lead", "\xc0\xaf", Kind::kBroken, 1, 0},
       {"F5 cannot lead", "\xf5\x80\x80\x80", Kind::kBroken, 1, 0},
-      {"broken off before the byte that broke it", "\xe2\x82" "A", Kind::kBroken, 2, 0},
+      {"broken off before the byte that broke it",
+       "\xe2\x82"
+       "A",
+       Kind::kBroken, 2, 0},
       {"a lead broken by another lead", "\xc3\xc3\xa9", Kind::kBroken, 1, 0},
       {"overlong", "\xe0\x81\x81", Kind::kIllFormed, 3, 0},
       {"a surrogate", "\xed\xa0\x80", Kind::kIllFormed, 3, 0},
@@ -49,10 +55,14 @@ TEST(Utf8DecoderTest, TheCharacterAtTheStart) {
 
 TEST(Utf8DecoderTest, TextBecomesPcLettersWithAMarkForEveryByteThatIsNone) {
   EXPECT_EQ(Utf8ToCp437("Caf\xc3\xa9 \xe2\x96\x91"), "Caf\x82 \xb0");
-  EXPECT_EQ(Utf8ToCp437("\xe2\x82\xac"), "?");       // a character the PC lacks
-  EXPECT_EQ(Utf8ToCp437("\xe2\x82" "A"), "??A");     // broken: one mark a byte
-  EXPECT_EQ(Utf8ToCp437("\xe0\x81\x81" "B"), "?B");  // overlong: one mark
-  EXPECT_EQ(Utf8ToCp437("x\xc3"), "x?");             // cut off at the end
+  EXPECT_EQ(Utf8ToCp437("\xe2\x82\xac"), "?");  // a character the PC lacks
+  EXPECT_EQ(Utf8ToCp437("\xe2\x82"
+                        "A"),
+            "??A");  // broken: one mark a byte
+  EXPECT_EQ(Utf8ToCp437("\xe0\x81\x81"
+                        "B"),
+            "?B");                        // overlong: one mark
+  EXPECT_EQ(Utf8ToCp437("x\xc3"), "x?");  // cut off at the end
 }
 
 TEST(Utf8DecoderTest, EveryPcLetterGoesThereAndBack) {
