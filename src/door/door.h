@@ -79,6 +79,10 @@ class Door {
  public:
   // `commandLine` is the program's arguments joined by single blanks.
   Door(Machine machine, std::string commandLine);
+  // The display and the line layers hold pointers into the door: it stays
+  // where it was made.
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
 
   SessionRecord record;
   Display display;
