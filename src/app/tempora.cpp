@@ -8,6 +8,10 @@
 #include "app/menu.h"
 #include "app/settings.h"
 #include "app/time_route_choice.h"
+#include "display/error_report.h"
+#include "door/command_line.h"
+#include "door/locations.h"
+#include "machine/fault.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
@@ -40,14 +44,25 @@ BankSettings ReadBankSettings(const Door& door) {
 
 }  // namespace
 
+std::string CommandLineRefusal(std::string_view commandLine) {
+  if (std::string unknown = UnknownOptionRefusal(commandLine); !unknown.empty()) return unknown;
+  return ParseTimeRouteChoice(commandLine).error;
+}
+
+void RecordRefusal(std::string_view refusal, Clock& clock) {
+  SystemLogNote(refusal);
+  AppendErrorLog(err::IllegalFunctionCall, loc::kCommandLine, clock);
+}
+
 int RunTempora(Machine machine, std::string commandLine) {
-  // A route the door does not know would leave the sysop guessing where the
-  // caller's time went: the session does not start.
-  if (const ParsedTimeRoute route = ParseTimeRouteChoice(commandLine); !route.error.empty()) {
-    machine.console.Write("tempora: " + route.error + "\r\n");
+  // A mistyped option or a route the door does not know would leave the
+  // sysop guessing why the door ignored it or where the caller's time went:
+  // the session does not start.
+  if (const std::string refusal = CommandLineRefusal(commandLine); !refusal.empty()) {
+    machine.console.Write("tempora: " + refusal + "\r\n");
     machine.console.Flush();
-    SysopNote(route.error);
-    return 0;
+    RecordRefusal(refusal, machine.clock);
+    return kRefusedExit;
   }
   Door door(std::move(machine), std::move(commandLine));
   door.record.doorName = kDoorName;
