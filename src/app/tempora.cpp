@@ -11,6 +11,7 @@
 #include "display/error_report.h"
 #include "door/command_line.h"
 #include "door/locations.h"
+#include "door/output_pace.h"
 #include "machine/fault.h"
 #include "machine/sysop_note.h"
 
@@ -45,8 +46,12 @@ BankSettings ReadBankSettings(const Door& door) {
 }  // namespace
 
 std::string CommandLineRefusal(std::string_view commandLine) {
-  if (std::string unknown = UnknownOptionRefusal(commandLine); !unknown.empty()) return unknown;
-  return ParseTimeRouteChoice(commandLine).error;
+  for (const std::string& refusal :
+       {UnknownOptionRefusal(commandLine), ParseTimeRouteChoice(commandLine).error,
+        ParsePace(commandLine).error}) {
+    if (!refusal.empty()) return refusal;
+  }
+  return {};
 }
 
 void RecordRefusal(std::string_view refusal, Clock& clock) {
@@ -55,9 +60,10 @@ void RecordRefusal(std::string_view refusal, Clock& clock) {
 }
 
 int RunTempora(Machine machine, std::string commandLine) {
-  // A mistyped option or a route the door does not know would leave the
-  // sysop guessing why the door ignored it or where the caller's time went:
-  // the session does not start.
+  // A mistyped option, a route the door does not know or a pace that names
+  // no speed would leave the sysop guessing why the door ignored it, where
+  // the caller's time went or why the games run at a speed nobody chose: the
+  // session does not start.
   if (const std::string refusal = CommandLineRefusal(commandLine); !refusal.empty()) {
     machine.console.Write("tempora: " + refusal + "\r\n");
     machine.console.Flush();

@@ -28,6 +28,7 @@ constexpr auto kKnownOptions = std::to_array<KnownOption>({
     {"/CONSOLE=", OptionShape::Value, "/CONSOLE=tty"},
     {"/TIME=", OptionShape::Value, "/TIME=route"},
     {"/NWORK=", OptionShape::Value, "/NWORK=dir"},
+    {"/PACE=", OptionShape::Value, "/PACE=bps"},
 });
 
 bool AllDigits(std::string_view text) {

@@ -76,6 +76,7 @@ TEST(CommandLineRefusal, EachMistakeStopsTheDoorBeforeTheSessionNamedOnce) {
       {"door.cfg /NWORK", "/NWORK: needs a value, as in /NWORK=dir"},
       {"door.cfg /FOO /TIME=NONE", "/FOO: not an option of the door"},
       {"door.cfg /NWORK=", "/NWORK= needs a directory"},
+      {"door.cfg /PACE=fast", "/PACE=fast: not a line speed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commandLine);

@@ -59,7 +59,7 @@ TEST(UnknownOptionRefusalTest, EveryKnownSpellingPassesAndTheFirstOtherWordIsNam
       "door.cfg LOCAL /fd /5 * %irq% /%IRQ% *%IRQ% /utf8",
       "door.cfg /SOCKET=0 /device=/dev/ttyS0 /CONSOLE=/dev/pts/3 /TIME=exec:./x /NWORK=nwork",
       "  door.cfg   local  ",
-      "LOCAL /NWORK=nwork",
+      "LOCAL /NWORK=nwork /pace=2400",
   };
   for (const char* line : accepted) {
     SCOPED_TRACE(line);
@@ -67,7 +67,7 @@ TEST(UnknownOptionRefusalTest, EveryKnownSpellingPassesAndTheFirstOtherWordIsNam
   }
   const std::string list =
       " (options: LOCAL /FD /n * %IRQ% /UTF8 /SOCKET=n /DEVICE=path /CONSOLE=tty /TIME=route "
-      "/NWORK=dir)";
+      "/NWORK=dir /PACE=bps)";
   struct Case {
     const char* commandLine;
     std::string refusal;
