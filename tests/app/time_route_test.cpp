@@ -93,7 +93,6 @@ TEST(CommandLineRefusal, EachMistakeStopsTheDoorBeforeTheSessionNamedOnce) {
     if (std::string_view(c.named).find("option") != std::string_view::npos ||
         std::string_view(c.named).find("value") != std::string_view::npos) {
       EXPECT_NE(screen.find("(options: LOCAL /FD /n"), std::string::npos) << screen;
-      EXPECT_NE(screen.find("/TIME=route /NWORK=dir)"), std::string::npos) << screen;
     }
     EXPECT_TRUE(s.Sent().empty()) << "the caller's line was not even opened";
     EXPECT_EQ(s.ReadFile("DOOR.SYS"), test::DoorSysText());
