@@ -97,8 +97,8 @@ TEST_F(AccountsBulletin, BulletinBytesForASmallAccountFile) {
 TEST_F(AccountsBulletin, TiesShareAPlaceAsOnTheDoorsTopTen) {
   WriteBytes(dir.File("tempora.dat"),
              FileOf({Account("Bob Ray", 45), Account("Ada Quill", 120),
-                     Account("Carla Long-Name Who Types Everything Out", 300),
-                     Account("Dee", 120), Account("Hal\x07", 70), Account("Jo", 45)}));
+                     Account("Carla Long-Name Who Types Everything Out", 300), Account("Dee", 120),
+                     Account("Hal\x07", 70), Account("Jo", 45)}));
   const ToolResult result = Run({"bulletin", "--date", "12-25-2026"});
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string plain = Text(dir.File("bulletin.txt"));
