@@ -18,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -195,12 +194,18 @@ std::vector<std::string> Command(const std::string& python) {
 struct Node {
   Node() {
     fs::create_directories(dir.path() / "data");
-    std::vector<std::string> doorSys = test::DoorSysLines();
-    doorSys[25] = std::to_string(kCaller);
-    doorSys[32] = (dir.path() / "data").string();
-    test::WriteAll(dir.path() / "door.sys", test::CrLfLines(doorSys));
+    DropFile(kCaller);
     test::WriteAll(users(), UserList());
     fs::copy_file(kProgram, dir.path() / "wwiv-time");
+  }
+  // The DOOR.SYS WWIV writes for `user` (line 10, `caller`).
+  void DropFile(int user, const std::string& name = "door.sys",
+                const std::string& caller = "Ada Quill") const {
+    std::vector<std::string> doorSys = test::DoorSysLines();
+    doorSys[9] = caller;
+    doorSys[25] = std::to_string(user);
+    doorSys[32] = (dir.path() / "data").string();
+    test::WriteAll(dir.path() / name, test::CrLfLines(doorSys));
   }
   fs::path users() const { return dir.path() / "data/user.lst"; }
   fs::path state() const { return dir.path() / "wwiv-time.node1"; }
@@ -226,9 +231,10 @@ struct StopCase {
   const char* name;
   std::vector<int> before;
   int stopped;  // TOTAL of the stopped run
-  // The run after: the stopped change again, with the same arguments (as a
-  // later session delivers a pending change), or the session's next change,
-  // whose TOTAL leaves the stopped change out.
+  // The run after: the stopped change again, with the same arguments, as
+  // the next session on the node delivers a pending change (its DOOR.SYS,
+  // at the same path, then describes its own caller), or the session's next
+  // change, whose TOTAL leaves the stopped change out.
   bool again;
   int next;
   bool sequence;  // SEQUENCE given (the 7th argument)
@@ -253,18 +259,13 @@ TEST_P(WwivTimeStopped, AtEachSystemCallAndRunAgainExtratimeHoldsWhatWasDelivere
   // every call in every case).
   const bool everyCall = std::getenv("TEMPORA_EVERY_CALL") != nullptr;
   const std::size_t index = GetParam();
+  const StopCase& c = kStopCases[index];
+  SCOPED_TRACE(c.name);
   int stops = 0;
   {
-    const StopCase& c = kStopCases[index];
-    SCOPED_TRACE(c.name);
     // The node as the stopped run finds it: the state an older session of
     // another caller (user 2) left, and this session's earlier changes.
-    test::WriteAll(node.users(), UserList());
-    fs::remove(node.state());
-    std::vector<std::string> doorSys = test::DoorSysLines();
-    doorSys[25] = "2";
-    doorSys[32] = (node.dir.path() / "data").string();
-    test::WriteAll(node.dir / "door2.sys", test::CrLfLines(doorSys));
+    node.DropFile(2, "door2.sys");
     ASSERT_EQ(RunIn(node.dir.path(), node.Change("older", 2, 2, 0, "door2.sys")), 0)
         << node.Output();
     int delivered = 0, sequence = 0;
@@ -287,9 +288,11 @@ TEST_P(WwivTimeStopped, AtEachSystemCallAndRunAgainExtratimeHoldsWhatWasDelivere
     Put<float>(want, kCaller * kRecord + kExtraTime,
                kStart + 60.0f * (c.again ? c.stopped : c.next));
     auto restore = [&] {
+      node.DropFile(kCaller);
       test::WriteAll(node.users(), users);
       test::WriteAll(node.state(), state);
       fs::remove(node.state().string() + ".new");
+      fs::remove(node.dir / "out");
     };
 
     const Stopped whole = RunStopped(node.dir.path(), stopped, 0, node.dir / "door.sys");
@@ -307,7 +310,21 @@ TEST_P(WwivTimeStopped, AtEachSystemCallAndRunAgainExtratimeHoldsWhatWasDelivere
       const Stopped run = RunStopped(node.dir.path(), stopped, call);
       ASSERT_TRUE(run.Killed()) << "the run ended before that call: status " << run.status << "\n"
                                 << node.Output();
-      ASSERT_EQ(RunIn(node.dir.path(), after), 0) << node.Output();
+      if (c.again) node.DropFile(1, "door.sys", "Next Caller");
+      // Stopped before the session's state was on disk, a first change
+      // delivered again with the next caller's DOOR.SYS is refused: it
+      // cannot tell whose it is, and nothing was changed.
+      const bool known = test::ReadAll(node.state()).rfind("s1\n", 0) == 0;
+      const int status = RunIn(node.dir.path(), after);
+      if (!known && c.again) {
+        ASSERT_NE(status, 0);
+        ASSERT_NE(node.Output().find("is not Ada Quill's: nothing changed"), std::string::npos)
+            << node.Output();
+        ASSERT_EQ(test::ReadAll(node.users()), users);
+        ++stops;
+        continue;
+      }
+      ASSERT_EQ(status, 0) << node.Output();
       const std::string got = test::ReadAll(node.users());
       ASSERT_EQ(ExtraTime(got), ExtraTime(want));
       ASSERT_EQ(got, want) << "nothing else in user.lst changed";
@@ -319,6 +336,138 @@ TEST_P(WwivTimeStopped, AtEachSystemCallAndRunAgainExtratimeHoldsWhatWasDelivere
 
 INSTANTIATE_TEST_SUITE_P(Cases, WwivTimeStopped,
                          ::testing::Range<std::size_t>(0, std::size(kStopCases)));
+
+// Another WWIV node (or WWIV's own time bank) changing the caller's record
+// as WWIV does: the file opened and flock'ed, the whole record read, changed
+// and written back, the file closed. `give` minutes go from banktime into
+// extratime.
+class WwivWriter {
+ public:
+  explicit WwivWriter(const fs::path& users) : users_(users) {}
+  // Holds the lock with the record read, until Finish().
+  bool Begin() {
+    fd_ = ::open(users_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) return false;
+    record_.assign(kRecord, '\0');
+    return ::pread(fd_, record_.data(), kRecord, kCaller * kRecord) ==
+           static_cast<ssize_t>(kRecord);
+  }
+  bool Finish(int give) {
+    Put<float>(record_, kExtraTime, Get<float>(record_, kExtraTime) + 60.0f * give);
+    Put<std::uint16_t>(record_, kBankTime,
+                       static_cast<std::uint16_t>(Get<std::uint16_t>(record_, kBankTime) - give));
+    const bool written =
+        ::pwrite(fd_, record_.data(), kRecord, kCaller * kRecord) == static_cast<ssize_t>(kRecord);
+    ::close(fd_);
+    fd_ = -1;
+    return written;
+  }
+  ~WwivWriter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  fs::path users_;
+  int fd_ = -1;
+  std::string record_;
+};
+
+// Whether process `pid` waits for a flock (/proc/locks lists a waiter as
+// "N: -> FLOCK ADVISORY WRITE pid ...").
+bool WaitsForFlock(pid_t pid) {
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream words(line);
+    std::string number, arrow, kind, advisory, mode;
+    pid_t holder = 0;
+    if (words >> number >> arrow >> kind >> advisory >> mode >> holder && arrow == "->" &&
+        kind == "FLOCK" && holder == pid)
+      return true;
+  }
+  return false;
+}
+
+// Waits until `pid` ends (its status) or waits for a flock (nullopt).
+std::optional<int> EndsOrWaitsForFlock(pid_t pid) {
+  for (int tries = 0; tries < 2000; ++tries) {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return status;
+    if (WaitsForFlock(pid)) return std::nullopt;
+    ::usleep(5000);
+  }
+  ADD_FAILURE() << "the program neither ended nor waited for the lock in 10 s";
+  return std::nullopt;
+}
+
+// WWIV holds user.lst with the caller's record read while the door's change
+// comes: the program waits for it, and both changes are in the record.
+// Without the flock (a copy of the program that takes only the record
+// lock), the door's change is lost: WWIV writes its copy of the record over
+// it.
+TEST(WwivTime, WaitsForWwivsLockOnUserLstAndNoChangeIsLost) {
+  struct Case {
+    const char* name;
+    bool flock;
+  };
+  for (const Case c : {Case{"as shipped", true}, Case{"without the flock", false}}) {
+    SCOPED_TRACE(c.name);
+    Node node;
+    if (node.python.empty()) GTEST_SKIP() << "python3 is not installed";
+    if (!c.flock) {
+      std::string program = test::ReadAll(kProgram);
+      const std::string take = "fcntl.flock(f, fcntl.LOCK_EX)";
+      const std::size_t at = program.find(take);
+      ASSERT_NE(at, std::string::npos);
+      program.replace(at, take.size(), "pass");
+      test::WriteAll(node.dir / "wwiv-time", program);
+    }
+    ASSERT_EQ(RunIn(node.dir.path(), node.Change("s1", -10, -10, 1)), 0) << node.Output();
+
+    WwivWriter wwiv(node.users());
+    ASSERT_TRUE(wwiv.Begin());
+    const pid_t door = Start(node.dir.path(), node.Change("s1", -15, -5, 2));
+    const std::optional<int> ended = EndsOrWaitsForFlock(door);
+    ASSERT_TRUE(wwiv.Finish(2));
+    const int status = ended ? *ended : Wait(door);
+    EXPECT_EQ(status, 0) << node.Output();
+
+    const std::string users = test::ReadAll(node.users());
+    EXPECT_EQ(Get<std::uint16_t>(users, kCaller * kRecord + kBankTime), 10 * kCaller - 2)
+        << "WWIV's change";
+    if (c.flock) {
+      EXPECT_FALSE(ended) << "the program did not wait for WWIV's lock";
+      EXPECT_EQ(ExtraTime(users), kStart + 60.0f * (2 - 15)) << "both changes";
+    } else {
+      EXPECT_TRUE(ended) << "it ran while WWIV held the file";
+      EXPECT_EQ(ExtraTime(users), kStart + 60.0f * (2 - 10)) << "the door's -5 lost";
+    }
+  }
+}
+
+// The program and a WWIV that changes the same record again and again, at
+// once: every change of both is in the record at the end.
+TEST(WwivTime, ChangesOfWwivAndOfTheDoorAtOnceAreAllKept) {
+  Node node;
+  if (node.python.empty()) GTEST_SKIP() << "python3 is not installed";
+  constexpr int kWwivChanges = 30, kDoorChanges = 12;
+  const pid_t wwiv = ::fork();
+  if (wwiv == 0) {
+    for (int i = 0; i < kWwivChanges; ++i) {
+      WwivWriter writer(node.users());
+      if (!writer.Begin()) ::_exit(1);
+      ::usleep(2000);  // a window for a writer that does not take the lock
+      if (!writer.Finish(1)) ::_exit(1);
+      ::usleep(8000);  // spread over the door's changes
+    }
+    ::_exit(0);
+  }
+  for (int total = -1; total >= -kDoorChanges; --total)
+    EXPECT_EQ(RunIn(node.dir.path(), node.Change("s1", total, -1, -total)), 0) << node.Output();
+  EXPECT_EQ(Wait(wwiv), 0);
+  const std::string users = test::ReadAll(node.users());
+  EXPECT_EQ(ExtraTime(users), kStart + 60.0f * (kWwivChanges - kDoorChanges));
+  EXPECT_EQ(Get<std::uint16_t>(users, kCaller * kRecord + kBankTime), 10 * kCaller - kWwivChanges);
+}
 
 }  // namespace
 }  // namespace tempora
