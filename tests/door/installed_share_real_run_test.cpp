@@ -39,8 +39,7 @@ TEST(InstalledShare, ADoorDirectoryWithoutDisplayFilesShowsThePrefixsMenuPicture
   DoorOnPty run(node.path(), door.string(), "door.cfg");
   ASSERT_TRUE(run.started());
   ASSERT_TRUE(run.ReadUntil("-----Enter Option: ", 0, 10)) << run.output();
-  EXPECT_NE(run.output().find("Picture of the scratch prefix"), std::string::npos)
-      << run.output();
+  EXPECT_NE(run.output().find("Picture of the scratch prefix"), std::string::npos) << run.output();
   EXPECT_EQ(run.output().find("File not found!"), std::string::npos) << run.output();
   ASSERT_TRUE(run.Write("q"));
   EXPECT_EQ(run.WaitExit(10), 0);
