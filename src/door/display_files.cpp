@@ -122,6 +122,7 @@ void Door::ShowTextFile(std::string_view path) {
     // the caller). The caller gets it in writes of up to kSendBytes.
     std::string pending;
     int lines = 0;
+    const Console::Batch batch(console);
     eachLine([&](const std::string& line) {
       if (local) console.Write(line);
       pending += line;
