@@ -228,9 +228,7 @@ TEST(ConsoleTest, ABatchOfCellWritesIsOneRefreshAtItsEnd) {
   EXPECT_EQ(view.last, console.Cells());
   EXPECT_EQ(view.lastRow, 25);
   EXPECT_EQ(view.lastCol, 8);
-  {
-    const Console::Batch nothing(console);
-  }
+  { const Console::Batch nothing(console); }
   EXPECT_EQ(view.refreshes, 2) << "a batch that changed nothing draws nothing";
 }
 
