@@ -49,12 +49,6 @@ double SecondsOfDay(const LocalTime& t) {
   return t.tm.tm_hour * 3600.0 + t.tm.tm_min * 60.0 + t.tm.tm_sec + t.fraction;
 }
 
-#ifdef POLLRDHUP
-constexpr short kPeerGone = POLLRDHUP;
-#else
-constexpr short kPeerGone = 0;
-#endif
-
 int FdOf(const Line* line) { return line != nullptr ? line->PollFd() : -1; }
 int FdOf(const Keyboard* keyboard) { return keyboard != nullptr ? keyboard->PollFd() : -1; }
 
@@ -113,14 +107,6 @@ void RealClock::Sleep(double seconds, Keyboard* keyboard) {
   }
 }
 
-<<<<<<< HEAD
-bool RealClock::WaitForReady(int readyFd, double seconds, Line* line) {
-  if (line != nullptr && line->CarrierDropped()) return false;
-  // The line is watched for its hang-up only (POLLHUP and POLLERR are always
-  // reported; POLLRDHUP is a socket's peer gone): bytes the caller types
-  // meanwhile would make it readable again and again.
-  pollfd fds[3] = {{readyFd, POLLIN, 0}, {FdOf(line), kPeerGone, 0}, {HangUpWakeFd(), POLLIN, 0}};
-=======
 void RealClock::WaitForHangUp(double seconds, Line* line) {
   // A line already gone has no descriptor left to wait on: the rest of the
   // wait is a plain sleep, which a hang-up signal still ends. A peer that
@@ -131,20 +117,10 @@ void RealClock::WaitForHangUp(double seconds, Line* line) {
 #else
   constexpr short kPeerGone = 0;
 #endif
->>>>>>> main
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
     const double left =
         std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
-<<<<<<< HEAD
-    if (left <= 0 || HangUpSignalled()) return false;
-    const double ms = std::ceil(left * 1000.0);
-    const int timeout = ms > 2e9 ? 2000000000 : static_cast<int>(ms);
-    if (poll(fds, 3, timeout) > 0) {
-      if (fds[0].revents != 0) return true;
-      if (fds[1].revents != 0 || fds[2].revents != 0) return false;
-    }
-=======
     if (left <= 0 || HangUpSignalled()) return;
     if (line != nullptr && line->CarrierDropped()) return;
     const int fd = FdOf(line);
@@ -157,7 +133,31 @@ void RealClock::WaitForHangUp(double seconds, Line* line) {
     if (poll(p, p[1].fd >= 0 ? 2 : 1, ms > 2e9 ? 2000000000 : static_cast<int>(ms)) > 0 &&
         p[0].revents != 0)
       return;
->>>>>>> main
+  }
+}
+
+bool RealClock::WaitForReady(int readyFd, double seconds, Line* line) {
+  if (line != nullptr && line->CarrierDropped()) return false;
+#ifdef POLLRDHUP
+  constexpr short kPeerGone = POLLRDHUP;
+#else
+  constexpr short kPeerGone = 0;
+#endif
+  // The line is watched for its hang-up only (POLLHUP and POLLERR are always
+  // reported; POLLRDHUP is a socket's peer gone): bytes the caller types
+  // meanwhile would make it readable again and again.
+  pollfd fds[3] = {{readyFd, POLLIN, 0}, {FdOf(line), kPeerGone, 0}, {HangUpWakeFd(), POLLIN, 0}};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    const double left =
+        std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+    if (left <= 0 || HangUpSignalled()) return false;
+    const double ms = std::ceil(left * 1000.0);
+    const int timeout = ms > 2e9 ? 2000000000 : static_cast<int>(ms);
+    if (poll(fds, 3, timeout) > 0) {
+      if (fds[0].revents != 0) return true;
+      if (fds[1].revents != 0 || fds[2].revents != 0) return false;
+    }
   }
 }
 

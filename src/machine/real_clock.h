@@ -26,11 +26,8 @@ class RealClock final : public Clock {
   std::string TimeText() override;
   void WaitForInput(double seconds, Line* line, Keyboard* keyboard) override;
   void Sleep(double seconds, Keyboard* keyboard) override;
-<<<<<<< HEAD
   bool WaitForReady(int readyFd, double seconds, Line* line) override;
-=======
   void WaitForHangUp(double seconds, Line* line) override;
->>>>>>> main
 
  private:
   // The time of day and the monotonic clock, read together at construction.

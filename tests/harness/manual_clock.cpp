@@ -115,7 +115,18 @@ void ManualClock::Sleep(double seconds, Keyboard* keyboard) {
   JumpTo(target);
 }
 
-<<<<<<< HEAD
+void ManualClock::WaitForHangUp(double seconds, Line* line) {
+  CountWait();
+  if (seconds <= 0) return;
+  auto* scriptedLine = line != nullptr ? dynamic_cast<ScriptedLine*>(&line->Transport()) : nullptr;
+  double target = time_ + seconds;
+  if (scriptedLine != nullptr) {
+    if (scriptedLine->CarrierDropped()) return;
+    if (auto hangUp = scriptedLine->NextHangUp()) target = std::min(target, *hangUp);
+  }
+  JumpTo(target);
+}
+
 bool ManualClock::WaitForReady(int readyFd, double seconds, Line* line) {
   CountWait();
   const auto readable = [readyFd](int ms) {
@@ -133,18 +144,6 @@ bool ManualClock::WaitForReady(int readyFd, double seconds, Line* line) {
   const std::size_t actionsBefore = actions_.size();
   JumpTo(target);
   return readable(actions_.size() != actionsBefore ? 1000 : 0);
-=======
-void ManualClock::WaitForHangUp(double seconds, Line* line) {
-  CountWait();
-  if (seconds <= 0) return;
-  auto* scriptedLine = line != nullptr ? dynamic_cast<ScriptedLine*>(&line->Transport()) : nullptr;
-  double target = time_ + seconds;
-  if (scriptedLine != nullptr) {
-    if (scriptedLine->CarrierDropped()) return;
-    if (auto hangUp = scriptedLine->NextHangUp()) target = std::min(target, *hangUp);
-  }
-  JumpTo(target);
->>>>>>> main
 }
 
 }  // namespace tempora::test

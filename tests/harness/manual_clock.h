@@ -52,7 +52,6 @@ class ManualClock final : public Clock {
   std::string TimeText() override;
   void WaitForInput(double seconds, Line* line, Keyboard* keyboard) override;
   void Sleep(double seconds, Keyboard* keyboard) override;
-<<<<<<< HEAD
   // Jumps to the deadline or the line's hang-up unless `readyFd` is
   // readable. An action due on the way (another holder letting a lock go)
   // reaches the door's waiting thread through the kernel, so after one the
@@ -61,11 +60,9 @@ class ManualClock final : public Clock {
   // Real seconds a lock's wait blocks first, for tests whose lock holder
   // is another process that lets go in real time (0: none, the default).
   void SetRealLockWait(double seconds) { realLockWait_ = seconds; }
-=======
   // Jumps to the deadline or to the scripted line's hang-up, whichever
   // comes first; typed bytes do not end it.
   void WaitForHangUp(double seconds, Line* line) override;
->>>>>>> main
 
  private:
   void JumpTo(double target);
