@@ -50,6 +50,11 @@ std::optional<fs::path> InstalledPrefix() {
   static test::TempDir prefix;
   static const bool installed = [] {
     const fs::path build = TEMPORA_BINARY_DIR;
+    // One install at a time in this build: the test programs ctest runs side
+    // by side share its staging files and its notes.
+    const int lock =
+        ::open((build / "recipes-test.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0 || ::lockf(lock, F_LOCK, 0) != 0) return false;
     std::vector<std::pair<fs::path, std::optional<std::string>>> notes;
     for (const char* name : {"install_manifest.txt", "install_dirs.txt"}) {
       const fs::path path = build / name;
@@ -66,6 +71,7 @@ std::optional<fs::path> InstalledPrefix() {
         fs::remove(path);
       }
     }
+    ::close(lock);
     return status == 0;
   }();
   if (!installed) return std::nullopt;
