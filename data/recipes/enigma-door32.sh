@@ -11,4 +11,4 @@ if ! true 2>/dev/null >>"$log"; then
 	log=/dev/null
 fi
 { printf '%s\r\n' "$2"; tail -n +2 tempora.cfg; } > "node$1.cfg"
-exec @bindir@/tempora "node$1.cfg" /TIME=NONE 2>>"$log"
+exec @bindir@/tempora "node$1.cfg" /TIME=NONE /KEY=ALIAS 2>>"$log"

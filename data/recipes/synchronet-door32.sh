@@ -11,4 +11,4 @@ if ! true 2>/dev/null >>"$log"; then
 	log=/dev/null
 fi
 { printf '%s\r\n' "$1"; tail -n +2 tempora.cfg; } > "node$2.cfg"
-exec @bindir@/tempora "node$2.cfg" /TIME=SBBS 2>>"$log"
+exec @bindir@/tempora "node$2.cfg" /TIME=SBBS /KEY=ALIAS 2>>"$log"

@@ -3,11 +3,13 @@
 #include <utility>
 
 #include "app/account_file.h"
+#include "app/account_key.h"
 #include "app/bank.h"
 #include "app/intent_record.h"
 #include "app/menu.h"
 #include "app/settings.h"
 #include "app/time_route_choice.h"
+#include "dropfile/text_lines.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
@@ -32,8 +34,12 @@ BankSettings ReadBankSettings(const Door& door) {
   RecoverIntentsIfAny(IntentPlaceBeside(std::string(kAccountFileName), door.record.nodeNumber),
                       DoorLockPatience(door));
   AccountFile file = AccountFile::Open(std::string(kAccountFileName), DoorLockPatience(door));
+  const AccountKeyField key = ParseAccountKey(door.commandLine()).field;
+  if (key == AccountKeyField::Alias && TrimBlanks(door.record.alias).empty()) {
+    SysopNote("/KEY=ALIAS: the drop file gives no alias; the account is the user name's");
+  }
   AccountFile::Found found =
-      file.FindOrCreate(door.record.userName, door.machine().clock.DateText());
+      file.FindOrCreate(AccountNameOf(door.record, key), door.machine().clock.DateText());
   Bank bank(door, settings, std::move(file), std::move(found));
   RunMenu(bank);
 }
@@ -47,6 +53,12 @@ int RunTempora(Machine machine, std::string commandLine) {
     machine.console.Write("tempora: " + route.error + "\r\n");
     machine.console.Flush();
     SysopNote(route.error);
+    return 0;
+  }
+  if (const ParsedAccountKey key = ParseAccountKey(commandLine); !key.error.empty()) {
+    machine.console.Write("tempora: " + key.error + "\r\n");
+    machine.console.Flush();
+    SysopNote(key.error);
     return 0;
   }
   Door door(std::move(machine), std::move(commandLine));

@@ -184,7 +184,7 @@ std::vector<Recipe> Recipes() {
        },
        "sbbs",
        false,
-       "Ada Quill,20\n"},
+       "inkwell,20\n"},
       {"ENiGMA 1/2, DOOR32.SYS",
        "enigma-door32.sh",
        [](const fs::path& bbs, int) {
@@ -341,7 +341,7 @@ TEST(RecipesRealRun, EachRecipeInstalledAsTheGuideSaysRunsTheDoorAndTheBbsGetsTh
     EXPECT_FALSE(fs::exists(door / "ARCHWY.ERR")) << test::ReadAll(door / "ARCHWY.ERR");
     EXPECT_NE(test::ReadAll(door / "tempora.log").find(std::string(" route ") + recipe.route + " "),
               std::string::npos)
-        << test::ReadAll(door / "tempora.log") << test::ReadAll(door / "stderr.log");
+        << test::ReadAll(door / "tempora.log") << test::ReadAll(door / "stderr.log") << output();
     recipe.check(bbs, door);
   }
 }
@@ -364,6 +364,61 @@ TEST(RecipesRealRun, InstalledRecipesAreExecutableAndStartTheInstalledDoor) {
       EXPECT_NE(text.find("exec " + (*prefix / "bin/tempora").string() + " "), std::string::npos);
     }
   }
+}
+
+// Two ENiGMA callers who gave the same real name: ENiGMA's unique user
+// names (DOOR32.SYS line 7) keep their accounts apart under the recipe's
+// /KEY=ALIAS.
+TEST(RecipesRealRun, TwoEnigmaCallersWithOneRealNameHaveTwoAccounts) {
+  if (test::RunnableDoorBinary().empty()) GTEST_SKIP() << "no door binary";
+  const std::optional<fs::path> prefix = InstalledPrefix();
+  ASSERT_TRUE(prefix) << "cmake --install failed";
+  const fs::path share = *prefix / "share/tempora";
+  test::TempDir top;
+  const fs::path door = top.path() / "door";
+  fs::create_directories(door);
+  ASSERT_EQ(
+      Shell("cp '" + share.string() + "'/main.* '" + (share / "recipes/enigma-door32.sh").string() +
+            "' '" + (share / "recipes/tempora.cfg").string() + "' '" + door.string() + "'"),
+      0);
+  struct Call {
+    test::BbsCaller caller;
+    const char* deposit;
+  };
+  for (const Call& call :
+       {Call{{"Test Caller", "first", 1}, "D10\r"}, Call{{"Test Caller", "second", 2}, "D5\r"}}) {
+    SCOPED_TRACE(call.caller.userName);
+    const fs::path drop =
+        top.path() / ("drop/node" + std::to_string(call.caller.node) + "/DOOR32.SYS");
+    Write(drop, test::EnigmaDoor32(call.caller));
+    test::DoorOnPty session(top.path(), (door / "enigma-door32.sh").string(),
+                            {std::to_string(call.caller.node), drop.string()});
+    ASSERT_TRUE(session.ReadUntil("-----Enter Option: ", 0, 10)) << session.output();
+    const std::size_t from = session.output().size();
+    ASSERT_TRUE(session.Write(call.deposit));
+    ASSERT_TRUE(session.ReadUntil("Press <ANY> key", from, 10)) << session.output().substr(from);
+    ASSERT_TRUE(session.Write(" q"));
+    EXPECT_EQ(session.WaitExit(10), 0);
+  }
+  const fs::path csv = top.path() / "accounts.csv";
+  ASSERT_EQ(Shell("cd '" + door.string() + "' && '" + (*prefix / "bin/tempora-accounts").string() +
+                  "' export --csv > '" + csv.string() + "'"),
+            0);
+  const std::string today = test::ReadAll(csv).substr(test::ReadAll(csv).find(",10,") + 4, 10);
+  EXPECT_EQ(test::ReadAll(csv),
+            "name,balance,lastDate,depositedToday,withdrawnToday\n"
+            "first,10," +
+                today +
+                ",10,-10\n"
+                "second,5," +
+                today + ",5,-5\n");
+  const std::string journal = test::ReadAll(door / "tempora.log");
+  EXPECT_NE(journal.find(" deposit 10 balance 10 remaining 536 route none caller first\n"),
+            std::string::npos)
+      << journal;
+  EXPECT_NE(journal.find(" deposit 5 balance 5 remaining 541 route none caller second\n"),
+            std::string::npos)
+      << journal;
 }
 
 // A start script whose stderr.log cannot be written says so in the system
