@@ -9,8 +9,12 @@
 #include "app/menu.h"
 #include "app/settings.h"
 #include "app/time_route_choice.h"
+#include "display/error_report.h"
+#include "door/command_line.h"
+#include "door/locations.h"
 #include "door/output_pace.h"
 #include "dropfile/text_lines.h"
+#include "machine/fault.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
@@ -47,20 +51,31 @@ BankSettings ReadBankSettings(const Door& door) {
 
 }  // namespace
 
+std::string CommandLineRefusal(std::string_view commandLine) {
+  for (const std::string& refusal :
+       {UnknownOptionRefusal(commandLine), ParseTimeRouteChoice(commandLine).error,
+        ParsePace(commandLine).error, ParseAccountKey(commandLine).error}) {
+    if (!refusal.empty()) return refusal;
+  }
+  return {};
+}
+
+void RecordRefusal(std::string_view refusal, Clock& clock) {
+  SystemLogNote(refusal);
+  AppendErrorLog(err::IllegalFunctionCall, loc::kCommandLine, clock);
+}
+
 int RunTempora(Machine machine, std::string commandLine) {
-  // A route the door does not know would leave the sysop guessing where the
-  // caller's time went: the session does not start.
-  // A pace that names no speed is refused the same way: a mistyped one would
-  // run the games at a speed nobody chose; and a /KEY= that names no field,
-  // which would put the caller's minutes in another account.
-  for (const std::string& error :
-       {ParseTimeRouteChoice(commandLine).error, ParsePace(commandLine).error,
-        ParseAccountKey(commandLine).error}) {
-    if (error.empty()) continue;
-    machine.console.Write("tempora: " + error + "\r\n");
+  // A mistyped option, a route the door does not know, a pace that names no
+  // speed or a /KEY= that names no field would leave the sysop guessing why
+  // the door ignored it, where the caller's time went, why the games run at a
+  // speed nobody chose or whose account the minutes went to: the session
+  // does not start.
+  if (const std::string refusal = CommandLineRefusal(commandLine); !refusal.empty()) {
+    machine.console.Write("tempora: " + refusal + "\r\n");
     machine.console.Flush();
-    SysopNote(error);
-    return 0;
+    RecordRefusal(refusal, machine.clock);
+    return kRefusedExit;
   }
   Door door(std::move(machine), std::move(commandLine));
   door.record.doorName = kDoorName;
