@@ -51,7 +51,7 @@ LockPatience DoorLockPatience(Door& door, double limitSeconds, bool tellCaller) 
 }
 
 Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found,
-           std::unique_ptr<TimeRoute> route)
+           std::unique_ptr<TimeRoute> route, RandomSource* chance)
     : door(door),
       settings(settings),
       accountName(AccountNameOf(door.record, ParseAccountKey(door.commandLine()).field)),
@@ -59,7 +59,8 @@ Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::
       account(std::move(found.record)),
       accountRecordNumber(found.recordNumber),
       lockPatience(DoorLockPatience(door)),
-      clockRandom(door.machine().randomDevice),
+      clockRandom_(door.machine().randomDevice),
+      chance_(chance ? chance : &clockRandom_),
       route_(route ? std::move(route)
                    : MakeTimeRoute(ParseTimeRouteChoice(door.commandLine()).choice, door)) {
   route_->SetLockPatience(lockPatience);
