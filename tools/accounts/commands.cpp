@@ -193,7 +193,7 @@ int Delete(Context& context, const std::vector<std::string>& args) {
   }
   if (numbers.empty()) NoSuchAccount(args[1]);
   for (int number : numbers) {
-    ChangeRecord(context, file, number, key, [](AccountRecord) { return DeletedRecord(); });
+    ChangeRecord(context, file, number, key, [](const AccountRecord&) { return DeletedRecord(); });
   }
   context.out << "deleted " << numbers.size() << (numbers.size() == 1 ? " record" : " records")
               << "\n";
