@@ -6,8 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "app/account_key.h"
 #include "app/time_route_choice.h"
 #include "machine/clock.h"
+#include "machine/hang_up_signals.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
@@ -31,20 +33,23 @@ double SecondsSince(Clock& clock, double then) {
 
 LockPatience DoorLockPatience(Door& door, double limitSeconds, bool tellCaller) {
   LockPatience patience;
-  patience.betweenTries = [&door, limitSeconds, tellCaller, started = 0.0](int tries) mutable {
+  patience.awaitLock = [&door, limitSeconds, tellCaller](int readyFd) {
     Clock& clock = door.machine().clock;
-    if (tries == 1) started = clock.Now();
-    if (door.record.localMode == 0 && door.line().CarrierDropped()) door.HandleCarrierLoss();
-    if (SecondsSince(clock, started) >= limitSeconds) {
-      SysopNote("a lock of the bank's files was held by another process for " +
-                std::to_string(static_cast<int>(limitSeconds)) +
-                " seconds (a stopped or hung door or tool?); the session ends with error 70");
-      if (tellCaller) door.display.PutText(kBankBusyText, {.fore = 12, .lineEnd = 1});
-      throw Fault(err::PermissionDenied, 0, "a lock held by another process did not come free");
+    const double started = clock.Now();
+    Line* line = door.record.localMode == 0 ? &door.line() : nullptr;
+    for (;;) {
+      // A LOCAL session has no line to lose: a hang-up signal ends it.
+      if (line != nullptr ? line->CarrierDropped() : HangUpSignalled()) door.HandleCarrierLoss();
+      const double waited = SecondsSince(clock, started);
+      if (waited >= limitSeconds) {
+        SysopNote("a lock of the bank's files was held by another process for " +
+                  std::to_string(static_cast<int>(limitSeconds)) +
+                  " seconds (a stopped or hung door or tool?); the session ends with error 70");
+        if (tellCaller) door.display.PutText(kBankBusyText, {.fore = 12, .lineEnd = 1});
+        throw Fault(err::PermissionDenied, 0, "a lock held by another process did not come free");
+      }
+      if (clock.WaitForReady(readyFd, limitSeconds - waited, line)) return;
     }
-    // Up to a tenth of a second between tries, beyond the millisecond the
-    // lock itself waits (a record write takes less).
-    if (tries > 1) clock.Sleep(std::min(0.001 * (1 << std::min(tries - 2, 7)), 0.1), nullptr);
   };
   return patience;
 }
@@ -53,6 +58,7 @@ Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::
            std::unique_ptr<TimeRoute> route, RandomSource* chance)
     : door(door),
       settings(settings),
+      accountName(AccountNameOf(door.record, ParseAccountKey(door.commandLine()).field)),
       accountFile(std::move(account)),
       account(std::move(found.record)),
       accountRecordNumber(found.recordNumber),
@@ -72,7 +78,7 @@ void Bank::FollowAccountFile() {
     AccountFile old = std::move(accountFile);
   }
   AccountFile now = AccountFile::Open(path, lockPatience);
-  AccountFile::Found found = now.FindOrCreate(door.record.userName, Today());
+  AccountFile::Found found = now.FindOrCreate(accountName, Today());
   accountFile = std::move(now);
   accountRecordNumber = found.recordNumber;
   account = found.record;
@@ -107,8 +113,11 @@ std::string Bank::InputField(int maxLength, int row, int col) {
   Clock& clock = door.machine().clock;
   double opened = clock.Now();
   std::string field;
-  ShowAt(std::string(static_cast<std::size_t>(maxLength), ' '), row, col, 0);
-  ShowAt("", row, col, 0);
+  {
+    const Display::SendBatch sends(door.display);
+    ShowAt(std::string(static_cast<std::size_t>(maxLength), ' '), row, col, 0);
+    ShowAt("", row, col, 0);
+  }
 
   // The sysop's keys act at the field as at the framework's prompts. A chat
   // or shell started here holds the field's time: the caller is not cut off
@@ -202,7 +211,7 @@ JournalEntry Bank::JournalEntryFor(JournalEvent what, int amount, int wager,
   entry.date = clock.DateText();
   entry.time = clock.TimeText();
   entry.node = door.record.nodeNumber;
-  entry.caller = door.record.userName;
+  entry.caller = accountName;
   entry.what = what;
   entry.amount = amount;
   entry.wager = wager;

@@ -25,7 +25,7 @@ LocalTime Local() {
   clock_gettime(CLOCK_REALTIME, &ts);
   LocalTime t;
   localtime_r(&ts.tv_sec, &t.tm);
-  t.fraction = ts.tv_nsec / 1e9;
+  t.fraction = static_cast<double>(ts.tv_nsec) / 1e9;
   return t;
 }
 
@@ -133,6 +133,31 @@ void RealClock::WaitForHangUp(double seconds, Line* line) {
     if (poll(p, p[1].fd >= 0 ? 2 : 1, ms > 2e9 ? 2000000000 : static_cast<int>(ms)) > 0 &&
         p[0].revents != 0)
       return;
+  }
+}
+
+bool RealClock::WaitForReady(int readyFd, double seconds, Line* line) {
+  if (line != nullptr && line->CarrierDropped()) return false;
+#ifdef POLLRDHUP
+  constexpr short kPeerGone = POLLRDHUP;
+#else
+  constexpr short kPeerGone = 0;
+#endif
+  // The line is watched for its hang-up only (POLLHUP and POLLERR are always
+  // reported; POLLRDHUP is a socket's peer gone): bytes the caller types
+  // meanwhile would make it readable again and again.
+  pollfd fds[3] = {{readyFd, POLLIN, 0}, {FdOf(line), kPeerGone, 0}, {HangUpWakeFd(), POLLIN, 0}};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    const double left =
+        std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+    if (left <= 0 || HangUpSignalled()) return false;
+    const double ms = std::ceil(left * 1000.0);
+    const int timeout = ms > 2e9 ? 2000000000 : static_cast<int>(ms);
+    if (poll(fds, 3, timeout) > 0) {
+      if (fds[0].revents != 0) return true;
+      if (fds[1].revents != 0 || fds[2].revents != 0) return false;
+    }
   }
 }
 
