@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/account_key.h"
 #include "app/account_record.h"
 #include "app/exchange_route.h"
 #include "app/menu.h"
@@ -283,7 +284,8 @@ int CheckSetup(const SetupCheckInputs& inputs, std::ostream& out) {
     }
   }
   if (!record.userName.empty()) {
-    std::string key = AccountKey(record.userName);
+    const AccountKeyField field = ParseAccountKey(commandLine).field;
+    std::string key = AccountKey(AccountNameOf(record, field));
     key.erase(key.find_last_not_of(' ') + 1);
     report.Line("account key", Quoted(key));
   }

@@ -113,6 +113,8 @@ TEST(SetupCheck, EachMistakeIsNamedByFileLineAndValue) {
        1},
       {"a program that is not there", head + "300,10,60,60,S\r\n", "door.cfg /TIME=EXEC:./nothing",
        "problem: /TIME=EXEC:./nothing: no program this user can run", 1},
+      {"the alias as the key", head + "300,10,60,60,S\r\n", "door.cfg /KEY=ALIAS",
+       "account key                 \"Inkwell\"", 0},
       {"a mistyped option", head + "300,10,60,60,S\r\n", "door.cfg /TIEM=NONE",
        "tempora: /TIEM=NONE: not an option of the door", 2},
   };
