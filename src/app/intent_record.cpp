@@ -97,7 +97,7 @@ constexpr off_t kJournalTail = 64 * 1024;
 
 void CompleteJournal(const Intent& intent, const LockPatience& patience) {
   if (intent.journalPath.empty()) return;
-  UniqueFd fd = OpenFile(intent.journalPath, O_RDWR | O_APPEND | O_CREAT);
+  UniqueFd fd = OpenOwnedFile(intent.journalPath, O_RDWR | O_APPEND | O_CREAT);
   {
     RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0, patience);
     const off_t length = FileLength(fd.get());
@@ -122,7 +122,7 @@ std::string NodeFilePath(const std::string& directory, int node) {
   return directory + "/" + std::string(kNodeFilePrefix) + std::to_string(node);
 }
 
-UniqueFd OpenGate(const IntentPlace& place) { return OpenFile(place.gate, O_RDWR | O_CREAT); }
+UniqueFd OpenGate(const IntentPlace& place) { return OpenOwnedFile(place.gate, O_RDWR | O_CREAT); }
 
 void SyncDirectory(const std::string& path) {
   UniqueFd dir = OpenFile(path, O_RDONLY | O_DIRECTORY);
@@ -134,17 +134,21 @@ void SyncDirectory(const std::string& path) {
 // A new directory entry is flushed before an intent is written into it, or a
 // crash could lose the file with the intent.
 UniqueFd OpenOwn(const IntentPlace& place) {
-  const std::string path = place.OwnPath();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd >= 0) return UniqueFd(fd);
-  if (errno != ENOENT) ThrowErrno(errno, path);
-  if (::mkdir(place.directory.c_str(), 0777) == 0) {
+  // The directory is looked at every time: a link planted in its place
+  // would lead the node's file elsewhere.
+  UniqueFd directory = OpenOwnedDirectory(place.directory, false);
+  if (!directory) {
+    directory = OpenOwnedDirectory(place.directory, true);
     SyncDirectory(PathBeside(place.directory, "."));
-  } else if (errno != EEXIST) {
-    ThrowErrno(errno, place.directory);
   }
-  UniqueFd made = OpenFile(path, O_RDWR | O_CREAT);
-  SyncDirectory(place.directory);
+  const std::string path = place.OwnPath();
+  OwnedFile own = TryOpenOwnedFile(path, O_RDWR);
+  if (own || own.openError != ENOENT) {
+    RequireOwnedFile(own, path, 0);
+    return std::move(own.fd);
+  }
+  UniqueFd made = OpenOwnedFile(path, O_RDWR | O_CREAT);
+  DataSync(directory.get());
   return made;
 }
 
@@ -164,17 +168,19 @@ void MarkPending(int fd, int node, bool pending) {
 // The intent files in `directory` that hold something, by path.
 std::vector<std::string> NonEmptyIntentFiles(const std::string& directory) {
   std::vector<std::string> found;
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) {
-    if (errno == ENOENT) return found;
-    ThrowErrno(errno, directory);
-  }
+  UniqueFd opened = OpenOwnedDirectory(directory, false);
+  if (!opened) return found;
+  DIR* dir = ::fdopendir(opened.get());
+  if (dir == nullptr) ThrowErrno(errno, directory);
+  opened.Release();
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (!name.starts_with(kNodeFilePrefix)) continue;
     struct stat st {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode) &&
-        st.st_size > 0) {
+    // A link, FIFO or directory planted under a node file's name holds no
+    // intent of a door's.
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && st.st_size > 0) {
       found.push_back(directory + "/" + std::string(name));
     }
   }
@@ -238,7 +244,7 @@ bool Overlaps(const Intent& intent, const std::vector<HeldRange>& held) {
 bool KilledDoorsIntentFound(const IntentPlace& place) {
   if (FileLength(OpenGate(place).get()) > 0) return true;
   for (const std::string& path : NonEmptyIntentFiles(place.directory)) {
-    UniqueFd file = OpenFile(path, O_RDWR);
+    UniqueFd file = OpenOwnedFile(path, O_RDWR);
     const std::optional<RangeLock> lock = RangeLock::TryLock(file.get(), LockKind::Exclusive, 0, 0);
     if (lock && FileLength(file.get()) > 0) return true;
   }
@@ -336,7 +342,7 @@ IntentGate IntentGate::Exclusive(const IntentPlace& place, const LockPatience& p
   // An older door kept its intent in the gate's file itself.
   held.recovered_ = CompleteAndClear(held.fd_.get(), patience);
   for (const std::string& path : NonEmptyIntentFiles(place.directory)) {
-    UniqueFd file = OpenFile(path, O_RDWR);
+    UniqueFd file = OpenOwnedFile(path, O_RDWR);
     RangeLock lock(file.get(), LockKind::Exclusive, 0, 0, patience);
     if (CompleteAndClear(file.get(), patience)) held.recovered_ = true;
   }
@@ -361,7 +367,7 @@ IntentLog IntentLog::Open(const IntentPlace& place, const LockPatience& patience
   RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0, patience);
   if (FileLength(fd.get()) > 0) throw IntentsPending{};
   UniqueFd pending =
-      OpenFile(place.directory + "/" + std::string(kPendingFileName), O_RDWR | O_CREAT);
+      OpenOwnedFile(place.directory + "/" + std::string(kPendingFileName), O_RDWR | O_CREAT);
   MarkPending(pending.get(), place.node, true);
   return IntentLog(place, std::move(gateFd), std::move(gate), std::move(fd), std::move(lock),
                    std::move(pending));
@@ -385,9 +391,10 @@ void IntentLog::CheckNonePending(const std::vector<FilePiece>& held) const {
   for (std::size_t node = 0; node < marks.size(); ++node) {
     if (marks[node] == 0 || static_cast<int>(node) == place_.node) continue;
     const std::string path = NodeFilePath(place_.directory, static_cast<int>(node));
-    const int opened = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (opened < 0) continue;  // a mark without a file: nothing to complete
-    UniqueFd file(opened);
+    OwnedFile owned = TryOpenOwnedFile(path, O_RDWR);
+    if (!owned && owned.openError == ENOENT) continue;  // a mark without a file: nothing to do
+    RequireOwnedFile(owned, path, 0);
+    UniqueFd file = std::move(owned.fd);
     if (FileLength(file.get()) == 0) continue;
     if (const std::optional<RangeLock> lock =
             RangeLock::TryLock(file.get(), LockKind::Exclusive, 0, 0)) {

@@ -48,6 +48,10 @@ class Display {
  public:
   Display(SessionRecord& record, Console& console, Line& line, Clock& clock,
           const std::string& lastInput);
+  // It refers to its door's record, line and input: a copy would share them
+  // and outlive them.
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
 
   // Where the next text goes in the text window, as PutText tracks it.
   int CursorRow() const { return cursorRow_; }

@@ -75,10 +75,16 @@ struct InputOptions {
   int promptCol = 0;
 };
 
+struct DoorOptions;
+
 class Door {
  public:
   // `commandLine` is the program's arguments joined by single blanks.
   Door(Machine machine, std::string commandLine);
+  // The display and the line layers hold pointers into the door: it stays
+  // where it was made.
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
 
   SessionRecord record;
   Display display;
@@ -173,6 +179,15 @@ class Door {
   std::string Environment(std::string_view name) const;
 
  private:
+  // The steps of DoorStartup.
+  void StartSessionClock();
+  void ReadCallerRecord(const DoorOptions& options);
+  void OpenCallerLine();
+  // The two ways ShowTextFile draws a display file's lines.
+  using DisplayLineVisitor = std::function<bool(const std::string&)>;
+  using EachDisplayLine = std::function<void(const DisplayLineVisitor&)>;
+  void DrawScreenFile(const EachDisplayLine& eachLine);
+  void DrawPagedFile(const EachDisplayLine& eachLine);
   // Step 10 of start-up, also the reopening of a port refresh: opens the
   // line and checks the driver's answer (a FOSSIL session ends when it is
   // not 1954h).
