@@ -1,11 +1,11 @@
 #pragma once
 // The wall: a one-liner door. The caller reads the last lines written on it
 // and may add one of their own; a line written earns the caller a minute.
+#include <kit/door_kit.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <kit/door_kit.h>
 
 namespace hello {
 

@@ -113,8 +113,7 @@ RealMachine::RealMachine(std::unique_ptr<Parts> parts) : parts_(std::move(parts)
 
 RealMachine::~RealMachine() { parts_->console.SetView(nullptr); }
 
-std::unique_ptr<RealMachine> RealMachine::Open(const std::string& commandLine,
-                                               std::string* error) {
+std::unique_ptr<RealMachine> RealMachine::Open(const std::string& commandLine, std::string* error) {
   auto parts = std::make_unique<Parts>(commandLine);
   const std::optional<std::string> consolePath = OptionValue(commandLine, "/CONSOLE=");
   const bool local = HasWord(commandLine, "LOCAL");
@@ -137,9 +136,10 @@ std::unique_ptr<RealMachine> RealMachine::Open(const std::string& commandLine,
 Machine RealMachine::machine(std::string displayFileFallback) {
   Parts& p = *parts_;
   Keyboard& keys = p.terminal ? p.terminal->Keys() : static_cast<Keyboard&>(p.noKeys);
-  Machine machine{p.lines,         p.console,        keys,
-                  p.clock,         nullptr,          nullptr,
-                  HangUpSignalled, ReadRandomDevice, [](std::string_view line) { SysopNote(line); }};
+  Machine machine{
+      p.lines,         p.console,        keys,
+      p.clock,         nullptr,          nullptr,
+      HangUpSignalled, ReadRandomDevice, [](std::string_view line) { SysopNote(line); }};
   if (p.terminal) machine.runShell = ShellOnTerminal(*p.terminal, nullptr);
   machine.displayFileFallback = std::move(displayFileFallback);
   return machine;

@@ -26,7 +26,7 @@ std::string MinutesLeftWrittenBack(const Session& s) {
 struct Visit {
   std::string typed;
   std::string wallAfter;  // the wall's last line after the visit
-  int minutesGained;  // over a visit that writes nothing (the first)
+  int minutesGained;      // over a visit that writes nothing (the first)
 };
 
 TEST(HelloDoor, TheCallerReadsTheLastLinesAndAddsOne) {
