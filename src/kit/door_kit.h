@@ -77,8 +77,9 @@ class Session {
   // marker character around a span colours it: "~" bright blue, "`" bright
   // green, "@" bright cyan, "^" bright red, "|" bright magenta, "{" yellow,
   // "}" bright white; a "*" before the first marker makes the colours normal
-  // intensity, a "%" makes them blink. The rest of the text is light grey. Plain callers get the
-  // text without the codes. Print leaves the cursor after the text; PrintLine ends the line.
+  // intensity, a "%" makes them blink. The rest of the text is light grey.
+  // Plain callers get the text without the codes. Print leaves the cursor
+  // after the text; PrintLine ends the line.
   void Print(std::string_view text);
   void PrintLine(std::string_view text);
   void ClearScreen();

@@ -19,7 +19,24 @@ rm -rf "$scratch"
 mkdir -p "$scratch/pkg-config"
 
 echo "== install into $prefix"
-"$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log"
+# The build tree's record of its last install is the sysop's (make
+# uninstall reads it): put back as it was, whatever happens here.
+for record in install_manifest.txt install_dirs.txt; do
+  if [ -f "$build/$record" ]; then cp -p "$build/$record" "$scratch/$record.kept"; fi
+done
+restore_records() {
+  for record in install_manifest.txt install_dirs.txt; do
+    if [ -f "$scratch/$record.kept" ]; then
+      mv "$scratch/$record.kept" "$build/$record"
+    else
+      rm -f "$build/$record"
+    fi
+  done
+}
+trap restore_records EXIT
+env -u DESTDIR "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log"
+restore_records
+trap - EXIT
 
 echo "== the example through find_package(TemporaDoor)"
 "$cmake" -S "$example" -B "$scratch/cmake" -G "$generator" -DCMAKE_BUILD_TYPE=Debug \
