@@ -17,6 +17,7 @@
 #include "app/time_route_choice.h"
 #include "door/command_line.h"
 #include "door/real_machine.h"
+#include "machine/door_identity.h"
 #include "machine/hang_up_signals.h"
 #include "machine/process_limits.h"
 #include "machine/sysop_note.h"
@@ -53,6 +54,14 @@ bool AnsweredAbout(int argc, char** argv) {
 }
 
 int RunDoor(int argc, char** argv) {
+  // Before any file is touched: run as root, the door acts as the owner of
+  // the door directory (its current directory), never as root for them.
+  if (const std::string refused = TakeDirectoryOwnersIdentity("."); !refused.empty()) {
+    std::fprintf(stderr, "tempora: not run as root for the door directory's owner: %s\n",
+                 refused.c_str());
+    SysopNote("not run as root for the door directory's owner: " + refused);
+    return 0;
+  }
   const std::string commandLine = JoinArguments(argc, argv);
   IgnoreFileSizeSignal();
   // Before any session: whoever started the door sees why it did not run.

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "display/display.h"
+#include "door/output_pace.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/session_record.h"
 #include "machine/caller_keys.h"
@@ -106,6 +107,9 @@ class Door {
   // value below 60 counts as 300 at the next check.
   std::int16_t inactivityLimit = 0;
   static constexpr int kDefaultInactivityLimit = 300;
+  // Bits a second at which animations go out ("/PACE="; output_pace.h);
+  // 0: unpaced.
+  int paceBps = kDefaultPaceBps;
 
   // The sysop's local keys: InputLine hands every local key's lastKeyCode
   // here, after its own editing (ESC during a chat it handles itself). Null
@@ -149,6 +153,11 @@ class Door {
   void LocalKey(std::string_view key);
   // Seconds from now to a hair past the next 30-second status mark.
   double SecondsToStatusMark();
+  // The wait between two paced frames (output_pace.h): `seconds` without
+  // CPU, while the status clock keeps its 30-second marks (`statusLook` as
+  // for WatchField) and a hang-up ends the session at once. Keys the caller
+  // types meanwhile wait for the next input.
+  void PacedWait(double seconds, long& statusLook);
 
   void WaitForEnter();
   // True when the caller chose Exit (E).

@@ -9,6 +9,7 @@
 #include "door/configuration.h"
 #include "door/door.h"
 #include "door/locations.h"
+#include "door/output_pace.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/drop_file_io.h"
 #include "dropfile/pcboard.h"
@@ -61,6 +62,7 @@ void Door::DoorStartup() {
     utf8Caller = options.utf8;
     useFossil = options.useFossil;
     startedLocal = options.local;
+    paceBps = ParsePace(commandLine_).bps;
     ReadCallerRecord(options);
 
     display.UpdateTime();

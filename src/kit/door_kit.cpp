@@ -9,6 +9,7 @@
 #include "door/door.h"
 #include "door/real_machine.h"
 #include "door/sysop_keys.h"
+#include "machine/door_identity.h"
 #include "machine/fault.h"
 #include "machine/hang_up_signals.h"
 #include "machine/process_limits.h"
@@ -105,6 +106,14 @@ int RunDoor(int argc, char** argv, const DoorInfo& info, const SessionBody& body
   InstallHangUpSignals();
   IgnoreFileSizeSignal();
   try {
+    // Before any file is touched: run as root, the door acts as the owner
+    // of the door directory (its current directory), never as root for them.
+    if (const std::string refused = TakeDirectoryOwnersIdentity("."); !refused.empty()) {
+      std::fprintf(stderr, "%.*s: not run as root for the door directory's owner: %s\n",
+                   static_cast<int>(info.name.size()), info.name.data(), refused.c_str());
+      SysopNote("not run as root for the door directory's owner: " + refused);
+      return 0;
+    }
     const std::string commandLine = JoinArguments(argc, argv);
     std::string error;
     const std::unique_ptr<RealMachine> real = RealMachine::Open(commandLine, &error);

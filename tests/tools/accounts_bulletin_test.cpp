@@ -92,6 +92,34 @@ TEST_F(AccountsBulletin, BulletinBytesForASmallAccountFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("bulletin.ans.new." + std::to_string(getpid()))));
 }
 
+// Ties share their place and names are cut and cleaned as the door's
+// top-ten screen shows them: the same ranking in both.
+TEST_F(AccountsBulletin, TiesShareAPlaceAsOnTheDoorsTopTen) {
+  WriteBytes(dir.File("tempora.dat"),
+             FileOf({Account("Bob Ray", 45), Account("Ada Quill", 120),
+                     Account("Carla Long-Name Who Types Everything Out", 300), Account("Dee", 120),
+                     Account("Hal\x07", 70), Account("Jo", 45)}));
+  const ToolResult result = Run({"bulletin", "--date", "12-25-2026"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string plain = Text(dir.File("bulletin.txt"));
+  // The left box's rows, one after another.
+  std::size_t at = 0;
+  for (const char* row : {
+           "|  1. Carla Long-Name Who T    300 min |",
+           "\r\n|  2. Ada Quill                120 min |",
+           "\r\n|  2. Dee                      120 min |",
+           "\r\n|  4. Hal?                      70 min |",
+           "\r\n|  5. Bob Ray                   45 min |",
+           "\r\n|  5. Jo                        45 min |",
+       }) {
+    SCOPED_TRACE(row);
+    const std::size_t found = plain.find(row, at);
+    ASSERT_NE(found, std::string::npos) << plain;
+    EXPECT_TRUE(at == 0 || found == at) << "not the next row:\n" << plain;
+    at = found + std::string_view(row).size() + 38 + 1;  // past the right box
+  }
+}
+
 // An empty account file and journal, or none at all (a door directory no
 // caller has used yet): the bulletin says there is nothing yet.
 TEST_F(AccountsBulletin, EmptyFilesGiveAnEmptyBulletin) {
@@ -151,8 +179,10 @@ TEST_F(AccountsBulletin, StatsPerDayAndPerGame) {
   EXPECT_NE(bad.err.find("not mm-dd-yyyy"), std::string::npos);
 }
 
-// Run as root in a directory that belongs to the BBS's user, the tool's new
-// files are that user's, and a replaced file keeps its owner and mode.
+// Run as root in a directory that belongs to the BBS's user, the tool acts
+// as that user: its new files are that user's, and a replaced file keeps its
+// mode and becomes that user's too (root's rights, which could keep another
+// owner, are given up before anything is written).
 TEST_F(AccountsBulletin, AsRootFilesStayTheDirectoryOwners) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root";
   ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
@@ -171,8 +201,7 @@ TEST_F(AccountsBulletin, AsRootFilesStayTheDirectoryOwners) {
   ASSERT_EQ(chmod(dir.File("bulletin.ans").c_str(), 0640), 0);
   ASSERT_EQ(Run({"bulletin"}).status, 0);
   ASSERT_EQ(stat(dir.File("bulletin.ans").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 4242u);
-  EXPECT_EQ(st.st_gid, 4343u);
+  EXPECT_EQ(st.st_uid, kNobody);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
