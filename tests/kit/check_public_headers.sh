@@ -27,7 +27,9 @@ status=0
 check() {  # FILE WHAT
   if ! out=$("$cxx" -std=c++20 -MM -I"$work" -I"$include" "$1" 2>&1); then
     missing=$(printf '%s\n' "$out" | sed -n 's/.*fatal error: \([^:]*\): No such file.*/\1/p;s/.*fatal error: .\([^ ]*\). file not found.*/\1/p')
-    echo "$2 includes a header the door kit does not publish: ${missing:-?}" >&2
+    echo "$2 needs a header the door kit does not publish: ${missing:-?}" >&2
+    echo "  (a header the bank needs belongs to the framework tier: add it to" \
+      "TEMPORA_DOOR_KIT_HEADERS in src/kit/CMakeLists.txt, or include it no more)" >&2
     printf '%s\n' "$out" | head -5 >&2
     status=1
   fi

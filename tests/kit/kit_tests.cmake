@@ -40,4 +40,4 @@ add_test(NAME DoorKit.HeaderCheckRefusesAPrivateHeader
 set_tests_properties(DoorKit.BankUsesOnlyPublicHeaders DoorKit.HeaderCheckRefusesAPrivateHeader
   PROPERTIES FIXTURES_REQUIRED tempora_kit_prefix RESOURCE_LOCK tempora_kit_scratch)
 set_tests_properties(DoorKit.HeaderCheckRefusesAPrivateHeader PROPERTIES
-  PASS_REGULAR_EXPRESSION "app/uses_serial_line.cpp includes a header the door kit does not publish: machine/serial_line.h")
+  PASS_REGULAR_EXPRESSION "app/uses_serial_line.cpp needs a header the door kit does not publish: machine/serial_line.h")
