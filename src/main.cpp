@@ -19,6 +19,7 @@
 #include "machine/door_identity.h"
 #include "machine/hang_up_signals.h"
 #include "machine/process_limits.h"
+#include "machine/real_clock.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {

@@ -31,7 +31,7 @@ Caller Session::caller() const {
                 .securityLevel = record.securityLevel,
                 .node = record.nodeNumber,
                 .ansi = record.ansiActive != 0,
-                .local = door_->startedLocal,
+                .local = door_->framework.startedLocal,
                 .bbsName = record.bbsName};
 }
 
@@ -58,7 +58,7 @@ std::string Session::ReadLine(const ReadOptions& options) {
 
 std::string Session::ReadKey() {
   // The line stays where it is: a key is no line of its own.
-  door_->keepLineOpen = true;
+  door_->framework.keepLineOpen = true;
   return door_->InputLine({.maxLength = 1, .returnAtMax = true, .echo = false});
 }
 
