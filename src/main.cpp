@@ -18,6 +18,7 @@
 #include "door/real_machine.h"
 #include "machine/door_identity.h"
 #include "machine/hang_up_signals.h"
+#include "machine/installed_data.h"
 #include "machine/process_limits.h"
 #include "machine/real_clock.h"
 #include "machine/sysop_note.h"
@@ -84,7 +85,8 @@ int RunDoor(int argc, char** argv) {
     std::fprintf(stderr, "tempora: no local console: %s\n", error.c_str());
     return 0;
   }
-  RunTempora(real->machine(TEMPORA_DATA_DIR), commandLine);
+  RunTempora(real->machine(InstalledDataDir(TEMPORA_DATA_FROM_BIN, TEMPORA_DATA_DIR)),
+             commandLine);
   return 0;
 }
 
