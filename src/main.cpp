@@ -85,8 +85,7 @@ int RunDoor(int argc, char** argv) {
     std::fprintf(stderr, "tempora: no local console: %s\n", error.c_str());
     return 0;
   }
-  RunTempora(real->machine(InstalledDataDir(TEMPORA_DATA_FROM_BIN, TEMPORA_DATA_DIR)),
-             commandLine);
+  RunTempora(real->machine(InstalledDataDir(TEMPORA_DATA_FROM_BIN, TEMPORA_DATA_DIR)), commandLine);
   return 0;
 }
 
