@@ -9,10 +9,12 @@
 // a LOCAL session, on /CONSOLE= in a remote one, and nowhere otherwise.
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/setup_check.h"
 #include "app/tempora.h"
 #include "door/command_line.h"
 #include "door/real_machine.h"
@@ -30,6 +32,7 @@ constexpr std::string_view kUsage =
     "usage: tempora CONFIG [LOCAL] [/FD] [/n] [/SOCKET=n] [/DEVICE=path] [/CONSOLE=tty]\n"
     "               [/UTF8] [/TIME=route] [/NWORK=dir] [/PACE=bps] [/KEY=NAME|ALIAS]\n"
     "       tempora [CONFIG] LOCAL\n"
+    "       tempora --check CONFIG [options]\n"
     "       tempora --help | --version\n"
     "\n"
     "Runs the time bank for the caller a BBS hands over on standard input and\n"
@@ -37,7 +40,10 @@ constexpr std::string_view kUsage =
     "CONFIG names. The exit status is 0 at every end of a session; failures go\n"
     "to ARCHWY.ERR and, when standard error does not lead to the caller, to\n"
     "standard error too. A word of the command line the door does not know\n"
-    "stops it before the session, with exit status 2. See tempora(1).\n";
+    "stops it before the session, with exit status 2. --check reads CONFIG,\n"
+    "its drop file and the time route as a session would and reports what a\n"
+    "session would use and every problem (exit status 1 when one would fail).\n"
+    "See tempora(1).\n";
 
 // --help, --version or no arguments at all: what the program is, on standard
 // output, instead of a session. True when it answered.
@@ -63,6 +69,16 @@ int RunDoor(int argc, char** argv) {
                  refused.c_str());
     SysopNote("not run as root for the door directory's owner: " + refused);
     return 0;
+  }
+  if (argc > 1 && std::string_view(argv[1]) == "--check") {
+    RealClock clock;
+    const auto environment = [](std::string_view name) {
+      const char* value = std::getenv(std::string(name).c_str());
+      return std::string(value != nullptr ? value : "");
+    };
+    return CheckSetup({JoinArguments(argc - 1, argv + 1), environment, clock,
+                       InstalledDataDir(TEMPORA_DATA_FROM_BIN, TEMPORA_DATA_DIR)},
+                      std::cout);
   }
   const std::string commandLine = JoinArguments(argc, argv);
   IgnoreFileSizeSignal();
