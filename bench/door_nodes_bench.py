@@ -197,7 +197,9 @@ def door_round(binary, directory, nodes):
     directory.reset_drop_files()
 
     def make():
-        return [Session([binary, "node%d.cfg" % n], STEPS,
+        # Unpaced, as the crowd bench runs: the figures are the door's own
+        # work, not the serial line's pace of the games.
+        return [Session([binary, "node%d.cfg" % n, "/PACE=0"], STEPS,
                         os.path.join(directory.dir, "node%d" % n, "stderr"))
                 for n in range(1, nodes + 1)]
     make.directory = directory.dir
