@@ -224,8 +224,10 @@ std::vector<Recipe> Recipes() {
        },
        {"D10\r", "S5\r"},
        [](const fs::path& bbs, const fs::path&) {
-         EXPECT_EQ(SplitLines(test::ReadAll(bbs / "drop/node4/DOOR.SYS"), 52).at(18), "256")
-             << "the minutes ENiGMA wrote, which it never reads";
+         // The minutes ENiGMA wrote, less the one the session may have seen
+         // turn: the deposit and the game went nowhere.
+         const std::string left = SplitLines(test::ReadAll(bbs / "drop/node4/DOOR.SYS"), 52).at(18);
+         EXPECT_TRUE(left == "256" || left == "255") << left;
        },
        "none"},
       {"WWIV",
