@@ -171,10 +171,10 @@ void SbbsRoute::Write(int total) {
     return;
   }
   if (carrier_ == SbbsTimeCarrier::ModUserDat) {
-    ReplaceFile(
-        modUserPath_,
-        EncodeModUserDat(modUserLines_, modUserMinutesAtEntry_ + total, record.dropFileLineEnd),
-        kSbbsLocation);
+    ReplaceFile(modUserPath_,
+                EncodeModUserDat(modUserLines_, AddMinutesSaturating(modUserMinutesAtEntry_, total),
+                                 record.dropFileLineEnd),
+                kSbbsLocation);
   }
 }
 
