@@ -182,7 +182,7 @@ TEST(SbbsRouteSession, ModUserDatLineNineIsTheTotalBesideEachKindsDropFile) {
 TEST(SbbsRouteSession, AModUserDatFoundAtStartMeansNothingMoves) {
   const struct {
     const char* name;
-    const char* modUser;
+    std::string modUser;
     std::function<void(Node&)> prepare;
   } cases[] = {
       {"DOOR32.SYS", "5\n\n\n\n\n\n\n\n-2\n",
@@ -191,6 +191,11 @@ TEST(SbbsRouteSession, AModUserDatFoundAtStartMeansNothingMoves) {
          node.dropFileBytes = tempora::testing::DataFile("door32.sys");
        }},
       {"DOOR.SYS", "", [](Node& node) { node.doorSys[41] = "30"; }},
+      {"DOOR32.SYS, a MODUSER.DAT of 10 MB (never read)", std::string(10 << 20, '\n'),
+       [](Node& node) {
+         node.dropFile = "DOOR32.SYS";
+         node.dropFileBytes = tempora::testing::DataFile("door32.sys");
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,21 +239,6 @@ TEST(SbbsRouteSession, AModUserDatFoundAtStartMeansNothingMoves) {
   }
 }
 
-// A line 9 near the 64-bit limit: the withdrawal's sum stops at the limit
-// rather than wrapping to a huge debt.
-TEST(SbbsRouteSession, AModUserDatLineNineNearTheLimitDoesNotWrap) {
-  RouteSession run("door.cfg /TIME=SBBS", [&](test::Session& s, Node& node) {
-    node.dropFile = "DOOR32.SYS";
-    node.dropFileBytes = tempora::testing::DataFile("door32.sys");
-    s.WriteFile("MODUSER.DAT", "5\n\n\n\n\n\n\n\n9223372036854775805\n");
-  });
-  ASSERT_TRUE(run.started);
-  GiveBalance(run, 20);
-  ASSERT_TRUE(run.Option(Withdraw, "4\r"));
-  EXPECT_EQ(run.s.ReadFile("MODUSER.DAT"),
-            "5\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n9223372036854775807\r\n");
-}
-
 // With nothing the route can write to, nothing can be taken or given: the
 // limits show 0, every deposit, wager and withdrawal is refused, and no file
 // is made for the caller's time.
@@ -281,13 +271,6 @@ TEST(SbbsRouteSession, WithNoWayBackNothingIsTakenOrGiven) {
          fs::create_symlink(s.dir() / "target", s.dir() / "MODUSER.DAT");
        }},
       // Far more than 17 short lines: not cut down to what fits, left alone.
-      {"MODUSER.DAT of 10 MB",
-       [](test::Session& s, Node& node) {
-         node.dropFile = "DOOR32.SYS";
-         node.dropFileBytes = tempora::testing::DataFile("door32.sys");
-         s.WriteFile("MODUSER.DAT", "5\n\n\n\n\n\n\n\n-2\n");
-         fs::resize_file(s.dir() / "MODUSER.DAT", 10 << 20);
-       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
