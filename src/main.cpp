@@ -9,7 +9,6 @@
 // a LOCAL session, on /CONSOLE= in a remote one, and nowhere otherwise.
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,9 +75,14 @@ int RunDoor(int argc, char** argv) {
       const char* value = std::getenv(std::string(name).c_str());
       return std::string(value != nullptr ? value : "");
     };
-    return CheckSetup({JoinArguments(argc - 1, argv + 1), environment, clock,
-                       InstalledDataDir(TEMPORA_DATA_FROM_BIN, TEMPORA_DATA_DIR)},
-                      std::cout);
+    // The report as one text and one write: no iostreams in the door, whose
+    // start-up and memory they would cost on every session.
+    std::string report;
+    const int status = CheckSetup({JoinArguments(argc - 1, argv + 1), environment, clock,
+                                   InstalledDataDir(TEMPORA_DATA_FROM_BIN, TEMPORA_DATA_DIR)},
+                                  report);
+    std::fwrite(report.data(), 1, report.size(), stdout);
+    return status;
   }
   const std::string commandLine = JoinArguments(argc, argv);
   IgnoreFileSizeSignal();

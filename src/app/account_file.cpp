@@ -108,7 +108,7 @@ AccountFile::Found AccountFile::FindOrCreate(std::string_view userName, std::str
   const std::string key = AccountKey(userName);
   std::uint64_t keyHead;
   std::memcpy(&keyHead, key.data(), sizeof keyHead);
-  // Record `number`'s name is the caller's (the bytes as the scan read them).
+  // A record's name is the caller's (the bytes as the scan read them).
   const auto matches = [&](std::span<const std::byte, kAccountRecordSize> bytes) {
     // Most names differ in their first eight bytes: one word compare settles
     // them before the full 40-byte compare.
@@ -117,84 +117,95 @@ AccountFile::Found AccountFile::FindOrCreate(std::string_view userName, std::str
     return head == keyHead &&
            std::memcmp(AccountNameField(bytes).data(), key.data(), kAccountNameWidth) == 0;
   };
+  for (;;) {
+    Found found = FindOrAppend(userName, today, matches);
+    if (!doorSession_) {
+      if (!found.created) found.record = Read(found.recordNumber);
+      return found;
+    }
+    if (ClaimForSession(found, matches)) return found;
+  }
+}
+
+template <class Matches>
+AccountFile::Found AccountFile::FindOrAppend(std::string_view userName, std::string_view today,
+                                             const Matches& matches) {
   const auto scan = [&](int first, int count) {
     return ScanRecords(
         fd(), first, count,
         [&](int, std::span<const std::byte, kAccountRecordSize> bytes) { return matches(bytes); });
   };
-  for (;;) {
-    Found found;
-    int counted = 0;
-    {
-      // Returning callers are found side by side: the append gate held
-      // shared only keeps records from being added under the count. Record
-      // changes take no part: a name is written only when a record is added
-      // or, by the maintenance tool, while that record's session byte is held
-      // (looked at below).
-      RangeLock gate = LockRange(LockKind::Shared, kAppendGateOffset, 1);
-      counted = CountRecords(fd());
-      found.recordNumber = scan(0, counted);
-    }
-    if (found.recordNumber == 0) {
-      // Only the append is exclusive: the gate from the count to the flush,
-      // so two nodes never write into the same slot and a torn record cut
-      // off again is no other node's. The records added since the scan are
-      // looked at again, so two new callers of one name make one record.
-      RangeLock gate = LockRange(LockKind::Exclusive, kAppendGateOffset, 1);
-      const int count = CountRecords(fd());
-      if (count > counted) found.recordNumber = scan(std::min(counted, count), count);
-      if (found.recordNumber == 0) {
-        // A short tail that does not fill a record is not counted; the new
-        // record goes over it.
-        found.recordNumber = count + 1;
-        found.record = NewAccountRecord(userName, today);
-        found.created = true;
-        const AccountRecordBytes bytes = EncodeAccountRecord(found.record);
-        const off_t lengthBefore = FileLength(fd());
-        try {
-          PwriteFull(fd(), bytes, RecordOffset(found.recordNumber));
-          DataSync(fd());
-        } catch (const Fault&) {
-          // An append that stopped part-way (a full disk) would leave a
-          // torn record at the end of the file: cut it off again.
-          [[maybe_unused]] const int ignored = ::ftruncate(fd(), lengthBefore);
-          throw;
-        }
-      }
-    }
-    if (!doorSession_) {
-      if (!found.created) found.record = Read(found.recordNumber);
-      return found;
-    }
-    recordSessionLock_.reset();
-    recordSessionLock_ =
-        RangeLock::TryLock(fd(), LockKind::Shared, kSessionLockOffset + found.recordNumber, 1);
-    if (recordSessionLock_) {
-      if (found.created) return found;
-      // With the record's session byte held the tool cannot rename or delete
-      // it: read now, it is the caller's for the session, or it was changed
-      // between the scan and the lock and is looked for again. A change of
-      // this record on another node (the same caller twice) holds its lock,
-      // and the read does not wait for it: the bytes of a record write that
-      // may be under way are only the start's copy, which every change reads
-      // again under the record's lock.
-      AccountRecordBytes bytes{};
-      {
-        const std::optional<RangeLock> quiet = RangeLock::TryLock(
-            fd(), LockKind::Shared, RecordOffset(found.recordNumber), kRecordSize);
-        PreadFull(fd(), bytes, RecordOffset(found.recordNumber));
-      }
-      if (matches(bytes)) {
-        found.record = DecodeAccountRecord(bytes);
-        return found;
-      }
-      recordSessionLock_.reset();
-      continue;
-    }
+  Found found;
+  int counted = 0;
+  {
+    // Returning callers are found side by side: the append gate held
+    // shared only keeps records from being added under the count. Record
+    // changes take no part: a name is written only when a record is added
+    // or, by the maintenance tool, while that record's session byte is held
+    // (looked at in ClaimForSession).
+    RangeLock gate = LockRange(LockKind::Shared, kAppendGateOffset, 1);
+    counted = CountRecords(fd());
+    found.recordNumber = scan(0, counted);
+  }
+  if (found.recordNumber != 0) return found;
+  // Only the append is exclusive: the gate from the count to the flush, so
+  // two nodes never write into the same slot and a torn record cut off
+  // again is no other node's. The records added since the scan are looked
+  // at again, so two new callers of one name make one record.
+  RangeLock gate = LockRange(LockKind::Exclusive, kAppendGateOffset, 1);
+  const int count = CountRecords(fd());
+  if (count > counted) found.recordNumber = scan(std::min(counted, count), count);
+  if (found.recordNumber != 0) return found;
+  // A short tail that does not fill a record is not counted; the new record
+  // goes over it.
+  found.recordNumber = count + 1;
+  found.record = NewAccountRecord(userName, today);
+  found.created = true;
+  const AccountRecordBytes bytes = EncodeAccountRecord(found.record);
+  const off_t lengthBefore = FileLength(fd());
+  try {
+    PwriteFull(fd(), bytes, RecordOffset(found.recordNumber));
+    DataSync(fd());
+  } catch (const Fault&) {
+    // An append that stopped part-way (a full disk) would leave a torn
+    // record at the end of the file: cut it off again.
+    [[maybe_unused]] const int ignored = ::ftruncate(fd(), lengthBefore);
+    throw;
+  }
+  return found;
+}
+
+template <class Matches>
+bool AccountFile::ClaimForSession(Found& found, const Matches& matches) {
+  recordSessionLock_.reset();
+  recordSessionLock_ =
+      RangeLock::TryLock(fd(), LockKind::Shared, kSessionLockOffset + found.recordNumber, 1);
+  if (!recordSessionLock_) {
     // The maintenance tool is changing this very record. Wait for it, then
     // look again: the record may be gone.
     RangeLock wait = LockRange(LockKind::Shared, kSessionLockOffset + found.recordNumber, 1);
+    return false;
   }
+  if (found.created) return true;
+  // With the record's session byte held the tool cannot rename or delete
+  // it: read now, it is the caller's for the session, or it was changed
+  // between the scan and the lock and is looked for again. A change of this
+  // record on another node (the same caller twice) holds its lock, and the
+  // read does not wait for it: the bytes of a record write that may be
+  // under way are only the start's copy, which every change reads again
+  // under the record's lock.
+  AccountRecordBytes bytes{};
+  {
+    const std::optional<RangeLock> quiet =
+        RangeLock::TryLock(fd(), LockKind::Shared, RecordOffset(found.recordNumber), kRecordSize);
+    PreadFull(fd(), bytes, RecordOffset(found.recordNumber));
+  }
+  if (!matches(bytes)) {
+    recordSessionLock_.reset();
+    return false;
+  }
+  found.record = DecodeAccountRecord(bytes);
+  return true;
 }
 
 AccountFile::LockedRecord AccountFile::Lock(int recordNumber) {

@@ -145,6 +145,13 @@ class AccountFile {
  private:
   AccountFile(std::string path, UniqueFd fd) : path_(std::move(path)), fd_(std::move(fd)) {}
 
+  // The two steps of FindOrCreate: the record of the name `matches` finds,
+  // appended when there is none; and, for a door's session, the record's
+  // session byte taken (false: the record changed meanwhile, look again).
+  template <class Matches>
+  Found FindOrAppend(std::string_view userName, std::string_view today, const Matches& matches);
+  template <class Matches>
+  bool ClaimForSession(Found& found, const Matches& matches);
   RangeLock LockRange(LockKind kind, off_t start, off_t length) {
     return RangeLock(fd(), kind, start, length, patience_);
   }

@@ -29,6 +29,23 @@ double SecondsSince(Clock& clock, double then) {
   return seconds < 0 ? seconds + kSecondsPerDay : seconds;
 }
 
+// One typed key applied to the field shown at row, col: true when it ends
+// the field (Enter, or the one key of a one-key field).
+bool TypeIntoField(Bank& bank, std::string& field, char c, int maxLength, int row, int col) {
+  if (c == kEnter) return true;
+  if (c == kBackspace) {
+    if (field.empty()) return false;
+    field.pop_back();
+    bank.ShowAt(std::string(field.size() + 1, ' '), row, col, 0);
+    bank.ShowAt(field, row, col, 15);
+    return false;
+  }
+  if (static_cast<int>(field.size()) >= maxLength) return false;
+  field += c;
+  bank.ShowAt(field, row, col, 15);
+  return maxLength == 1;
+}
+
 }  // namespace
 
 LockPatience DoorLockPatience(Door& door, double limitSeconds, bool tellCaller) {
@@ -156,19 +173,7 @@ std::string Bank::InputField(int maxLength, int row, int col) {
       });
     }
     if (key.size() > 1) continue;  // an extended key
-    const char c = key.front();
-    if (c == kEnter) break;
-    if (c == kBackspace) {
-      if (field.empty()) continue;
-      field.pop_back();
-      ShowAt(std::string(field.size() + 1, ' '), row, col, 0);
-      ShowAt(field, row, col, 15);
-      continue;
-    }
-    if (static_cast<int>(field.size()) >= maxLength) continue;
-    field += c;
-    ShowAt(field, row, col, 15);
-    if (maxLength == 1) break;
+    if (TypeIntoField(*this, field, key.front(), maxLength, row, col)) break;
   }
   door.lastInput = field;
   return field;

@@ -36,30 +36,32 @@ constexpr auto kDoorFiles = std::to_array<std::string_view>(
 
 class Report {
  public:
-  explicit Report(std::ostream& out) : out_(out) {}
+  explicit Report(std::string& out) : out_(out) {}
   void Line(std::string_view label, std::string_view value) {
     std::string padded(label);
     padded.resize(std::max<std::size_t>(padded.size() + 1, 28), ' ');
-    out_ << "  " << padded << value << '\n';
+    out_.append("  ").append(padded).append(value) += '\n';
   }
-  void Heading(std::string_view text) { out_ << text << '\n'; }
+  void Heading(std::string_view text) { out_.append(text) += '\n'; }
   void Problem(std::string_view text) {
     findings_.push_back("problem: " + std::string(text));
     ++problems_;
   }
   void Note(std::string_view text) { findings_.push_back("note: " + std::string(text)); }
   int Finish() {
-    for (const std::string& finding : findings_) out_ << finding << '\n';
-    out_ << (problems_ == 0 ? "a session would run" : "a session would fail") << " (" << problems_
-         << (problems_ == 1 ? " problem, " : " problems, ")
-         << findings_.size() - static_cast<std::size_t>(problems_)
-         << (findings_.size() - static_cast<std::size_t>(problems_) == 1 ? " note)\n"
-                                                                         : " notes)\n");
+    for (const std::string& finding : findings_) out_.append(finding) += '\n';
+    const std::size_t notes = findings_.size() - static_cast<std::size_t>(problems_);
+    out_.append(problems_ == 0 ? "a session would run" : "a session would fail")
+        .append(" (")
+        .append(std::to_string(problems_))
+        .append(problems_ == 1 ? " problem, " : " problems, ")
+        .append(std::to_string(notes))
+        .append(notes == 1 ? " note)\n" : " notes)\n");
     return problems_ == 0 ? 0 : 1;
   }
 
  private:
-  std::ostream& out_;
+  std::string& out_;
   std::vector<std::string> findings_;
   int problems_ = 0;
 };
@@ -202,13 +204,69 @@ void CheckFiles(Report& report, const SessionRecord& record, bool local,
   }
 }
 
+// The configuration file as a session reads it, what it says and every
+// problem with it; false when it could not be read.
+bool CheckConfiguration(Report& report, const SetupCheckInputs& inputs,
+                        const std::string& configPath, bool local, ConfigurationLines& config) {
+  if (configPath.empty()) {
+    if (local) {
+      report.Line("settings", "built in: 300, 10, 60, 60, S");
+    } else {
+      report.Problem("no configuration file on the command line");
+    }
+    return false;
+  }
+  report.Heading("configuration " + configPath);
+  try {
+    const std::string bytes = ReadFileBytes(configPath, loc::kConfiguration);
+    config = ParseConfiguration(bytes, inputs.environment, loc::kConfiguration, configPath);
+  } catch (const Fault& fault) {
+    report.Problem(std::string(fault.what()) + " (error " + std::to_string(fault.errorNumber()) +
+                   ")");
+    return false;
+  }
+  report.Line("line 1 drop file", config.dropFilePath);
+  report.Line("line 2 BBS", config.bbsName);
+  report.Line("lines 3-4 sysop", config.sysopFirstName + " " + config.sysopLastName);
+  CheckSettings(report, configPath, config);
+  return true;
+}
+
+// The caller as the drop file (or a LOCAL start) gives them.
+void CheckDropFile(Report& report, const SetupCheckInputs& inputs, const std::string& configPath,
+                   const ConfigurationLines& config, SessionRecord& record) {
+  record.dropFilePath = config.dropFilePath;
+  const DropFileKind kind = KindForPath(config.dropFilePath);
+  report.Heading("drop file " + config.dropFilePath);
+  if (kind == DropFileKind::None) {
+    report.Problem(configPath + " line 1: " + Quoted(config.dropFilePath) +
+                   ": no drop-file kind has this name");
+    return;
+  }
+  DropFileContext context{inputs.clock, inputs.environment, config.gtuserPort, config.gtuserNode};
+  try {
+    ReadDropFile(kind, record, context);
+    for (const DropFileFormat& format : DropFileFormats()) {
+      if (format.kind == kind) report.Line("kind", format.name);
+    }
+    report.Heading("caller");
+    report.Line("name", record.userName);
+    if (!record.alias.empty()) report.Line("alias", record.alias);
+    report.Line("minutes left", std::to_string(record.minutesLeftAtEntry));
+    report.Line("node", std::to_string(record.nodeNumber));
+  } catch (const Fault& fault) {
+    report.Problem("drop file " + HostPath(config.dropFilePath) + ": " + fault.what() + " (error " +
+                   std::to_string(fault.errorNumber()) + ")");
+  }
+}
+
 }  // namespace
 
-int CheckSetup(const SetupCheckInputs& inputs, std::ostream& out) {
+int CheckSetup(const SetupCheckInputs& inputs, std::string& out) {
   Report report(out);
   const std::string& commandLine = inputs.commandLine;
   if (const std::string refusal = CommandLineRefusal(commandLine); !refusal.empty()) {
-    out << "tempora: " << refusal << '\n';
+    out.append("tempora: ").append(refusal) += '\n';
     return kRefusedExit;
   }
   const DoorOptions options = [&] {
@@ -225,63 +283,16 @@ int CheckSetup(const SetupCheckInputs& inputs, std::ostream& out) {
   report.Heading("command line: " + commandLine);
   report.Line("session", local ? "LOCAL" : "remote");
 
-  SessionRecord record;
-  bool configRead = false;
   ConfigurationLines config;
-  if (configPath.empty()) {
-    if (local) {
-      report.Line("settings", "built in: 300, 10, 60, 60, S");
-    } else {
-      report.Problem("no configuration file on the command line");
-    }
-  } else {
-    report.Heading("configuration " + configPath);
-    try {
-      const std::string bytes = ReadFileBytes(configPath, loc::kConfiguration);
-      config = ParseConfiguration(bytes, inputs.environment, loc::kConfiguration, configPath);
-      configRead = true;
-    } catch (const Fault& fault) {
-      report.Problem(std::string(fault.what()) + " (error " + std::to_string(fault.errorNumber()) +
-                     ")");
-    }
-  }
-  if (configRead) {
-    report.Line("line 1 drop file", config.dropFilePath);
-    report.Line("line 2 BBS", config.bbsName);
-    report.Line("lines 3-4 sysop", config.sysopFirstName + " " + config.sysopLastName);
-    CheckSettings(report, configPath, config);
-  }
-
+  const bool configRead = CheckConfiguration(report, inputs, configPath, local, config);
+  SessionRecord record;
   if (local) {
     record.userName = "SysOp";
     record.minutesLeftAtEntry = 999;
     report.Heading("caller");
     report.Line("name", "SysOp (LOCAL)");
   } else if (configRead) {
-    record.dropFilePath = config.dropFilePath;
-    const DropFileKind kind = KindForPath(config.dropFilePath);
-    report.Heading("drop file " + config.dropFilePath);
-    if (kind == DropFileKind::None) {
-      report.Problem(configPath + " line 1: " + Quoted(config.dropFilePath) +
-                     ": no drop-file kind has this name");
-    } else {
-      DropFileContext context{inputs.clock, inputs.environment, config.gtuserPort,
-                              config.gtuserNode};
-      try {
-        ReadDropFile(kind, record, context);
-        for (const DropFileFormat& format : DropFileFormats()) {
-          if (format.kind == kind) report.Line("kind", format.name);
-        }
-        report.Heading("caller");
-        report.Line("name", record.userName);
-        if (!record.alias.empty()) report.Line("alias", record.alias);
-        report.Line("minutes left", std::to_string(record.minutesLeftAtEntry));
-        report.Line("node", std::to_string(record.nodeNumber));
-      } catch (const Fault& fault) {
-        report.Problem("drop file " + HostPath(config.dropFilePath) + ": " + fault.what() +
-                       " (error " + std::to_string(fault.errorNumber()) + ")");
-      }
-    }
+    CheckDropFile(report, inputs, configPath, config, record);
   }
   if (!record.userName.empty()) {
     const AccountKeyField field = ParseAccountKey(commandLine).field;

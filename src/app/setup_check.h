@@ -4,7 +4,6 @@
 // says what it understood and every problem, before a caller meets them.
 // Nothing is written; no line is opened.
 #include <functional>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -20,12 +19,12 @@ struct SetupCheckInputs {
   std::string displayFileFallback;
 };
 
-// Writes the report to `out`: what a session would use, then one line for
+// Appends the report to `out`: what a session would use, then one line for
 // each problem ("problem:", the session would fail or a change of the
 // caller's time would) and each note ("note:", the session runs but surely
 // not as meant), each naming the file, the line and the value. Returns the
 // exit status: 0 when a session would run, 1 when it would fail, 2 for a
 // command line the door refuses.
-int CheckSetup(const SetupCheckInputs& inputs, std::ostream& out);
+int CheckSetup(const SetupCheckInputs& inputs, std::string& out);
 
 }  // namespace tempora

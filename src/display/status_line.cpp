@@ -54,7 +54,7 @@ class RowWriter {
         col_ = 1;
       }
       if (row_ < 1 || row_ > kLastRow) return *this;
-      const std::size_t room = static_cast<std::size_t>(kLastCol - col_ + 1);
+      const auto room = static_cast<std::size_t>(kLastCol - col_) + 1;
       const std::string_view run = text.substr(0, room);
       console_.PutRun(row_, col_, run, attr_);
       col_ += static_cast<int>(run.size());

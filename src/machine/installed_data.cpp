@@ -23,7 +23,7 @@ std::string InstalledDataDir(std::string_view relativeToProgram, std::string_vie
   const std::string programDir = ProgramDir();
   if (!programDir.empty() && !relativeToProgram.empty()) {
     // bin/../share/tempora reads as share/tempora in the notes that name it.
-    const std::string candidate =
+    std::string candidate =
         (std::filesystem::path(programDir) / relativeToProgram).lexically_normal().string();
     struct stat st {};
     if (::stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return candidate;

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,10 +43,10 @@ class Node {
                                     const std::string& fallback = {}) const {
     test::ScopedChdir here(dir_.path());
     test::ManualClock clock;
-    std::ostringstream out;
+    std::string out;
     const int status = CheckSetup(
         {commandLine, [](std::string_view) { return std::string(); }, clock, fallback}, out);
-    return {status, out.str()};
+    return {status, out};
   }
 
  private:
