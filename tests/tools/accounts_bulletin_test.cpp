@@ -179,6 +179,23 @@ TEST_F(AccountsBulletin, StatsPerDayAndPerGame) {
   EXPECT_NE(bad.err.find("not mm-dd-yyyy"), std::string::npos);
 }
 
+// A journal too large to read (here a sparse file of 1 TB) is refused before
+// a byte of it is read, by stats and the bulletin alike.
+TEST_F(AccountsBulletin, AJournalTooLargeToReadIsRefusedUnread) {
+  const std::string journal = dir.File("tempora.log");
+  ASSERT_EQ(::truncate(journal.c_str(), off_t{1} << 40), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"stats"},
+        std::vector<std::string>{"bulletin", "--out", dir.File("b")}}) {
+    SCOPED_TRACE(args.front());
+    const ToolResult result = Run(args);
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.err.find("1099511627776 bytes, more than the 256 MiB the tool reads"),
+              std::string::npos)
+        << result.err;
+  }
+}
+
 // Run as root in a directory that belongs to the BBS's user, the tool acts
 // as that user: its new files are that user's, and a replaced file keeps its
 // mode and becomes that user's too (root's rights, which could keep another

@@ -493,6 +493,12 @@ std::string CheckedDate(const std::map<std::string, std::string>& options, const
   return found->second;
 }
 
+// The most of a journal the tool reads: some three million lines, far more
+// than years of a busy board write. A larger file (a planted sparse one, a
+// journal never rotated) is refused before it is read, rather than filling
+// the memory.
+constexpr off_t kMaxJournalBytes = off_t{256} << 20;
+
 // The journal beside the account file unless --journal names one; a journal
 // not written yet has no entries.
 std::vector<JournalEntry> ReadJournal(Context& context,
@@ -502,7 +508,14 @@ std::vector<JournalEntry> ReadJournal(Context& context,
                                ? given->second
                                : DirectoryOf(context.file) + "/" + std::string(kJournalFileName);
   if (::access(path.c_str(), F_OK) != 0 && errno == ENOENT) return {};
-  return ParseJournal(ReadWholeFile(path, 0));
+  const RegularFile file = OpenRegularFile(path);
+  if (file && file.length > kMaxJournalBytes) {
+    throw ToolError(path + ": " + std::to_string(file.length) + " bytes, more than the " +
+                    std::to_string(kMaxJournalBytes >> 20) +
+                    " MiB the tool reads: give --journal a shorter copy (the lines of the days "
+                    "wanted)");
+  }
+  return ParseJournal(ReadWholeFile(file, path, 0));
 }
 
 int Bulletin(Context& context, const std::vector<std::string>& args) {
