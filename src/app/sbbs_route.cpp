@@ -1,6 +1,7 @@
 #include "app/sbbs_route.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "door/door.h"
+#include "dropfile/door_sys.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/drop_file_io.h"
 #include "dropfile/number_text.h"
@@ -20,19 +22,28 @@ namespace {
 
 constexpr int kSbbsLocation = 0;
 
+RoutePart PartOf(SbbsTimeCarrier carrier) {
+  return carrier == SbbsTimeCarrier::DoorSysCredits ? RoutePart::ReplacedDoorSys
+                                                    : RoutePart::ReplacedModUser;
+}
+
+// The file the BBS reads back is replaced by rename (ReplaceFile): the
+// intent learns the new file's name before the rename, so that the next
+// session can tell whether it happened.
 class RewriteDelivery final : public TimeDelivery {
  public:
-  RewriteDelivery(SbbsRoute& route, int before, int after)
-      : route_(route), before_(before), after_(after) {}
-  Delivery Deliver() override {
-    route_.Write(after_);
+  RewriteDelivery(SbbsRoute& route, SbbsTimeCarrier carrier, int after)
+      : route_(route), carrier_(carrier), after_(after) {}
+  void Describe(Intent& intent) const override { intent.route = PartOf(carrier_); }
+  Delivery Deliver(IntentLog& log) override {
+    route_.Write(after_,
+                 [&](const std::string& newName) { log.Advance(IntentState::Renaming, newName); });
     return Delivery::Delivered;
   }
-  void Undo() override { route_.Write(before_); }
 
  private:
   SbbsRoute& route_;
-  int before_;
+  SbbsTimeCarrier carrier_;
   int after_;
 };
 
@@ -115,10 +126,38 @@ TimeCapacity SbbsRoute::Capacity(int deliveredTotal) const {
 
 std::unique_ptr<TimeDelivery> SbbsRoute::Begin(int deliveredTotal, int change) {
   if (carrier_ == SbbsTimeCarrier::None) return std::make_unique<NoDelivery>();
-  return std::make_unique<RewriteDelivery>(*this, deliveredTotal, deliveredTotal + change);
+  return std::make_unique<RewriteDelivery>(*this, carrier_, deliveredTotal + change);
 }
 
-void SbbsRoute::Write(int total) {
+bool SbbsRoute::CanTell(RoutePart part) const {
+  return carrier_ != SbbsTimeCarrier::None && part == PartOf(carrier_);
+}
+
+bool SbbsRoute::Holds(const Intent& intent) {
+  const std::string& name = intent.renamingFrom;
+  const std::string replaced =
+      carrier_ == SbbsTimeCarrier::DoorSysCredits ? door_.record.dropFilePath : modUserPath_;
+  // Only a name ReplaceFile makes, in the directory it makes it in: nothing
+  // the record says can reach another file.
+  if (name.empty() || name.find('/') != std::string::npos ||
+      name.find(".new.") == std::string::npos || name.size() > 255) {
+    // A rewrite in place leaves no sign: the BBS may hold the change.
+    return true;
+  }
+  const std::string path = ReplacementDirectory(replaced) + "/" + name;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    // Gone: renamed into place, so the BBS read the change. Any other
+    // error tells nothing, and a change the BBS may hold is kept.
+    return true;
+  }
+  // Still there: the BBS read the file from before. The new one was never
+  // the BBS's and goes.
+  if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
+  return false;
+}
+
+void SbbsRoute::Write(int total, const std::function<void(const std::string&)>& beforeRename) {
   SessionRecord& record = door_.record;
   if (carrier_ == SbbsTimeCarrier::DoorSysCredits) {
     const long long credits = entryCredits_ + total;
@@ -127,9 +166,9 @@ void SbbsRoute::Write(int total) {
     const std::int32_t before = record.doorSys.timeCredits;
     record.doorSys.timeCredits = static_cast<std::int32_t>(credits);
     try {
-      WriteDropFile(record, DropFileContext{door_.machine().clock, [this](std::string_view name) {
-                                              return door_.Environment(name);
-                                            }});
+      // As the drop file's own writer writes it (WriteDropFile), with the
+      // rename made known first.
+      ReplaceFile(record.dropFilePath, EncodeDoorSys(record), kDoorSysWriteLocation, beforeRename);
     } catch (const Fault&) {
       record.doorSys.timeCredits = before;
       throw;
@@ -140,7 +179,7 @@ void SbbsRoute::Write(int total) {
     ReplaceFile(
         modUserPath_,
         EncodeModUserDat(modUserLines_, modUserMinutesAtEntry_ + total, record.dropFileLineEnd),
-        kSbbsLocation);
+        kSbbsLocation, beforeRename);
   }
 }
 

@@ -7,14 +7,13 @@
 #include "app/intent_record.h"
 #include "app/menu.h"
 #include "app/settings.h"
+#include "app/settlement.h"
 #include "app/time_route_choice.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
 
 namespace {
-
-constexpr std::string_view kAccountFileName = "tempora.dat";
 
 BankSettings ReadBankSettings(const Door& door) {
   // A LOCAL start with no configuration path before "LOCAL" runs on the
@@ -27,14 +26,13 @@ BankSettings ReadBankSettings(const Door& door) {
 
 [[noreturn]] void RunBank(Door& door) {
   const BankSettings settings = ReadBankSettings(door);
-  // A change a killed door left half-done is completed before anything of
-  // this session is read.
-  RecoverIntentsIfAny(IntentPlaceBeside(std::string(kAccountFileName), door.record.nodeNumber),
-                      DoorLockPatience(door));
+  std::unique_ptr<TimeRoute> route =
+      MakeTimeRoute(ParseTimeRouteChoice(door.commandLine()).choice, door);
+  RecoverForSession(door, *route);
   AccountFile file = AccountFile::Open(std::string(kAccountFileName), DoorLockPatience(door));
   AccountFile::Found found =
       file.FindOrCreate(door.record.userName, door.machine().clock.DateText());
-  Bank bank(door, settings, std::move(file), std::move(found));
+  Bank bank(door, settings, std::move(file), std::move(found), std::move(route));
   RunMenu(bank);
 }
 

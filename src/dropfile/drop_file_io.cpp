@@ -14,6 +14,7 @@
 #include "dropfile/drop_file.h"
 #include "machine/fault.h"
 #include "machine/files.h"
+#include "machine/paths.h"
 
 namespace tempora {
 namespace {
@@ -100,8 +101,17 @@ std::string ReadDropFile(std::string_view path, int location) {
   return ReadWholeFile(file, opened, location, kMaxDropFileBytes);
 }
 
-void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
+std::string ReplacementDirectory(std::string_view path) {
+  return PathBeside(LinkTarget(OpenablePath(path)), ".");
+}
+
+void ReplaceFile(std::string_view path, std::string_view bytes, int location,
+                 const std::function<void(const std::string& newName)>& beforeRename) {
   const std::string host = LinkTarget(OpenablePath(path));
+  const auto inPlace = [&] {
+    if (beforeRename) beforeRename(std::string());
+    RewriteInPlace(host, bytes, location);
+  };
   struct stat old {};
   const bool existed = ::stat(host.c_str(), &old) == 0;
   const mode_t mode = existed ? (old.st_mode & 07777) : DefaultMode();
@@ -113,7 +123,7 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
   if (fd.get() < 0) {
     // No new file can be made in the BBS's directory: the old one is
     // rewritten where it is, if the door may write it.
-    if (existed) return RewriteInPlace(host, bytes, location);
+    if (existed) return inPlace();
     ThrowErrno(errno, "cannot create drop file", location);
   }
   TempFile temp(pattern.data());
@@ -121,13 +131,18 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
   // away: another user rewrites the old file in place instead.
   if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
       ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
-    return RewriteInPlace(host, bytes, location);
+    return inPlace();
   }
   if (::fchmod(fd.get(), mode) != 0) ThrowErrno(errno, "cannot set drop file mode", location);
 
   WriteFull(fd.get(), bytes, location, "cannot write drop file");
   if (::fsync(fd.get()) != 0) ThrowErrno(errno, "cannot flush drop file", location);
   if (::close(fd.Release()) != 0) ThrowErrno(errno, "cannot close drop file", location);
+  if (beforeRename) {
+    const std::string& made = temp.path();
+    const std::size_t slash = made.rfind('/');
+    beforeRename(slash == std::string::npos ? made : made.substr(slash + 1));
+  }
   if (::rename(temp.path().c_str(), host.c_str()) != 0)
     ThrowErrno(errno, "cannot replace drop file", location);
   temp.Keep();

@@ -225,11 +225,11 @@ TEST(SameCallerOnTwoNodes, AChangeKilledOnAnotherNodeIsCompletedBeforeTheNextOne
           banktest::Bytes(EncodeAccountRecord(Account(kName, 40, kToday, 0, 0)));
       const std::string after =
           banktest::Bytes(EncodeAccountRecord(Account(kName, 50, kToday, 10, -10)));
-      const Intent killed{1,
-                          {FilePiece{fs::absolute(s.dir() / "tempora.dat").string(),
-                                     static_cast<off_t>(kAccountRecordSize), before, after}},
-                          fs::absolute(s.dir() / "tempora.log").string(),
-                          otherLine};
+      Intent killed;
+      killed.sequence = 1;
+      killed.node = 3;
+      killed.account = AccountPiece{2, before, after};
+      killed.journalLine = otherLine;
       fs::create_directory(s.dir() / "tempora.int.d");
       s.WriteFile("tempora.int.d/node3", EncodeIntent(killed));
       // Node 3 marked its change under way in the pending file (node 1's
@@ -299,7 +299,13 @@ TEST(SameCallerOnTwoNodes, TwoProcessesOfAlternatingChangesLoseNothing) {
       s.WriteFile("DOOR.SYS", test::CrLfLines(doorSys));
       for (const char* name : {"tempora.dat", "tempora.int", "tempora.log", "tempora.int.d"}) {
         if (!fs::exists(dir / name)) std::ofstream(dir / name).close();
-        fs::create_symlink(dir / name, s.dir() / name);
+        // The gate is opened without following a link (a planted one would
+        // be emptied through it): the same file, by a second name.
+        if (name == std::string_view("tempora.int")) {
+          fs::create_hard_link(dir / name, s.dir() / name);
+        } else {
+          fs::create_symlink(dir / name, s.dir() / name);
+        }
       }
       std::string typed;
       for (int i = 0; i < 200; ++i) {
