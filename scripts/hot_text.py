@@ -29,7 +29,14 @@ it names that a later build does not have is skipped, and code missing from
 it stays where the linker would put it anyway. Run this again when the
 peak-memory row of `make bench` grows.
 
+A section of the door's own code is listed only while every build
+profiled has it (by its function's name, whatever clone the compiler
+made); `--check BUILD_DIR` fails, naming them, when the list names own
+code that BUILD_DIR no longer has: the list is stale and is to be written
+again. The tests run that check on the RelWithDebInfo build.
+
 Usage: scripts/hot_text.py BUILD_DIR...
+       scripts/hot_text.py --check BUILD_DIR
 Each BUILD_DIR is a build of the door whose libraries were compiled with
 -ffunction-sections (src/CMakeLists.txt does that): make bench's
 build-bench (Release) and make's build (RelWithDebInfo, what make install
@@ -224,6 +231,53 @@ def pattern(section, where):
     return "*%s(%s)" % (os.path.basename(where), section)
 
 
+# The door's own functions in the list, and the suffixes of the clones the
+# compiler makes of one (a part split off, constants or arguments folded in).
+OWN_SECTION = re.compile(r"\*\(\.text(?:\.unlikely|\.startup|\.hot)?\.(_ZN?K?7tempora\S*?)\)")
+CLONE_SUFFIX = re.compile(r"\.(?:isra|constprop|part|cold|lto_priv)(?:\.\d+)*$|\.cold$")
+
+
+def function_name(symbol):
+    while True:
+        stripped = CLONE_SUFFIX.sub("", symbol)
+        if stripped == symbol:
+            return symbol
+        symbol = stripped
+
+
+def own_functions(build):
+    """The names of the functions the build's own objects define."""
+    objects = [os.path.join(root, f) for root, _, files in os.walk(os.path.join(build, "src"))
+               for f in files if f.endswith((".a", ".o"))]
+    out = subprocess.run(["nm", "--defined-only"] + objects, capture_output=True, text=True,
+                         check=True).stdout
+    return {function_name(p[2]) for p in (line.split() for line in out.split("\n")) if len(p) == 3}
+
+
+def stale_lines(lines, builds):
+    """The lines naming own code that one of `builds` does not have."""
+    have = [own_functions(b) for b in builds]
+    stale = []
+    for line in lines:
+        m = OWN_SECTION.search(line)
+        if m and not all(function_name(m.group(1)) in h for h in have):
+            stale.append(line)
+    return stale
+
+
+def check(build):
+    lines = open(os.path.join(SOURCE, "src", "hot_text.ld")).read().split("\n")
+    stale = stale_lines(lines, [build])
+    if stale:
+        print("src/hot_text.ld names %d sections of code this build does not have; write it "
+              "again (scripts/hot_text.py BUILD_DIR...):" % len(stale))
+        for line in stale:
+            print("  " + line.strip())
+        return 1
+    print("src/hot_text.ld: every section of the door's own code it names exists")
+    return 0
+
+
 def write_script(path, lines, own_code=False):
     """Writes the script listing the patterns `lines` (and with `own_code`
     the rest of the door's code after them). The links this script profiles
@@ -307,7 +361,9 @@ def profile_build(build, out_dir, lines):
 
 
 def main():
-    if len(sys.argv) < 2:
+    if len(sys.argv) == 3 and sys.argv[1] == "--check":
+        return check(os.path.abspath(sys.argv[2]))
+    if len(sys.argv) < 2 or sys.argv[1].startswith("-"):
         print(__doc__)
         return 2
     builds = [os.path.abspath(b) for b in sys.argv[1:]]
@@ -316,6 +372,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tempora-hot-") as out_dir:
         for build in builds:
             lines = profile_build(build, out_dir, lines)
+    stale = set(stale_lines(lines, builds))
+    lines = [line for line in lines if line not in stale]
     write_script(output, lines, own_code=True)
     print("%s: %d sections" % (output, len(lines)))
     return 0

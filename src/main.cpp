@@ -25,6 +25,7 @@
 #include "door/locations.h"
 #include "door/shell_process.h"
 #include "machine/console.h"
+#include "machine/door_identity.h"
 #include "machine/fault.h"
 #include "machine/hang_up_signals.h"
 #include "machine/keyboard.h"
@@ -142,6 +143,14 @@ bool AnsweredAbout(int argc, char** argv) {
 }
 
 int RunDoor(int argc, char** argv) {
+  // Before any file is touched: run as root, the door acts as the owner of
+  // the door directory (its current directory), never as root for them.
+  if (const std::string refused = TakeDirectoryOwnersIdentity("."); !refused.empty()) {
+    std::fprintf(stderr, "tempora: not run as root for the door directory's owner: %s\n",
+                 refused.c_str());
+    SysopNote("not run as root for the door directory's owner: " + refused);
+    return 0;
+  }
   const std::string commandLine = JoinArguments(argc, argv);
   IgnoreFileSizeSignal();
   // Before any session: whoever started the door sees why it did not run.

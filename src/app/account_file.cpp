@@ -67,7 +67,7 @@ int CountRecords(int fd) {
 }  // namespace
 
 AccountFile AccountFile::Open(const std::string& path, const LockPatience& patience) {
-  AccountFile file(path, OpenFile(path, O_RDWR | O_CREAT));
+  AccountFile file(path, OpenOwnedFile(path, O_RDWR | O_CREAT));
   file.patience_ = patience;
   file.sessionLock_.emplace(file.LockRange(LockKind::Shared, kSessionLockOffset, 1));
   file.doorSession_ = true;
@@ -78,18 +78,18 @@ AccountFile AccountFile::OpenForUpdate(const std::string& path) {
   // The session byte is held shared, as a door session holds it: a
   // maintenance rewrite (compact, import) that renumbers records waits for
   // this change to finish, and this change waits for a rewrite under way.
-  AccountFile file(path, OpenFile(path, O_RDWR));
+  AccountFile file(path, OpenOwnedFile(path, O_RDWR));
   file.sessionLock_.emplace(file.fd(), LockKind::Shared, kSessionLockOffset, 1);
   return file;
 }
 
 AccountFile AccountFile::OpenForReading(const std::string& path) {
-  return AccountFile(path, OpenFile(path, O_RDONLY));
+  return AccountFile(path, OpenOwnedFile(path, O_RDONLY));
 }
 
 AccountFile AccountFile::OpenForMaintenance(const std::string& path, bool create,
                                             const std::function<void()>& onWait) {
-  AccountFile file(path, OpenFile(path, O_RDWR | (create ? O_CREAT : 0)));
+  AccountFile file(path, OpenOwnedFile(path, O_RDWR | (create ? O_CREAT : 0)));
   file.sessionLock_ = RangeLock::TryLock(file.fd(), LockKind::Exclusive, kSessionLockOffset, 1);
   if (!file.sessionLock_) {
     if (onWait) onWait();

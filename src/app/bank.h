@@ -49,6 +49,9 @@ class Bank {
   // line names (time_route_choice.h).
   Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found,
        std::unique_ptr<TimeRoute> route = nullptr);
+  // It stands for the one caller's session on its door: never copied.
+  Bank(const Bank&) = delete;
+  Bank& operator=(const Bank&) = delete;
 
   Door& door;
   BankSettings settings;

@@ -51,108 +51,40 @@ std::string ReadAt(int fd, off_t offset, std::size_t length) {
   return bytes;
 }
 
-// The owner of the door directory: the only user whose files the door's
-// own files may be.
-uid_t DoorOwner(const IntentPlace& place) {
-  struct stat st {};
-  const std::string dir = PathBeside(place.accountFile, ".");
-  if (::stat(dir.c_str(), &st) != 0) ThrowErrno(errno, dir);
-  return st.st_uid;
-}
-
 void SyncDirectory(const std::string& path) {
   UniqueFd dir = OpenFile(path, O_RDONLY | O_DIRECTORY);
   DataSync(dir.get());
   dir.Close();
 }
 
-// The intent directory, made when missing (and given to the door
-// directory's owner when root made it).
-void MakeIntentDirectory(const IntentPlace& place) {
-  if (::mkdir(place.directory.c_str(), 0777) == 0) {
-    const uid_t owner = DoorOwner(place);
-    if (owner != ::geteuid() &&
-        ::chown(place.directory.c_str(), owner, static_cast<gid_t>(-1)) != 0) {
-      // Left as made: the owner's sessions are refused it, and say so.
-    }
+// The intent directory, made when missing; a link in its place is refused
+// (files.h: OpenOwnedDirectory).
+UniqueFd IntentDirectory(const IntentPlace& place) {
+  UniqueFd directory = OpenOwnedDirectory(place.directory, false);
+  if (!directory) {
+    directory = OpenOwnedDirectory(place.directory, true);
     SyncDirectory(PathBeside(place.directory, "."));
-  } else if (errno != EEXIST) {
-    ThrowErrno(errno, place.directory);
   }
+  return directory;
 }
 
-// A door-owned file opened without following a link, and only when it is a
-// regular file of `owner`: otherwise no descriptor and why not.
-struct OwnedFile {
-  UniqueFd fd;
-  off_t length = 0;
-  std::string refusal;  // empty when opened
-  int openError = 0;    // the open's errno, when that is why
-};
-
-OwnedFile OpenOwnedFile(const std::string& path, int flags, uid_t owner) {
-  OwnedFile file;
-  const int always = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = -1;
-  bool created = false;
-  if (flags & O_CREAT) {
-    fd = ::open(path.c_str(), flags | O_EXCL | always, 0666);
-    created = fd >= 0;
-  }
-  if (fd < 0 && (!(flags & O_CREAT) || errno == EEXIST)) {
-    fd = ::open(path.c_str(), (flags & ~O_CREAT) | always);
-  }
-  if (fd < 0) {
-    file.openError = errno;
-    file.refusal = errno == ELOOP ? "a symbolic link" : std::strerror(errno);
-    return file;
-  }
-  UniqueFd held(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) ThrowErrno(errno, path);
-  // A file made just now by root (the account tool) is given to the door
-  // directory's owner, whose sessions must open it.
-  if (created && st.st_uid != owner && ::fchown(fd, owner, static_cast<gid_t>(-1)) == 0) {
-    st.st_uid = owner;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    file.refusal = "not a regular file";
-    return file;
-  }
-  if (st.st_uid != owner) {
-    file.refusal = "owned by uid " + std::to_string(st.st_uid) + ", not the door directory's " +
-                   std::to_string(owner);
-    return file;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  file.fd = std::move(held);
-  file.length = st.st_size;
-  return file;
-}
-
-UniqueFd RequireOwnedFile(const std::string& path, int flags, uid_t owner) {
-  OwnedFile file = OpenOwnedFile(path, flags, owner);
-  if (file.fd) return std::move(file.fd);
-  if (file.openError != 0 && file.openError != ELOOP) ThrowErrno(file.openError, path);
-  throw Fault(err::FileNotFound, 0, path + ": " + file.refusal);
-}
-
-UniqueFd OpenGate(const IntentPlace& place) {
-  return RequireOwnedFile(place.gate, O_RDWR | O_CREAT, DoorOwner(place));
-}
+UniqueFd OpenGate(const IntentPlace& place) { return OpenOwnedFile(place.gate, O_RDWR | O_CREAT); }
 
 // The node's own intent file, made (with the directory) on its first use.
 // A new directory entry is flushed before an intent is written into it, or a
 // crash could lose the file with the intent.
 UniqueFd OpenOwn(const IntentPlace& place) {
+  // The directory is looked at every time: a link planted in its place
+  // would lead the node's file elsewhere.
+  const UniqueFd directory = IntentDirectory(place);
   const std::string path = place.OwnPath();
-  const uid_t owner = DoorOwner(place);
-  OwnedFile file = OpenOwnedFile(path, O_RDWR, owner);
-  if (file.fd) return std::move(file.fd);
-  if (file.openError != ENOENT) RequireOwnedFile(path, O_RDWR, owner);  // throws
-  MakeIntentDirectory(place);
-  UniqueFd made = RequireOwnedFile(path, O_RDWR | O_CREAT, owner);
-  SyncDirectory(place.directory);
+  OwnedFile own = TryOpenOwnedFile(path, O_RDWR);
+  if (own || own.openError != ENOENT) {
+    RequireOwnedFile(own, path, 0);
+    return std::move(own.fd);
+  }
+  UniqueFd made = OpenOwnedFile(path, O_RDWR | O_CREAT);
+  DataSync(directory.get());
   return made;
 }
 
@@ -183,11 +115,11 @@ struct NodeEntry {
 // FIFO, a directory planted in a node file's place).
 std::vector<NodeEntry> NodeEntriesToLookAt(const std::string& directory) {
   std::vector<NodeEntry> found;
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) {
-    if (errno == ENOENT) return found;
-    ThrowErrno(errno, directory);
-  }
+  UniqueFd opened = OpenOwnedDirectory(directory, false);
+  if (!opened) return found;
+  DIR* dir = ::fdopendir(opened.get());
+  if (dir == nullptr) ThrowErrno(errno, directory);
+  opened.Release();
   while (const dirent* entry = ::readdir(dir)) {
     const std::optional<int> node = NodeOfName(entry->d_name);
     if (!node) continue;
@@ -244,7 +176,7 @@ void MoveAside(const IntentPlace& place, const std::string& path, int node, bool
   std::string where = aside;
   try {
     if (isGate) {
-      MakeIntentDirectory(place);
+      IntentDirectory(place);
       const off_t length = std::min<off_t>(FileLength(fd), off_t{kMaxIntentBytes});
       const std::string bytes = ReadAt(fd, 0, static_cast<std::size_t>(length));
       UniqueFd copy = OpenFile(aside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
@@ -392,12 +324,10 @@ bool TakeIntent(const IntentPlace& place, const std::string& path, int node, boo
     return false;
   }
   const bool forward = direction == Direction::Forward;
-  const uid_t owner = DoorOwner(place);
-
   std::vector<PieceAt> pieces;
   if (intent.account && !intent.accountDone) {
     PieceAt piece;
-    piece.fd = RequireOwnedFile(place.accountFile, O_RDWR, owner);
+    piece.fd = OpenOwnedFile(place.accountFile, O_RDWR);
     piece.offset = static_cast<off_t>(intent.account->recordNumber - 1) *
                    static_cast<off_t>(kAccountRecordSize);
     if (piece.offset + static_cast<off_t>(kAccountRecordSize) > FileLength(piece.fd.get())) {
@@ -483,10 +413,14 @@ bool TakeIntentFile(const IntentPlace& place, const std::string& path, int node,
 // door's owner is moved aside at once. Empty when there is nothing to take.
 UniqueFd OpenNodeEntry(const IntentPlace& place, const NodeEntry& entry,
                        const LockPatience& patience) {
-  OwnedFile file = OpenOwnedFile(entry.path, O_RDWR, DoorOwner(place));
+  OwnedFile file = TryOpenOwnedFile(entry.path, O_RDWR);
   if (file.fd) return std::move(file.fd);
   if (file.openError == ENOENT) return {};
-  MoveAside(place, entry.path, entry.node, false, -1, entry.path + " is " + file.refusal, patience);
+  MoveAside(place, entry.path, entry.node, false, -1,
+            file.openError == ELOOP ? "a symbolic link"
+            : file.openError != 0   ? std::string(std::strerror(file.openError))
+                                    : file.refusal,
+            patience);
   return {};
 }
 
@@ -495,7 +429,7 @@ UniqueFd OpenNodeEntry(const IntentPlace& place, const NodeEntry& entry,
 bool KilledDoorsIntentFound(const IntentPlace& place) {
   if (FileLength(OpenGate(place).get()) > 0) return true;
   for (const NodeEntry& entry : NodeEntriesToLookAt(place.directory)) {
-    OwnedFile file = OpenOwnedFile(entry.path, O_RDWR, DoorOwner(place));
+    OwnedFile file = TryOpenOwnedFile(entry.path, O_RDWR);
     if (!file.fd) {
       if (file.openError == ENOENT) continue;
       return true;  // to be moved aside
@@ -537,7 +471,7 @@ IntentPlace IntentPlaceBeside(const std::string& accountFile, int node) {
 
 void AppendJournalLineOnce(const std::string& path, std::string_view line,
                            const LockPatience& patience) {
-  UniqueFd fd = OpenFile(path, O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW);
+  UniqueFd fd = OpenOwnedFile(path, O_RDWR | O_APPEND | O_CREAT);
   {
     RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0, patience);
     const off_t length = FileLength(fd.get());
@@ -592,8 +526,8 @@ IntentLog IntentLog::Open(const IntentPlace& place, const LockPatience& patience
   UniqueFd fd = OpenOwn(place);
   RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0, patience);
   if (FileLength(fd.get()) > 0) throw IntentsPending{};
-  UniqueFd pending = RequireOwnedFile(place.directory + "/" + std::string(kPendingFileName),
-                                      O_RDWR | O_CREAT, DoorOwner(place));
+  UniqueFd pending =
+      OpenOwnedFile(place.directory + "/" + std::string(kPendingFileName), O_RDWR | O_CREAT);
   MarkPending(pending.get(), place.node, true);
   return IntentLog(place, std::move(gateFd), std::move(gate), std::move(fd), std::move(lock),
                    std::move(pending));
@@ -613,11 +547,10 @@ IntentLog::~IntentLog() {
 void IntentLog::CheckNonePending(const Intent& change) const {
   if (FileLength(gateFd_.get()) > 0) throw IntentsPending{};
   const std::string marks = Marks(pendingFd_.get());
-  const uid_t owner = DoorOwner(place_);
   for (std::size_t node = 0; node < marks.size(); ++node) {
     if (marks[node] == 0 || static_cast<int>(node) == place_.node) continue;
     const std::string path = NodeFilePath(place_.directory, static_cast<int>(node));
-    OwnedFile file = OpenOwnedFile(path, O_RDWR, owner);
+    OwnedFile file = TryOpenOwnedFile(path, O_RDWR);
     if (!file.fd) {
       if (file.openError == ENOENT) continue;  // a mark without a file: nothing to complete
       throw IntentsPending{};                  // something planted there, to be moved aside

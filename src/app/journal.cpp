@@ -153,7 +153,7 @@ void AppendJournal(const std::string& path, const JournalEntry& entry,
 
 void AppendJournalLine(const std::string& path, std::string_view line,
                        const LockPatience& patience) {
-  UniqueFd fd = OpenFile(path, O_WRONLY | O_APPEND | O_CREAT);
+  UniqueFd fd = OpenOwnedFile(path, O_WRONLY | O_APPEND | O_CREAT);
   {
     RangeLock lock(fd.get(), LockKind::Exclusive, 0, 0, patience);
     // O_APPEND puts every write at the current end; the lock keeps another

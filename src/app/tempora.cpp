@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/settlement.h"
 #include "app/time_route_choice.h"
+#include "door/output_pace.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
@@ -41,10 +42,14 @@ BankSettings ReadBankSettings(const Door& door) {
 int RunTempora(Machine machine, std::string commandLine) {
   // A route the door does not know would leave the sysop guessing where the
   // caller's time went: the session does not start.
-  if (const ParsedTimeRoute route = ParseTimeRouteChoice(commandLine); !route.error.empty()) {
-    machine.console.Write("tempora: " + route.error + "\r\n");
+  // A pace that names no speed is refused the same way: a mistyped one would
+  // run the games at a speed nobody chose.
+  for (const std::string& error :
+       {ParseTimeRouteChoice(commandLine).error, ParsePace(commandLine).error}) {
+    if (error.empty()) continue;
+    machine.console.Write("tempora: " + error + "\r\n");
     machine.console.Flush();
-    SysopNote(route.error);
+    SysopNote(error);
     return 0;
   }
   Door door(std::move(machine), std::move(commandLine));

@@ -91,6 +91,8 @@ void Display::PutText(std::string_view text, const TextStyle& style) {
       if (style.beep != 0) out += '\a';
       SendTested(out);
     }
+    // Counted in a LOCAL session too: these are the bytes a line would carry.
+    textBytes_ += out.size();
 
     step = 4475;
     cursorCol_ = static_cast<int>(

@@ -3,6 +3,7 @@
 // and tracked cursor, plus ClearScreen, NewLines, the sysop's status rows, the
 // error report, ClearToEol and the screen save. Writes the local copy to the
 // emulated console and, in a remote session, sends it on the caller's line.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ class Display {
  public:
   Display(SessionRecord& record, Console& console, Line& line, Clock& clock,
           const std::string& lastInput);
+  // It refers to its door's record, line and input: a copy would share them
+  // and outlive them.
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
 
   // Where the next text goes in the text window, as PutText tracks it.
   int CursorRow() const { return cursorRow_; }
@@ -69,6 +74,10 @@ class Display {
   std::function<void()> onCarrierLost;
 
   void PutText(std::string_view text, const TextStyle& style);
+  // How many bytes PutText has produced for the caller so far (positioning,
+  // colours and text; also in a session with no line): what paces an
+  // animation as a serial line would.
+  std::uint64_t TextBytes() const { return textBytes_; }
   void ClearScreen(int colour);
   // The background ClearScreen clears in: 8-15, 16-23 and 24-31 fold onto
   // 0-7, 32 and above become 0, negative values stay (and show as black).
@@ -117,6 +126,7 @@ class Display {
   Keyboard* keyboard_ = nullptr;
   int cursorRow_ = 1;
   int cursorCol_ = 1;
+  std::uint64_t textBytes_ = 0;
 
   // Sends to the caller without a carrier test of its own: for the text and
   // line-end routines, which test the carrier once before they send.

@@ -2,15 +2,14 @@
 // to the error log, and the end of the session. Nothing reaches the caller.
 #include "display/error_report.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include <fcntl.h>
+
 #include <string>
 
 #include "display/display.h"
 #include "display/number_text.h"
 #include "machine/fault.h"
+#include "machine/files.h"
 #include "machine/helpers.h"
 #include "machine/sysop_note.h"
 
@@ -31,10 +30,6 @@ void TeletypeText(Console& console, std::string_view text) {
   for (char c : text) console.Teletype(static_cast<std::uint8_t>(c));
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 std::string ErrorLogLine(int errorNumber, int location, std::string_view date,
@@ -51,15 +46,15 @@ void Display::WriteErrorLog(int errorNumber, int location) {
   const std::string line =
       ErrorLogLine(errorNumber, location, clock_.DateText(), clock_.TimeText()) + "\r\n";
   const std::string name(kErrorLogName);
-  std::unique_ptr<std::FILE, FileCloser> log(std::fopen(name.c_str(), "ab"));
-  bool written =
-      log != nullptr && std::fwrite(line.data(), 1, line.size(), log.get()) == line.size();
-  if (log) written = std::fclose(log.release()) == 0 && written;
-  // The notice is already on the screen; the platform's own message says why
-  // the log entry is missing.
-  if (!written) {
-    const std::string why = std::strerror(errno);
-    SysopNote(name + ": " + why);
+  // The notice is already on the screen; a log entry that cannot be written
+  // gets a note saying why. The log is one of the door's own files, never
+  // written through a link.
+  try {
+    UniqueFd log = OpenOwnedFile(name, O_WRONLY | O_APPEND | O_CREAT);
+    WriteFull(log.get(), line, 0, name);
+    log.Close();
+  } catch (const Fault& e) {
+    SysopNote(e.what());
   }
 }
 

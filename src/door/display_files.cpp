@@ -83,6 +83,44 @@ RegularFile Door::FindDisplayFile(std::string_view path) {
   return {};
 }
 
+namespace {
+
+// What the first pass over a display file found: whether it moves the
+// cursor, and its lines when the screen is no larger than kSendBytes (a
+// larger one is read again for drawing, so that it is never held whole).
+struct DisplayFileScan {
+  bool cursorMoves = false;
+  bool keptWhole = true;
+  std::vector<std::string> kept;
+
+  // Calls `each` for every line, from memory or from the file, until it
+  // answers false.
+  template <class Each>
+  void ForEachLine(const UniqueFd& fd, Each each) const {
+    if (!keptWhole) return ForEachDisplayLine(fd, each);
+    for (const std::string& line : kept) {
+      if (!each(line)) return;
+    }
+  }
+};
+
+DisplayFileScan ScanDisplayFile(const UniqueFd& fd) {
+  DisplayFileScan scan;
+  std::size_t keptBytes = 0;
+  ForEachDisplayLine(fd, [&](const std::string& line) {
+    scan.cursorMoves = scan.cursorMoves || HasCursorMovement(std::string_view(line));
+    if (scan.keptWhole) {
+      keptBytes += line.size();
+      scan.keptWhole = keptBytes <= kSendBytes;
+      if (scan.keptWhole) scan.kept.push_back(line);
+    }
+    return scan.keptWhole || !scan.cursorMoves;
+  });
+  return scan;
+}
+
+}  // namespace
+
 void Door::ShowTextFile(std::string_view path) {
   const RegularFile file = FindDisplayFile(path);
   if (!file) {
@@ -90,55 +128,45 @@ void Door::ShowTextFile(std::string_view path) {
     return;
   }
   display.ClearScreen(0);
+  const DisplayFileScan scan = ScanDisplayFile(file.fd);
+  const EachDisplayLine eachLine = [&](const DisplayLineVisitor& each) {
+    scan.ForEachLine(file.fd, each);
+  };
+  if (scan.cursorMoves) {
+    DrawScreenFile(eachLine);
+  } else {
+    DrawPagedFile(eachLine);
+  }
+  machine_.console.Flush();
+}
+
+// A screen drawn with cursor movement only works in one piece: its lines run
+// on without their line ends, then one line end (a NUL for the caller). The
+// caller gets it in writes of up to kSendBytes.
+void Door::DrawScreenFile(const EachDisplayLine& eachLine) {
   Console& console = machine_.console;
   const bool local = record.localDisplay == -1;
-
-  // The first pass looks for cursor movement and keeps the lines of a
-  // screen of up to kSendBytes, which is then drawn from them; a larger one
-  // is read again for drawing, so that it is never held whole.
-  bool cursorMoves = false;
-  std::vector<std::string> kept;
-  std::size_t keptBytes = 0;
-  bool keptWhole = true;
-  ForEachDisplayLine(file.fd, [&](const std::string& line) {
-    cursorMoves = cursorMoves || HasCursorMovement(std::string_view(line));
-    if (keptWhole) {
-      keptBytes += line.size();
-      keptWhole = keptBytes <= kSendBytes;
-      if (keptWhole) kept.push_back(line);
+  std::string pending;
+  int lines = 0;
+  eachLine([&](const std::string& line) {
+    if (local) console.Write(line);
+    pending += line;
+    if (pending.size() >= kSendBytes) {
+      display.SendRemote(pending);
+      pending.clear();
     }
-    return keptWhole || !cursorMoves;
+    ++lines;
+    return true;
   });
-  const auto eachLine = [&](auto each) {
-    if (!keptWhole) return ForEachDisplayLine(file.fd, each);
-    for (const std::string& line : kept) {
-      if (!each(line)) return;
-    }
-  };
+  if (local) console.Write("\r\n");
+  display.SendRemote(pending + '\0');
+  display.MoveTo(lines, display.CursorCol());
+}
 
-  if (cursorMoves) {
-    // A screen drawn with cursor movement only works in one piece: its
-    // lines run on without their line ends, then one line end (a NUL for
-    // the caller). The caller gets it in writes of up to kSendBytes.
-    std::string pending;
-    int lines = 0;
-    eachLine([&](const std::string& line) {
-      if (local) console.Write(line);
-      pending += line;
-      if (pending.size() >= kSendBytes) {
-        display.SendRemote(pending);
-        pending.clear();
-      }
-      ++lines;
-      return true;
-    });
-    if (local) console.Write("\r\n");
-    display.SendRemote(pending + '\0');
-    display.MoveTo(lines, display.CursorCol());
-    console.Flush();
-    return;
-  }
-
+// Plain text goes a line at a time, with a pause after every page.
+void Door::DrawPagedFile(const EachDisplayLine& eachLine) {
+  Console& console = machine_.console;
+  const bool local = record.localDisplay == -1;
   int page = 1;
   eachLine([&](const std::string& line) {
     if (local) {
@@ -154,7 +182,6 @@ void Door::ShowTextFile(std::string_view path) {
     }
     return true;
   });
-  console.Flush();
 }
 
 void Door::ShowRawFile(std::string_view path) {

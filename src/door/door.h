@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "display/display.h"
+#include "door/output_pace.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/session_record.h"
 #include "machine/caller_keys.h"
@@ -75,10 +76,16 @@ struct InputOptions {
   int promptCol = 0;
 };
 
+struct DoorOptions;
+
 class Door {
  public:
   // `commandLine` is the program's arguments joined by single blanks.
   Door(Machine machine, std::string commandLine);
+  // The display and the line layers hold pointers into the door: it stays
+  // where it was made.
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
 
   SessionRecord record;
   Display display;
@@ -100,6 +107,9 @@ class Door {
   // value below 60 counts as 300 at the next check.
   std::int16_t inactivityLimit = 0;
   static constexpr int kDefaultInactivityLimit = 300;
+  // Bits a second at which animations go out ("/PACE="; output_pace.h);
+  // 0: unpaced.
+  int paceBps = kDefaultPaceBps;
 
   // The sysop's local keys: InputLine hands every local key's lastKeyCode
   // here, after its own editing (ESC during a chat it handles itself). Null
@@ -143,6 +153,11 @@ class Door {
   void LocalKey(std::string_view key);
   // Seconds from now to a hair past the next 30-second status mark.
   double SecondsToStatusMark();
+  // The wait between two paced frames (output_pace.h): `seconds` without
+  // CPU, while the status clock keeps its 30-second marks (`statusLook` as
+  // for WatchField) and a hang-up ends the session at once. Keys the caller
+  // types meanwhile wait for the next input.
+  void PacedWait(double seconds, long& statusLook);
 
   void WaitForEnter();
   // True when the caller chose Exit (E).
@@ -173,6 +188,15 @@ class Door {
   std::string Environment(std::string_view name) const;
 
  private:
+  // The steps of DoorStartup.
+  void StartSessionClock();
+  void ReadCallerRecord(const DoorOptions& options);
+  void OpenCallerLine();
+  // The two ways ShowTextFile draws a display file's lines.
+  using DisplayLineVisitor = std::function<bool(const std::string&)>;
+  using EachDisplayLine = std::function<void(const DisplayLineVisitor&)>;
+  void DrawScreenFile(const EachDisplayLine& eachLine);
+  void DrawPagedFile(const EachDisplayLine& eachLine);
   // Step 10 of start-up, also the reopening of a port refresh: opens the
   // line and checks the driver's answer (a FOSSIL session ends when it is
   // not 1954h).

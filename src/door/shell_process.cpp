@@ -14,16 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "machine/child_signals.h"
 #include "machine/files.h"
 #include "machine/hang_up_signals.h"
 #include "machine/terminal.h"
 
 namespace tempora {
 namespace {
-
-// Signals whose handling the child must not inherit from the door.
-constexpr int kResetSignals[] = {SIGINT,  SIGQUIT,  SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD,
-                                 SIGPIPE, SIGWINCH, SIGHUP,  SIGTERM, SIGALRM};
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -57,10 +54,7 @@ void CloseDoorDescriptors() {
     setsid();
     ioctl(ttyFd, TIOCSCTTY, 0);
   }
-  for (int sig : kResetSignals) signal(sig, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  ResetSignalsForChild();
 
   dup2(ttyFd, 0);
   dup2(ttyFd, 1);

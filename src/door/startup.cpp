@@ -9,6 +9,7 @@
 #include "door/configuration.h"
 #include "door/door.h"
 #include "door/locations.h"
+#include "door/output_pace.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/drop_file_io.h"
 #include "dropfile/pcboard.h"
@@ -49,73 +50,71 @@ std::string ConfigurationErrorText() {
 
 }  // namespace
 
+// The start of a session, in its order: the clock and the command line,
+// the caller's record (the drop file, or the local sysop), then the line.
+// Error location 1 is the start's, whatever step fails.
 void Door::DoorStartup() {
   Trap(loc::kDosCheck, [&] {
-    int major = 0;
-    int minor = 0;
-    DosVersion(major, minor);
-    if (major < 3) {
-      Console& console = machine_.console;
-      console.Teletype('\a');
-      console.ClearWindow(console.Attribute());
-      console.Write("\r\nThis program requires the use of DOS 3.x and above!!\r\n");
-      console.Teletype('\a');
-      Pause(3, false);
-      EndSession('N');
-    }
-
-    record.sysopTimeAdjust = 0;
-    record.doorStartMinute = static_cast<std::int16_t>(SecondsOfDay() / 60);
-    lastKeyTime = static_cast<double>(SecondsOfDay());
-    display.MoveTo(1, 1);
-
+    StartSessionClock();
     const DoorOptions options =
         ParseDoorOptions(commandLine_, [this](std::string_view name) { return Environment(name); });
     irqNumber = options.irqNumber;
     utf8Caller = options.utf8;
     useFossil = options.useFossil;
     startedLocal = options.local;
-
-    if (options.local) {
-      LocalSetup();
-      // A path before "LOCAL" still supplies the application's settings.
-      if (!options.configPath.empty() && UpperAscii(options.configPath) != "LOCAL") {
-        ReadConfiguration(options.configPath, false);
-      }
-    } else {
-      if (options.configPath.empty()) NoConfigurationScreen();
-      ReadConfiguration(options.configPath, true);
-      ReadSessionDropFile();
-    }
-
-    if (record.firstName.empty()) {
-      if (std::size_t blank = record.userName.find(' '); blank != std::string::npos) {
-        record.firstName = record.userName.substr(0, blank);
-      }
-    }
-    // Only the command line makes a session local: BBSes that start native
-    // doors write port 0 or a "LOCAL" speed for callers on standard I/O.
-    record.localMode = startedLocal ? 1 : 0;
+    paceBps = ParsePace(commandLine_).bps;
+    ReadCallerRecord(options);
 
     display.UpdateTime();
     display.RefreshStatus();
     display.MoveTo(machine_.console.CursorRow(), machine_.console.CursorCol());
-
-    if (record.localMode == 0) {
-      line_ = &machine_.lines.Select(record);
-      // A drop file that names the caller's character set (BBSDEV.DRP) can
-      // ask for UTF-8 too; it never turns a "/UTF8" off.
-      if (IsUtf8CharsetName(record.characterSet)) utf8Caller = true;
-      if (utf8Caller) {
-        callerLayer_ = std::make_unique<Utf8Line>(*line_);
-        line_ = callerLayer_.get();
-      }
-      display.SetLine(*line_);
-      OpenLine();
-      ArmCarrierTrap();
-    }
+    if (record.localMode == 0) OpenCallerLine();
     machine_.console.Flush();
   });
+}
+
+void Door::StartSessionClock() {
+  record.sysopTimeAdjust = 0;
+  record.doorStartMinute = static_cast<std::int16_t>(SecondsOfDay() / 60);
+  lastKeyTime = static_cast<double>(SecondsOfDay());
+  display.MoveTo(1, 1);
+}
+
+void Door::ReadCallerRecord(const DoorOptions& options) {
+  if (options.local) {
+    LocalSetup();
+    // A path before "LOCAL" still supplies the application's settings.
+    if (!options.configPath.empty() && UpperAscii(options.configPath) != "LOCAL") {
+      ReadConfiguration(options.configPath, false);
+    }
+  } else {
+    if (options.configPath.empty()) NoConfigurationScreen();
+    ReadConfiguration(options.configPath, true);
+    ReadSessionDropFile();
+  }
+
+  if (record.firstName.empty()) {
+    if (std::size_t blank = record.userName.find(' '); blank != std::string::npos) {
+      record.firstName = record.userName.substr(0, blank);
+    }
+  }
+  // Only the command line makes a session local: BBSes that start native
+  // doors write port 0 or a "LOCAL" speed for callers on standard I/O.
+  record.localMode = startedLocal ? 1 : 0;
+}
+
+void Door::OpenCallerLine() {
+  line_ = &machine_.lines.Select(record);
+  // A drop file that names the caller's character set (BBSDEV.DRP) can ask
+  // for UTF-8 too; it never turns a "/UTF8" off.
+  if (IsUtf8CharsetName(record.characterSet)) utf8Caller = true;
+  if (utf8Caller) {
+    callerLayer_ = std::make_unique<Utf8Line>(*line_);
+    line_ = callerLayer_.get();
+  }
+  display.SetLine(*line_);
+  OpenLine();
+  ArmCarrierTrap();
 }
 
 void Door::LocalSetup() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "machine/cp437.h"
+#include "machine/utf8.h"
 
 namespace tempora {
 namespace {
@@ -53,15 +54,6 @@ bool IsUtf8CharsetName(std::string_view name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return upper == "UTF-8" || upper == "UTF8" || upper == "CSUTF8";
-}
-
-std::optional<unsigned char> UnicodeToCp437(char32_t codePoint) {
-  if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<unsigned char>(codePoint);
-  if (codePoint < 0xA0) return std::nullopt;  // controls, DEL and the C1 range
-  for (int c = 0x80; c < 0x100; ++c) {
-    if (kCp437ToUnicode[c] == codePoint) return static_cast<unsigned char>(c);
-  }
-  return std::nullopt;
 }
 
 void Utf8OutputEncoder::Encode(std::string_view cp437, std::string& out) {
@@ -123,33 +115,20 @@ void Utf8OutputEncoder::Encode(std::string_view cp437, std::string& out) {
 }
 
 Utf8InputDecoder::Result Utf8InputDecoder::Feed(unsigned char byte) {
-  if (needed_ == 0) return Start(byte);
-  if ((byte & 0xC0) != 0x80) {
-    // The sequence broke off: it is dropped, and this byte starts afresh.
-    needed_ = 0;
-    return Start(byte);
+  pending_[size_++] = static_cast<char>(byte);
+  Utf8Char c = DecodeUtf8At(std::string_view(pending_.data(), size_));
+  if (c.kind == Utf8Char::Kind::kBroken && size_ > 1) {
+    // The sequence broke off at this byte, which may lead a new one.
+    pending_[0] = static_cast<char>(byte);
+    size_ = 1;
+    c = DecodeUtf8At(std::string_view(pending_.data(), size_));
   }
-  codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
-  if (--needed_ > 0) return {Kind::kIncomplete};
-  const bool wellFormed = codePoint_ >= minimum_ && codePoint_ <= 0x10FFFF &&
-                          !(codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF);
-  if (!wellFormed) return {Kind::kDropped};
-  if (const auto c = UnicodeToCp437(codePoint_)) return {Kind::kByte, *c};
+  if (c.kind == Utf8Char::Kind::kIncomplete) return {Kind::kIncomplete};
+  size_ = 0;
+  if (c.kind != Utf8Char::Kind::kChar) return {Kind::kDropped};
+  if (c.codePoint < 0x80) return {Kind::kByte, static_cast<unsigned char>(c.codePoint)};
+  if (const auto cp437 = UnicodeToCp437(c.codePoint)) return {Kind::kByte, *cp437};
   return {Kind::kDropped};
-}
-
-Utf8InputDecoder::Result Utf8InputDecoder::Start(unsigned char byte) {
-  if (byte < 0x80) return {Kind::kByte, byte};
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    needed_ = 1, codePoint_ = byte & 0x1F, minimum_ = 0x80;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    needed_ = 2, codePoint_ = byte & 0x0F, minimum_ = 0x800;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    needed_ = 3, codePoint_ = byte & 0x07, minimum_ = 0x10000;
-  } else {
-    return {Kind::kDropped};  // a stray continuation byte, C0, C1 or F5-FF
-  }
-  return {Kind::kIncomplete};
 }
 
 }  // namespace tempora

@@ -10,17 +10,12 @@
 // character with no CP437 form (an emoji, a combining accent, a glyph of a
 // control position), and any byte that is not well-formed UTF-8, is dropped;
 // ASCII, controls and escape sequences pass unchanged.
+#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tempora {
-
-// The CP437 byte that shows `codePoint` as a character, if there is one.
-// The control positions (0-31, 127) have none: typed, they would act as
-// controls rather than show their glyphs.
-std::optional<unsigned char> UnicodeToCp437(char32_t codePoint);
 
 // True for the names of UTF-8 in IANA's registry ("UTF-8", "csUTF8"), and
 // the common "UTF8", in any case and with blanks around them.
@@ -44,15 +39,13 @@ class Utf8InputDecoder {
     unsigned char byte = 0;  // the CP437 byte when kind is kByte
   };
 
-  // Takes one received byte.
+  // Takes one received byte. A sequence that breaks off is dropped, and the
+  // byte that broke it starts afresh.
   Result Feed(unsigned char byte);
 
  private:
-  Result Start(unsigned char byte);
-
-  char32_t codePoint_ = 0;
-  int needed_ = 0;        // continuation bytes still to come
-  char32_t minimum_ = 0;  // the smallest code point this length may carry
+  std::array<char, 4> pending_{};  // the sequence so far
+  std::size_t size_ = 0;
 };
 
 }  // namespace tempora

@@ -29,6 +29,14 @@ class Clock {
   // Sleeps `seconds`; when `keyboard` is given, a waiting key ends the sleep
   // early (the key is left for the next read).
   virtual void Sleep(double seconds, Keyboard* keyboard) = 0;
+  // Sleeps `seconds`, but wakes as soon as the line (may be null) may have
+  // lost its carrier or a hang-up signal arrives. Bytes the caller types do
+  // not wake it: they stay for the next read, and a paced animation does not
+  // spin on them. The default sleeps the whole time.
+  virtual void WaitForHangUp(double seconds, Line* line) {
+    (void)line;
+    Sleep(seconds, nullptr);
+  }
 };
 
 // The DOS-era wait: `units` of 18 timer ticks (about 0.99 s) each; 0 returns

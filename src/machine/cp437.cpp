@@ -45,66 +45,37 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+std::optional<unsigned char> UnicodeToCp437(char32_t codePoint) {
+  if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<unsigned char>(codePoint);
+  if (codePoint < 0xA0) return std::nullopt;  // controls, DEL and the C1 range
+  for (int c = 0x80; c < 0x100; ++c) {
+    if (kCp437ToUnicode[static_cast<std::size_t>(c)] == codePoint)
+      return static_cast<unsigned char>(c);
   }
+  return std::nullopt;
 }
-
-namespace {
-
-// The byte of the upper half that shows `cp`, or 0.
-unsigned char UpperHalfByteOf(char32_t cp) {
-  for (int b = 0x80; b < 0x100; ++b) {
-    if (kCp437ToUnicode[static_cast<std::size_t>(b)] == cp) return static_cast<unsigned char>(b);
-  }
-  return 0;
-}
-
-// Length and first-byte bits of a UTF-8 sequence from its lead byte; 0 for a
-// byte that cannot lead one.
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-}  // namespace
 
 std::string Utf8ToCp437(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
+  while (!text.empty()) {
+    const Utf8Char c = DecodeUtf8At(text);
+    switch (c.kind) {
+      case Utf8Char::Kind::kChar: {
+        const auto byte = c.codePoint < 0x80 ? static_cast<unsigned char>(c.codePoint)
+                                             : UnicodeToCp437(c.codePoint).value_or('?');
+        out += static_cast<char>(byte);
+        break;
+      }
+      case Utf8Char::Kind::kIllFormed:
+        out += '?';
+        break;
+      case Utf8Char::Kind::kBroken:
+      case Utf8Char::Kind::kIncomplete:
+        out.append(c.length, '?');
+        break;
     }
-    const std::size_t length = SequenceLength(lead);
-    bool whole = length != 0 && i + length <= text.size();
-    char32_t cp = whole ? lead & (0x7F >> length) : 0;
-    for (std::size_t k = 1; whole && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) whole = false;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    const unsigned char byte = whole ? UpperHalfByteOf(cp) : 0;
-    out += byte != 0 ? static_cast<char>(byte) : '?';
-    i += whole ? length : 1;
+    text.remove_prefix(c.length);
   }
   return out;
 }

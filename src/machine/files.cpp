@@ -11,6 +11,7 @@
 #include <string>
 
 #include "machine/fault.h"
+#include "machine/paths.h"
 
 namespace tempora {
 namespace {
@@ -226,6 +227,128 @@ void RequireRegularFile(const RegularFile& file, const std::string& path, int lo
   if (file) return;
   if (file.openError != 0) ThrowErrno(file.openError, path, location);
   throw Fault(err::FileNotFound, location, path + ": not a regular file");
+}
+
+namespace {
+
+// What kind of thing a refused file is, for the message.
+std::string_view KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// The owners a door's own file may have: the process's user, or the
+// owner of the directory that holds it (a door directory the sysop owns and
+// the BBS's user may write to).
+bool OwnedAsDoorFile(const std::string& path, uid_t owner) {
+  if (owner == ::geteuid()) return true;
+  struct stat dir {};
+  return ::stat(PathBeside(path, ".").c_str(), &dir) == 0 && dir.st_uid == owner;
+}
+
+// Empty when the descriptor open at `path` may be used as a door's own
+// file of the type `wanted` (S_IFREG or S_IFDIR), else why not.
+std::string RefusalOf(int fd, const std::string& path, mode_t wanted) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::strerror(errno);
+  if ((st.st_mode & S_IFMT) != wanted) {
+    return wanted == S_IFDIR && S_ISREG(st.st_mode) ? "not a directory"
+                                                    : std::string(KindOf(st.st_mode));
+  }
+  if (!OwnedAsDoorFile(path, st.st_uid))
+    return "owned by uid " + std::to_string(st.st_uid) + ", not the door's user";
+  return {};
+}
+
+[[noreturn]] void ThrowRefused(const std::string& path, std::string_view why, int location) {
+  throw Fault(err::PathFileAccess, location, path + ": refused: " + std::string(why));
+}
+
+// A failed open with O_NOFOLLOW: ELOOP is the symbolic link in the file's
+// place (a link further up the path gives it too, and is as unwelcome).
+[[noreturn]] void ThrowOpenFailure(int e, const std::string& path, int flags, int location) {
+  if (e == ELOOP) ThrowRefused(path, "a symbolic link", location);
+  // A FIFO with no reader refuses a non-blocking writer with ENXIO; a
+  // device without its hardware does the same.
+  if (e == ENXIO) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) ThrowRefused(path, KindOf(st.st_mode), location);
+  }
+  if (e == ENOENT && (flags & O_CREAT))
+    throw Fault(err::PathNotFound, location, path + ": " + std::strerror(e));
+  ThrowErrno(e, path, location);
+}
+
+}  // namespace
+
+OwnedFile TryOpenOwnedFile(const std::string& path, int flags, mode_t mode) {
+  OwnedFile file;
+  const int fd = Retried(
+      [&] { return ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode); });
+  if (fd < 0) {
+    file.openError = errno;
+    return file;
+  }
+  UniqueFd opened(fd);
+  file.refusal = RefusalOf(fd, path, S_IFREG);
+  if (!file.refusal.empty()) return file;
+  // Only the open had to be non-blocking; on a regular file it changes
+  // nothing, but the descriptor is left as an ordinary open leaves it.
+  if ((flags & O_NONBLOCK) == 0) {
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
+  file.fd = std::move(opened);
+  return file;
+}
+
+void RequireOwnedFile(const OwnedFile& file, const std::string& path, int location) {
+  if (file) return;
+  if (file.openError != 0) ThrowOpenFailure(file.openError, path, 0, location);
+  ThrowRefused(path, file.refusal, location);
+}
+
+UniqueFd OpenOwnedFile(const std::string& path, int flags, mode_t mode, int location) {
+  OwnedFile file = TryOpenOwnedFile(path, flags, mode);
+  if (!file && file.openError != 0) ThrowOpenFailure(file.openError, path, flags, location);
+  RequireOwnedFile(file, path, location);
+  return std::move(file.fd);
+}
+
+UniqueFd OpenOwnedDirectory(const std::string& path, bool create, int location) {
+  const auto open = [&] {
+    return Retried(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
+  };
+  int fd = open();
+  if (fd < 0 && errno == ENOENT) {
+    if (!create) return UniqueFd();
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+      const int e = errno;
+      if (e == ENOENT) throw Fault(err::PathNotFound, location, path + ": " + std::strerror(e));
+      ThrowErrno(e, path, location);
+    }
+    fd = open();
+  }
+  if (fd < 0) {
+    const int e = errno;
+    // A file or a link to one where the directory should be.
+    if (e == ENOTDIR || e == ELOOP) {
+      struct stat st {};
+      if (::lstat(path.c_str(), &st) == 0) {
+        ThrowRefused(path, S_ISREG(st.st_mode) ? "not a directory" : KindOf(st.st_mode), location);
+      }
+    }
+    ThrowErrno(e, path, location);
+  }
+  UniqueFd opened(fd);
+  const std::string refusal = RefusalOf(fd, path, S_IFDIR);
+  if (!refusal.empty()) ThrowRefused(path, refusal, location);
+  return opened;
 }
 
 std::string ReadWholeFile(const std::string& path, int location, std::size_t limit) {

@@ -122,6 +122,41 @@ RegularFile OpenRegularFile(const std::string& path, int flags = O_RDONLY);
 // throws error 53.
 void RequireRegularFile(const RegularFile& file, const std::string& path, int location);
 
+// The door's own files (the account file, the journal, the intent files,
+// the error log): everything in the door directory may have been planted by
+// another program of the BBS's user, and a sysop may run the door or its
+// tool as root. So such a file is opened without following a symbolic link
+// (O_NOFOLLOW: a planted link is refused, never written through, and a
+// creating open never creates the link's target), and it is taken only when
+// it is a regular file (a planted FIFO is opened without waiting and
+// refused, as are directories and devices) owned by the process's own user
+// or by the owner of the directory it lies in. Anything else is refused as
+// error 75 (Path/File access error) naming the path and what it is.
+struct OwnedFile {
+  UniqueFd fd;
+  // Why there is no descriptor: the open's errno (ELOOP for a symbolic
+  // link), or 0 when the path opened but was refused (`refusal` says why).
+  int openError = 0;
+  std::string refusal;
+  explicit operator bool() const { return static_cast<bool>(fd); }
+};
+// Opens `path` with open(2) `flags` and `mode` as the door's own file; never
+// throws for the file itself.
+OwnedFile TryOpenOwnedFile(const std::string& path, int flags, mode_t mode = 0666);
+// The same, throwing as OpenFile does for an open that failed (error 76 for
+// a missing directory, by errno otherwise) and as error 75 for a symbolic
+// link or a refused file.
+UniqueFd OpenOwnedFile(const std::string& path, int flags, mode_t mode = 0666, int location = 0);
+// Throws, as OpenOwnedFile does, what TryOpenOwnedFile found for `path`
+// unless it opened.
+void RequireOwnedFile(const OwnedFile& file, const std::string& path, int location);
+// A directory of the door's own (tempora.int.d): opened with O_NOFOLLOW and
+// O_DIRECTORY, so a symbolic link in its place is refused, and owned as an
+// owned file must be; made (mode 0777 less the umask) when missing and
+// `create` is set. Throws as OpenOwnedFile does; a missing directory when
+// `create` is not set gives an empty descriptor.
+UniqueFd OpenOwnedDirectory(const std::string& path, bool create, int location = 0);
+
 // The file at `path` from its start, at most `limit` bytes; one that is
 // not open throws as RequireRegularFile says.
 std::string ReadWholeFile(const std::string& path, int location,

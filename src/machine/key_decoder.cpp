@@ -5,6 +5,7 @@
 
 #include "machine/cp437.h"
 #include "machine/keyboard.h"
+#include "machine/utf8.h"
 
 namespace tempora {
 
@@ -58,29 +59,6 @@ std::size_t CsiLength(std::string_view s, bool* complete) {
   *complete = true;
   const auto final = static_cast<unsigned char>(s[i]);
   return final >= 0x40 && final <= 0x7E ? i + 1 : i;
-}
-
-// UTF-8 length from the lead byte, 0 for a byte that cannot lead.
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// The CP437 byte that shows `cp`, or 0 when there is none.
-unsigned char Cp437ByteOf(char32_t cp) {
-  for (int b = 0x80; b < 0x100; ++b) {
-    if (kCp437ToUnicode[b] == cp) return static_cast<unsigned char>(b);
-  }
-  return 0;
-}
-
-char32_t DecodeUtf8(std::string_view s) {
-  char32_t cp = static_cast<unsigned char>(s[0]) & (0x7F >> s.size());
-  for (std::size_t i = 1; i < s.size(); ++i)
-    cp = cp << 6 | (static_cast<unsigned char>(s[i]) & 0x3F);
-  return cp;
 }
 
 }  // namespace
@@ -143,20 +121,15 @@ KeyDecoder::Status KeyDecoder::Next(std::string& key, bool escapeTimeOver) {
   while (!pending_.empty()) {
     const auto lead = static_cast<unsigned char>(pending_[0]);
     if (lead >= 0x80) {
-      const std::size_t len = Utf8Length(lead);
-      if (len == 0) {  // a stray continuation or invalid byte
-        pending_.erase(0, 1);
-        continue;
-      }
-      if (pending_.size() < len) {
-        if (!escapeTimeOver) return Status::kIncomplete;
-        pending_.clear();
-        continue;
-      }
-      const unsigned char b = Cp437ByteOf(DecodeUtf8(std::string_view(pending_).substr(0, len)));
-      pending_.erase(0, len);
-      if (b == 0) continue;
-      key.assign(1, static_cast<char>(b));
+      const Utf8Char c = DecodeUtf8At(pending_);
+      if (c.kind == Utf8Char::Kind::kIncomplete && !escapeTimeOver) return Status::kIncomplete;
+      // What is no character is dropped, and only its own bytes: a byte that
+      // broke a sequence off is a key of its own.
+      pending_.erase(0, c.length);
+      const auto byte =
+          c.kind == Utf8Char::Kind::kChar ? UnicodeToCp437(c.codePoint) : std::nullopt;
+      if (!byte) continue;
+      key.assign(1, static_cast<char>(*byte));
       return Status::kKey;
     }
     if (lead != static_cast<unsigned char>(kEsc)) {

@@ -26,6 +26,7 @@ class RealClock final : public Clock {
   std::string TimeText() override;
   void WaitForInput(double seconds, Line* line, Keyboard* keyboard) override;
   void Sleep(double seconds, Keyboard* keyboard) override;
+  void WaitForHangUp(double seconds, Line* line) override;
 
  private:
   // The time of day and the monotonic clock, read together at construction.

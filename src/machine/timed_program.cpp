@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "machine/child_signals.h"
 #include "machine/files.h"
 
 namespace tempora {
@@ -33,10 +34,7 @@ void CloseRange(int from, unsigned to) {
 // reads either an errno from it or end of file.
 [[noreturn]] void ExecChild(const std::vector<char*>& args, int outFd, int errorFd) {
   setpgid(0, 0);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGPIPE, SIGCHLD}) signal(sig, SIG_DFL);
+  ResetSignalsForChild();
   const int devNull = open("/dev/null", O_RDONLY);
   if (devNull >= 0 && dup2(devNull, 0) >= 0 && dup2(outFd, 1) >= 0 && dup2(outFd, 2) >= 0) {
     // The caller's line, sockets, the account file: none of the door's.

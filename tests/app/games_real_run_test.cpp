@@ -4,11 +4,14 @@
 // reels, the winning car) must agree with the result text and with the
 // exchange file the door left.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,7 +64,8 @@ TEST(GamesRealRun, SpinAndRaceAgreeWithTheScreenAndTheExchangeFile) {
   test::WriteDoorSysNode(TEMPORA_SOURCE_DIR, dir.path(), {"main.ans", "main.bbs", "slotmach.ans"},
                          doorSys);
 
-  test::DoorOnPty door(dir.path(), binary, "door.cfg");
+  // Unpaced: the pacing has a run of its own below.
+  test::DoorOnPty door(dir.path(), binary, std::vector<std::string>{"door.cfg", "/PACE=0"});
   ASSERT_TRUE(door.started());
   ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 0, 10)) << door.output();
 
@@ -118,6 +122,63 @@ TEST(GamesRealRun, SpinAndRaceAgreeWithTheScreenAndTheExchangeFile) {
   for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = std::byte(bytes[i]);
   EXPECT_EQ(DecodeExchangeRecord(raw).adjustmentTotal, spin + race);
   EXPECT_FALSE(fs::exists(dir.path() / "ARCHWY.ERR"));
+}
+
+// Seconds of CPU the process has used (user and system), from /proc.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The fields after the command's closing parenthesis: state is field 3,
+  // utime 14 and stime 15.
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stod(field);
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A race at 57600 bits a second on the real clock: it lasts as long as its
+// bytes take at that speed, and the door sleeps between the frames.
+TEST(GamesRealRun, APacedRaceTakesItsBytesAtThePaceAndSleepsBetweenFrames) {
+  const std::string binary = test::RunnableDoorBinary();
+  if (binary.empty()) GTEST_SKIP() << "no door binary";
+  if (!fs::exists("/proc/self/stat")) GTEST_SKIP() << "no /proc";
+  test::TempDir dir;
+  std::vector<std::string> doorSys = test::DoorSysLines();
+  doorSys[32] = ".";
+  test::WriteDoorSysNode(TEMPORA_SOURCE_DIR, dir.path(), {"main.ans"}, doorSys);
+  constexpr int kBps = 57600;
+  test::DoorOnPty door(dir.path(), binary,
+                       std::vector<std::string>{"door.cfg", "/PACE=" + std::to_string(kBps)});
+  ASSERT_TRUE(door.started());
+  ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 0, 10)) << door.output();
+  for (char key : std::string("R5\r")) ASSERT_TRUE(door.Key(key));
+  ASSERT_TRUE(door.ReadUntil("which car(1-5)? ", 0, 10)) << door.output();
+
+  const std::size_t from = door.output().size();
+  const double cpuBefore = CpuSeconds(door.pid());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(door.Key('3'));
+  ASSERT_TRUE(door.ReadUntil("Press <ANY> key", from, 20));
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = CpuSeconds(door.pid()) - cpuBefore;
+
+  // The race's bytes: from the echo of the car to the pause, less the few of
+  // the echo and of the pause's own start.
+  const std::size_t bytes = door.output().size() - from;
+  const double atThePace = static_cast<double>(bytes) * 10.0 / kBps;
+  EXPECT_GT(atThePace, 0.5) << bytes;
+  EXPECT_GT(seconds, 0.9 * atThePace) << bytes << " bytes";
+  EXPECT_LT(seconds, atThePace + 2.0) << bytes << " bytes";
+  // Sleeping, not spinning: a small part of the race's time on the CPU.
+  EXPECT_LT(cpu, 0.25 * seconds) << cpu << " s of CPU in " << seconds << " s";
+
+  ASSERT_TRUE(door.Key(' '));
+  ASSERT_TRUE(door.Key('q'));
+  EXPECT_EQ(door.WaitExit(10), 0);
 }
 
 }  // namespace

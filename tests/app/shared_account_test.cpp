@@ -24,6 +24,7 @@
 #include "app/intent_record.h"
 #include "app/transactions.h"
 #include "bank_test_support.h"
+#include "harness/file_bytes.h"
 #include "machine/files.h"
 
 namespace tempora::banktest {
@@ -282,31 +283,28 @@ TEST(SameCallerOnTwoNodes, TwoProcessesOfAlternatingChangesLoseNothing) {
   // however the two interleave.
   const Node nodes[] = {{7, 3}, {6, 2}};
   fs::create_directory(dir / "tempora.int.d");
+  for (const char* name : {"main.ans", "main.bbs", "payoff.ans", "payoff.bbs"})
+    fs::copy_file(fs::path(TEMPORA_SOURCE_DIR) / "data" / name, dir / name);
   std::vector<pid_t> children;
   for (std::size_t n = 0; n < std::size(nodes); ++n) {
     const Node& node = nodes[n];
     const pid_t child = ::fork();
     if (child == 0) {
-      Session s;
+      // Both nodes run in the one shared directory, which holds the bank's
+      // own files; each has its own configuration and DOOR.SYS.
+      const std::string config = "node" + std::to_string(n + 1) + ".cfg";
+      Session s(config);
+      s.runIn = dir;
       Caller caller;
       caller.minutesLeft = 9000;
+      caller.displayFiles = false;
       Prepare(s, caller);
-      // The node's DOOR.SYS names the shared BBS directory; the bank's own
-      // files are the shared ones, as when every node runs in one directory.
       std::vector<std::string> doorSys = banktest::DoorSysFor(s, caller);
       doorSys[32] = dir.string();
       doorSys[3] = std::to_string(n + 1);  // each on its own node, with its own intent file
       s.WriteFile("DOOR.SYS", test::CrLfLines(doorSys));
-      for (const char* name : {"tempora.dat", "tempora.int", "tempora.log", "tempora.int.d"}) {
-        if (!fs::exists(dir / name)) std::ofstream(dir / name).close();
-        // The gate is opened without following a link (a planted one would
-        // be emptied through it): the same file, by a second name.
-        if (name == std::string_view("tempora.int")) {
-          fs::create_hard_link(dir / name, s.dir() / name);
-        } else {
-          fs::create_symlink(dir / name, s.dir() / name);
-        }
-      }
+      test::WriteAll(dir / config, test::ConfigText((s.dir() / "DOOR.SYS").string(), "Quill BBS",
+                                                    caller.settings));
       std::string typed;
       for (int i = 0; i < 200; ++i) {
         typed += i % 2 == 0 ? "D" + std::to_string(node.deposit) + "\r "
@@ -315,8 +313,9 @@ TEST(SameCallerOnTwoNodes, TwoProcessesOfAlternatingChangesLoseNothing) {
       s.line.Type(typed + "Q");
       const int code = s.RunProgram();
       // What ended a child early shows in the test's output.
-      for (const std::string& e : s.ErrorLog()) std::fprintf(stderr, "child: %s\n", e.c_str());
-      ::_exit(code == 0 && s.ErrorLog().empty() ? 0 : 1);
+      const std::string errors = test::ReadAll(dir / "ARCHWY.ERR");
+      if (!errors.empty()) std::fprintf(stderr, "child: %s\n", errors.c_str());
+      ::_exit(code == 0 && errors.empty() ? 0 : 1);
     }
     children.push_back(child);
   }

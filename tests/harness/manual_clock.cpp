@@ -113,4 +113,16 @@ void ManualClock::Sleep(double seconds, Keyboard* keyboard) {
   JumpTo(target);
 }
 
+void ManualClock::WaitForHangUp(double seconds, Line* line) {
+  CountWait();
+  if (seconds <= 0) return;
+  auto* scriptedLine = line != nullptr ? dynamic_cast<ScriptedLine*>(&line->Transport()) : nullptr;
+  double target = time_ + seconds;
+  if (scriptedLine != nullptr) {
+    if (scriptedLine->CarrierDropped()) return;
+    if (auto hangUp = scriptedLine->NextHangUp()) target = std::min(target, *hangUp);
+  }
+  JumpTo(target);
+}
+
 }  // namespace tempora::test

@@ -52,6 +52,9 @@ class ManualClock final : public Clock {
   std::string TimeText() override;
   void WaitForInput(double seconds, Line* line, Keyboard* keyboard) override;
   void Sleep(double seconds, Keyboard* keyboard) override;
+  // Jumps to the deadline or to the scripted line's hang-up, whichever
+  // comes first; typed bytes do not end it.
+  void WaitForHangUp(double seconds, Line* line) override;
 
  private:
   void JumpTo(double target);

@@ -54,6 +54,11 @@ std::optional<double> ScriptedLine::NextEvent() const {
   return next;
 }
 
+std::optional<double> ScriptedLine::NextHangUp() const {
+  if (!open_ || hungUp_ || !hangUpTime_) return std::nullopt;
+  return hangUpTime_;
+}
+
 int ScriptedLine::OpenPort() {
   ++opens_;
   open_ = openAnswer_ == 0x1954;

@@ -44,6 +44,8 @@ class ScriptedLine final : public Line {
   // and the timeline time of the next arrival or hang-up.
   bool HasNews();
   std::optional<double> NextEvent() const;
+  // The timeline time of a hang-up still to come, if one is scheduled.
+  std::optional<double> NextHangUp() const;
 
   // --- Line ------------------------------------------------------------------
   int OpenPort() override;

@@ -68,7 +68,7 @@ Door& Session::door() {
 
 bool Session::Run(const std::function<void(Door&)>& body) {
   Door& d = door();
-  ScopedChdir here(dir());
+  ScopedChdir here(runIn.empty() ? dir() : runIn);
   try {
     body(d);
   } catch (const SessionEnd&) {
@@ -78,7 +78,7 @@ bool Session::Run(const std::function<void(Door&)>& body) {
 }
 
 int Session::RunProgram() {
-  ScopedChdir here(dir());
+  ScopedChdir here(runIn.empty() ? dir() : runIn);
   int code = -1;
   try {
     code = RunTempora(MakeMachine(), commandLine_);

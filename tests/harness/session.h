@@ -60,6 +60,10 @@ class Session {
   std::map<std::string, std::string, std::less<>> environment;
   // Where missing display files are looked for next (none by default).
   std::string displayFileFallback;
+  // Where the door runs (its current directory, which holds its own files)
+  // when not the session's directory: the one directory several nodes
+  // share.
+  std::filesystem::path runIn;
 
   // --- files in the session's directory ------------------------------------
   const std::filesystem::path& dir() const { return dir_.path(); }

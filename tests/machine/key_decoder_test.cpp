@@ -62,6 +62,12 @@ TEST(KeyDecoderTest, Keys) {
       {"UTF-8 with a CP437 byte", "\xc3\xa9\xe2\x96\x91", {"\x82", "\xb0"}},
       {"UTF-8 without one dropped", "\xe2\x82\xacx", {"x"}},
       {"stray continuation byte dropped", "\x80y", {"y"}},
+      {"a broken sequence keeps the key that broke it",
+       "\xc3"
+       "Ab",
+       {"A", "b"}},
+      {"a lead broken by another lead", "\xe2\xc3\xa9", {"\x82"}},
+      {"an overlong form dropped whole", "\xe0\x81\x81q", {"q"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +123,38 @@ TEST(TimedProgram, TheDoorsDescriptorsAndInputStayTheDoors) {
   ::close(open);
   EXPECT_TRUE(run.Succeeded());
   EXPECT_EQ(run.output, "done\n") << "no descriptor of the door, input from /dev/null";
+}
+
+// The door ignores SIGPIPE and SIGXFSZ, handles the hang-up signals and may
+// hold some back; the program starts with none of that.
+TEST(TimedProgram, TheProgramStartsWithNoSignalIgnoredHandledOrBlocked) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction savedPipe {
+  }, savedFileSize{};
+  sigaction(SIGPIPE, &ignore, &savedPipe);
+  sigaction(SIGXFSZ, &ignore, &savedFileSize);
+  sigset_t usr1, savedMask;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &usr1, &savedMask);
+
+  ScratchDir dir;
+  const ProgramRun run =
+      RunTimedProgram({Script(dir / "program", "grep -E '^Sig(Ign|Blk)' /proc/self/status")}, 5);
+  sigprocmask(SIG_SETMASK, &savedMask, nullptr);
+  sigaction(SIGPIPE, &savedPipe, nullptr);
+  sigaction(SIGXFSZ, &savedFileSize, nullptr);
+
+  ASSERT_TRUE(run.Succeeded()) << run.output;
+  // The masks of the signals 1 to 31 (the C library keeps two realtime
+  // signals of its own, which no program can reset).
+  for (const char* field : {"SigBlk:\t", "SigIgn:\t"}) {
+    const std::size_t at = run.output.find(field);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const unsigned long long mask = std::stoull(run.output.substr(at + 8, 16), nullptr, 16);
+    EXPECT_EQ(mask & 0x7FFFFFFFull, 0u) << field << run.output;
+  }
 }
 
 }  // namespace

@@ -151,8 +151,10 @@ TEST_F(AccountsBulletin, StatsPerDayAndPerGame) {
   EXPECT_NE(bad.err.find("not mm-dd-yyyy"), std::string::npos);
 }
 
-// Run as root in a directory that belongs to the BBS's user, the tool's new
-// files are that user's, and a replaced file keeps its owner and mode.
+// Run as root in a directory that belongs to the BBS's user, the tool acts
+// as that user: its new files are that user's, and a replaced file keeps its
+// mode and becomes that user's too (root's rights, which could keep another
+// owner, are given up before anything is written).
 TEST_F(AccountsBulletin, AsRootFilesStayTheDirectoryOwners) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root";
   ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
@@ -171,8 +173,7 @@ TEST_F(AccountsBulletin, AsRootFilesStayTheDirectoryOwners) {
   ASSERT_EQ(chmod(dir.File("bulletin.ans").c_str(), 0640), 0);
   ASSERT_EQ(Run({"bulletin"}).status, 0);
   ASSERT_EQ(stat(dir.File("bulletin.ans").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, 4242u);
-  EXPECT_EQ(st.st_gid, 4343u);
+  EXPECT_EQ(st.st_uid, kNobody);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 

@@ -6,6 +6,7 @@
 #include "accounts/commands.h"
 #include "accounts/owned_files.h"
 #include "accounts/values.h"
+#include "machine/door_identity.h"
 #include "machine/fault.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,15 @@ int main(int argc, char** argv) {
     } else {
       args.push_back(a);
     }
+  }
+  // Run as root, every command acts as the owner of the account file's
+  // directory: the files it makes are then that user's, and nothing planted
+  // there is followed with root's rights.
+  if (const std::string refused = tempora::TakeDirectoryOwnersIdentity(DirectoryOf(context.file));
+      !refused.empty()) {
+    std::cerr << "tempora-accounts: not run as root for the door directory's owner: " << refused
+              << "\n";
+    return 1;
   }
   try {
     const int status = RunCommand(context, args);

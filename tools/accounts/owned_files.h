@@ -2,10 +2,13 @@
 // Files the tool writes stay the door's. The door runs as the BBS's user;
 // a sysop often runs this tool as root. A file root creates in the door's
 // directory would be root's, and every later session would end with
-// error 75 when it opens it. So, run as root, the tool gives each file it
-// creates to the owner of the directory it lies in, and a file it replaces
-// keeps its owner and mode. Run as anyone else, files are made as the door
-// makes its own: mode 0666 less the umask, owned by whoever runs it.
+// error 75 when it opens it. Run as root, the tool first becomes the owner
+// of the account file's directory (main.cpp), so its files are that user's
+// by construction. Root goes on as root only for a directory root owns;
+// then a file it writes elsewhere (a bulletin in the BBS's text directory)
+// is given to the owner of the directory it lies in, and a file it replaces
+// keeps its owner and mode. Files are made as the door makes its own:
+// mode 0666 less the umask.
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,8 @@
 // The three games on the screen. Each one draws its chance and settles the
 // play (the adjustment booked and reported) before it shows the first frame;
 // the frames and texts that follow are the same as they would be otherwise.
+// The frames go out at the door's pace (output_pace.h): the seconds the
+// bytes would take on a serial line of that speed.
 #include "app/games/games.h"
 
 #include <string>
@@ -10,6 +12,7 @@
 #include "app/games/play.h"
 #include "app/games/race.h"
 #include "app/games/slots.h"
+#include "door/output_pace.h"
 
 namespace tempora {
 
@@ -58,9 +61,15 @@ void PlayRace(Bank& bank) {
   const Race race = DrawRace(ReseededRandom(bank));
   if (!Settle(bank, PlayRace, wager, RaceAdjustment(wager, chosen, race.winner()))) return;
 
-  // No pause between steps: the line's own speed paces the race.
-  for (const RaceStep& step : race.steps) bank.ShowAt(RaceStepText(step), 0, 0, kBrightWhite);
+  // Each step goes out at the door's pace, as the line it was drawn for
+  // carried it.
+  PacedFrames frames(bank.door);
+  for (const RaceStep& step : race.steps) {
+    bank.ShowAt(RaceStepText(step), 0, 0, kBrightWhite);
+    frames.Frame();
+  }
   bank.Show(RaceResultText(wager, chosen, race.winner()));
+  frames.Frame();
 }
 
 void PlaySlots(Bank& bank) {
@@ -74,13 +83,18 @@ void PlaySlots(Bank& bank) {
 
   bank.Show(RowCursor(kSlotArtRow));
   bank.door.ShowRawFile(kSlotArt);
-  // Each reel spins and stops before the next one starts; no pause between
-  // frames.
+  // Each reel spins and stops before the next one starts, a frame at a
+  // time at the door's pace.
+  PacedFrames frames(bank.door);
   for (int reel = 1; reel <= kReels; ++reel) {
-    for (const std::string& frame : ReelFrames(reel, reels[reel - 1])) bank.Show(frame);
+    for (const std::string& frame : ReelFrames(reel, reels[reel - 1])) {
+      bank.Show(frame);
+      frames.Frame();
+    }
   }
   bank.Show(RowCursor(kSlotResultRow) + " ");
   bank.Show(SlotResultText(wager, best));
+  frames.Frame();
 }
 
 void PlayNumbers(Bank& bank) {
@@ -93,8 +107,11 @@ void PlayNumbers(Bank& bank) {
   const int multiplier = NumberMultiplier(guess, draw);
   if (!Settle(bank, PlayNumbers, wager, NumberAdjustment(wager, multiplier))) return;
 
+  PacedFrames frames(bank.door);
   bank.Show(DrawnNumberText(draw));
+  frames.Frame();
   bank.Show(NumberResultText(wager, multiplier));
+  frames.Frame();
 }
 
 std::span<const RegisteredGame> Games() { return kGames; }
