@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/account_record.h"
+#include "fuzz_input.h"
 #include "harness/session.h"
 
 namespace {
@@ -62,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool banked = data[0] & 2;
   const bool paused = data[0] & 4;
   const bool nearMidnight = data[0] & 8;
-  const std::string_view typed(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string_view typed = tempora::fuzz::TextOf(data, size, 1);
 
   Session s("door.cfg");
   if (nearMidnight) s.clock.SetTime(23, 58, 0);

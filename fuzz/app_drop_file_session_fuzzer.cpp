@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app/account_record.h"
+#include "fuzz_input.h"
 #include "harness/session.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr int kMaxBalance = 300;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::size_t typedLength = std::min<std::size_t>(data[0] % 32, size - 1);
-  const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string_view rest = tempora::fuzz::TextOf(data, size, 1);
   const std::string_view doorSys = rest.substr(0, rest.size() - typedLength);
   const std::string_view typed = rest.substr(rest.size() - typedLength);
 

@@ -14,6 +14,7 @@
 
 #include "display/colour_codes.h"
 #include "display/display.h"
+#include "fuzz_input.h"
 #include "harness/manual_clock.h"
 #include "harness/scripted_line.h"
 #include "machine/console.h"
@@ -43,7 +44,7 @@ std::string WithoutSgr(std::string_view styled) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  const std::string_view text(reinterpret_cast<const char*>(data) + 3, size - 3);
+  const std::string_view text = tempora::fuzz::TextOf(data, size, 3);
   tempora::TextStyle style;
   style.fore = data[0] % 32;
   style.back = (data[0] >> 5) % 8;

@@ -11,6 +11,7 @@
 #include "app/settings.h"
 #include "door/configuration.h"
 #include "dropfile/drop_file.h"
+#include "fuzz_input.h"
 #include "machine/fault.h"
 
 namespace {
@@ -32,7 +33,7 @@ bool Trimmed(std::string_view field) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view bytes = tempora::fuzz::TextOf(data, size);
   tempora::ConfigurationLines config;
   try {
     config = tempora::ParseConfiguration(bytes, Environment, 3);

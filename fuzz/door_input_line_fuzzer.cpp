@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_input.h"
 #include "harness/session.h"
 
 namespace {
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int startRow = 1 + data[2] % 23;
   const bool paused = data[3] & 1;
   const bool nearMidnight = data[3] & 2;
-  const std::string_view typed(reinterpret_cast<const char*>(data) + 4, size - 4);
+  const std::string_view typed = tempora::fuzz::TextOf(data, size, 4);
 
   Session s("door.cfg");
   if (nearMidnight) s.clock.SetTime(23, 59, 30);

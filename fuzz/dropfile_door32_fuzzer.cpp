@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "dropfile/door32.h"
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view bytes = tempora::fuzz::TextOf(data, size);
   tempora::SessionRecord record;
   try {
-    tempora::DecodeDoor32Sys(bytes, tempora::ReadMoment{"14:15", "03-15-95"}, record);
+    tempora::DecodeDoor32Sys(bytes, tempora::fuzz::FixtureMoment(), record);
   } catch (const tempora::Fault&) {
   }
   return 0;

@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "dropfile/gtuser.h"
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view bytes = tempora::fuzz::TextOf(data, size);
   tempora::SessionRecord record;
   try {
-    tempora::DecodeGtuserBbs(bytes, tempora::ReadMoment{"14:15", "03-15-95"}, 2, 3, record);
+    tempora::DecodeGtuserBbs(bytes, tempora::fuzz::FixtureMoment(), 2, 3, record);
   } catch (const tempora::Fault&) {
   }
   return 0;

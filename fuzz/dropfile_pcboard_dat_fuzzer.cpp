@@ -5,9 +5,10 @@
 #include <string_view>
 
 #include "dropfile/pcboard.h"
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = tempora::fuzz::TextOf(data, size);
   tempora::SessionRecord record;
   record.pcbSysopFlag = size > 0 && (data[0] & 1) ? "S" : "";
   const std::string flagBefore = record.pcbSysopFlag;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dropfile/pcboard.h"
+#include "fuzz_input.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ std::array<std::byte, tempora::kPcboardSysSize> RoundTrip(tempora::ByteView byte
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const tempora::ByteView bytes(reinterpret_cast<const std::byte*>(data), size);
+  const tempora::ByteView bytes = tempora::fuzz::BytesOf(data, size);
   for (DropFileKind kind : {DropFileKind::PcboardSys, DropFileKind::UsersSys}) {
     try {
       const auto once = RoundTrip(bytes, kind);

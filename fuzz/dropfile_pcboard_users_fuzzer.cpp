@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "dropfile/pcboard.h"
+#include "fuzz_input.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::array<std::byte, tempora::kUsersRecordSize> RoundTrip(tempora::ByteView byt
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const tempora::ByteView bytes(reinterpret_cast<const std::byte*>(data), size);
+  const tempora::ByteView bytes = tempora::fuzz::BytesOf(data, size);
   try {
     const auto once = RoundTrip(bytes, DropFileKind::PcboardSys);
     auto twice = RoundTrip(once, DropFileKind::PcboardSys);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dropfile/pcboard.h"
+#include "fuzz_input.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::vector<std::byte> RoundTrip(tempora::ByteView bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const tempora::ByteView bytes(reinterpret_cast<const std::byte*>(data), size);
+  const tempora::ByteView bytes = tempora::fuzz::BytesOf(data, size);
   try {
     const auto once = RoundTrip(bytes);
     const auto twice = RoundTrip(once);

@@ -2,19 +2,14 @@
 // A locked speed of "LOCAL" with a connect speed that is not goes out as "0",
 // which the next read takes as the connect speed: one more round settles it.
 #include "dropfile/tribbs.h"
+#include "fuzz_input.h"
 #include "text_round_trip.h"
-
-namespace {
-
-const tempora::ReadMoment kMoment{"16:20", "03-15-95"};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return tempora::fuzz::TextRoundTrip(
       data, size,
       [](std::string_view bytes, tempora::SessionRecord& record) {
-        tempora::DecodeTribbsSys(bytes, kMoment, record);
+        tempora::DecodeTribbsSys(bytes, tempora::fuzz::FixtureMoment(), record);
       },
       [](const tempora::SessionRecord& record) { return tempora::EncodeTribbsSys(record); },
       tempora::fuzz::NothingToSettle, 2);

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz_input.h"
 #include "machine/console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string_view bytes = tempora::fuzz::TextOf(data, size, 1);
   tempora::Console whole, pieces;
   whole.SetWindow(1, 23);
   pieces.SetWindow(1, 23);

@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_input.h"
 #include "machine/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tempora::KeyDecoder decoder;
-  decoder.Feed(std::string_view(reinterpret_cast<const char*>(data), size));
+  decoder.Feed(tempora::fuzz::TextOf(data, size));
   std::string key;
   for (std::size_t guard = 0; guard <= size; ++guard) {
     if (decoder.Next(key, true) != tempora::KeyDecoder::Status::kKey) break;

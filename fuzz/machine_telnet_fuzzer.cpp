@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_input.h"
 #include "machine/telnet_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string_view bytes = tempora::fuzz::TextOf(data, size, 1);
   tempora::TelnetDecoder whole, pieces;
   std::string dataWhole, repliesWhole, dataPieces, repliesPieces;
   whole.Decode(bytes, dataWhole, repliesWhole);

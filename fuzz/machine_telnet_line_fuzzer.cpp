@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_input.h"
 #include "machine/telnet_decoder.h"
 #include "machine/telnet_line.h"
 
@@ -36,7 +37,7 @@ std::string ReadAll(int fd) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view raw(reinterpret_cast<const char*>(data), size);
+  const std::string_view raw = tempora::fuzz::TextOf(data, size);
   tempora::TelnetDecoder reference;
   std::string expectedData, expectedReplies = reference.Greeting();
   reference.Decode(raw, expectedData, expectedReplies);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "dropfile/session_record.h"
+#include "fuzz_input.h"
 #include "machine/fault.h"
 
 namespace tempora::fuzz {
@@ -29,7 +30,7 @@ SessionRecord ReadForWriteBack(std::string_view bytes, Decode decode) {
 template <class Decode, class Encode, class Settle>
 int TextRoundTrip(const std::uint8_t* data, std::size_t size, Decode decode, Encode encode,
                   Settle settle, int rounds = 1) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view bytes = tempora::fuzz::TextOf(data, size);
   SessionRecord first;
   try {
     first = ReadForWriteBack(bytes, decode);

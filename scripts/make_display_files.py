@@ -175,6 +175,8 @@ MENU_GAMES = [
     ("L", "Lucky four-digit number draw"),
     ("?", "Payoffs of the games"),
 ]
+MENU_TOP_TEN = ("T", "Top ten balances")
+MENU_QUIT = ("Q", "Quit and return to the BBS")
 
 
 def main_picture():
@@ -208,14 +210,16 @@ def main_picture():
         p.put(row, mid + 4, key, YELLOW, BLUE)
         p.put(row, mid + 5, "]", LCYAN, BLUE)
         p.put(row, mid + 7, words, LGREEN, BLUE)
+    # The last row: the top ten under the bank, the way out under the games.
     p.divider(11, left, right, LCYAN, BLUE)
-    p.put(11, mid, "┴", LCYAN, BLUE)
-    quit_text = "[Q] Quit and return to the BBS"
-    col = left + (right - left + 1 - len(quit_text)) // 2
-    p.put(12, col, "[", LCYAN, BLUE)
-    p.put(12, col + 1, "Q", YELLOW, BLUE)
-    p.put(12, col + 2, "]", LCYAN, BLUE)
-    p.put(12, col + 4, quit_text[4:], LRED, BLUE)
+    p.put(11, mid, "┼", LCYAN, BLUE)
+    for col, (key, words), fg in ((4, MENU_TOP_TEN, BWHITE), (mid + 3, MENU_QUIT, LRED)):
+        p.put(12, col, "[", LCYAN, BLUE)
+        p.put(12, col + 1, key, YELLOW, BLUE)
+        p.put(12, col + 2, "]", LCYAN, BLUE)
+        p.put(12, col + 4, words, fg, BLUE)
+    p.put(12, mid, "│", LCYAN, BLUE)
+    p.put(13, mid, "╧", LCYAN, BLUE)
     return p
 
 
@@ -295,7 +299,7 @@ def plain_main():
     for (k1, w1), (k2, w2) in zip(MENU_BANK, MENU_GAMES):
         lines.append(("  [%s] %-34s  [%s] %s" % (k1, w1, k2, w2)).rstrip())
     lines.append("-" * 78)
-    lines.append("[Q] Quit and return to the BBS".center(78).rstrip())
+    lines.append("  [%s] %-34s  [%s] %s" % (MENU_TOP_TEN + MENU_QUIT))
     lines.append(rule)
     return [line.encode("ascii") for line in lines]
 

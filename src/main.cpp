@@ -20,7 +20,6 @@
 #include <string_view>
 
 #include "app/tempora.h"
-#include "app/time_route_choice.h"
 #include "door/command_line.h"
 #include "door/locations.h"
 #include "door/shell_process.h"
@@ -116,7 +115,7 @@ class RealLines final : public LineProvider {
 
 constexpr std::string_view kUsage =
     "usage: tempora CONFIG [LOCAL] [/FD] [/n] [/SOCKET=n] [/DEVICE=path] [/CONSOLE=tty]\n"
-    "               [/UTF8] [/TIME=route] [/NWORK=dir]\n"
+    "               [/UTF8] [/TIME=route] [/NWORK=dir] [/PACE=bps]\n"
     "       tempora [CONFIG] LOCAL\n"
     "       tempora --help | --version\n"
     "\n"
@@ -124,7 +123,8 @@ constexpr std::string_view kUsage =
     "output (or the line an option names), with the drop file that line 1 of\n"
     "CONFIG names. The exit status is 0 at every end of a session; failures go\n"
     "to ARCHWY.ERR and, when standard error does not lead to the caller, to\n"
-    "standard error too. See tempora(1).\n";
+    "standard error too. A word of the command line the door does not know\n"
+    "stops it before the session, with exit status 2. See tempora(1).\n";
 
 // --help, --version or no arguments at all: what the program is, on standard
 // output, instead of a session. True when it answered.
@@ -153,11 +153,14 @@ int RunDoor(int argc, char** argv) {
   }
   const std::string commandLine = JoinArguments(argc, argv);
   IgnoreFileSizeSignal();
-  // Before any session: whoever started the door sees why it did not run.
-  if (const ParsedTimeRoute route = ParseTimeRouteChoice(commandLine); !route.error.empty()) {
-    std::fprintf(stderr, "tempora: %s\n", route.error.c_str());
-    SysopNote(route.error);
-    return 0;
+  // Before any session: whoever started the door sees why it did not run,
+  // once on standard error (no caller has been greeted yet), and the logs
+  // keep it.
+  if (const std::string refusal = CommandLineRefusal(commandLine); !refusal.empty()) {
+    std::fprintf(stderr, "tempora: %s\n", refusal.c_str());
+    RealClock clock;
+    RecordRefusal(refusal, clock);
+    return kRefusedExit;
   }
 
   // The sysop's terminal: the door's own in a LOCAL session (its keyboard is

@@ -14,7 +14,8 @@ set(tempora_long_tests
   "^Steps/FaultsAtEveryStep\\." 1
   "^GamesRealRun\\." 1
   "^HeldLocks?\\." 1
-  "^RaceOdds\\." 1)
+  "^RaceOdds\\." 1
+  "^Cases/WwivTimeStopped\\." 4)
 foreach(tempora_test IN LISTS machine_tests_TESTS dropfile_tests_TESTS display_tests_TESTS
                               door_tests_TESTS app_tests_TESTS tools_tests_TESTS)
   set(tempora_rest ${tempora_long_tests})

@@ -213,7 +213,8 @@ AccountRecord AccountFile::Read(int recordNumber) {
 }
 
 std::vector<AccountRecord> AccountFile::ReadAll() {
-  RangeLock lock(fd(), LockKind::Shared, 0, kRecordsSpan);
+  // A door's wait follows its patience, as its other lock waits do.
+  RangeLock lock = LockRange(LockKind::Shared, 0, kRecordsSpan);
   std::vector<AccountRecord> records;
   const int count = CountRecords(fd());
   records.reserve(static_cast<std::size_t>(count));

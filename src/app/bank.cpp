@@ -50,14 +50,15 @@ LockPatience DoorLockPatience(Door& door, double limitSeconds, bool tellCaller) 
 }
 
 Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found,
-           std::unique_ptr<TimeRoute> route)
+           std::unique_ptr<TimeRoute> route, RandomSource* chance)
     : door(door),
       settings(settings),
       accountFile(std::move(account)),
       account(std::move(found.record)),
       accountRecordNumber(found.recordNumber),
       lockPatience(DoorLockPatience(door)),
-      clockRandom(door.machine().randomDevice),
+      clockRandom_(door.machine().randomDevice),
+      chance_(chance ? chance : &clockRandom_),
       route_(route ? std::move(route)
                    : MakeTimeRoute(ParseTimeRouteChoice(door.commandLine()).choice, door)) {
   route_->SetLockPatience(lockPatience);

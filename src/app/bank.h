@@ -47,8 +47,10 @@ class Bank {
  public:
   // Without a route of its own the bank takes the one the door's command
   // line names (time_route_choice.h).
+  // The games draw from `chance` when given (a test's own sequence), else
+  // from the clock-seeded source.
   Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::Found found,
-       std::unique_ptr<TimeRoute> route = nullptr);
+       std::unique_ptr<TimeRoute> route = nullptr, RandomSource* chance = nullptr);
   // It stands for the one caller's session on its door: never copied.
   Bank(const Bank&) = delete;
   Bank& operator=(const Bank&) = delete;
@@ -83,11 +85,8 @@ class Bank {
   std::int16_t ReportedAdjustment = 0;
 
   // The games' chance, reseeded from the clock and the machine's random
-  // device before each play; a test points randomOverride at a sequence of
-  // its own.
-  ClockSeededRandom clockRandom;
-  RandomSource* randomOverride = nullptr;
-  RandomSource& Random() { return randomOverride ? *randomOverride : clockRandom; }
+  // device before each play.
+  RandomSource& Random() { return *chance_; }
 
   // The time remaining as the menu sees it: snapshot plus adjustment.
   double TimeRemaining() const { return timeLeftSnapshot + SessionAdjustment; }
@@ -147,6 +146,8 @@ class Bank {
   std::string Today() { return door.machine().clock.DateText(); }
 
  private:
+  ClockSeededRandom clockRandom_;
+  RandomSource* chance_;
   std::unique_ptr<TimeRoute> route_;
 };
 

@@ -26,6 +26,7 @@ constexpr MenuOption kOptions[] = {
     {'M', ShowLimits},
     {'D', Deposit},
     {'W', Withdraw},
+    {'T', ShowTopTen},
 };
 
 constexpr int kPromptRow = 14;

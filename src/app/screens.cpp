@@ -1,9 +1,13 @@
 #include "app/screens.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "app/bank.h"
+#include "app/top_ten.h"
 #include "app/transactions.h"
 
 namespace tempora {
@@ -14,19 +18,55 @@ struct ScreenLine {
   int row;
   std::string_view colour;
   std::string text;
+  int col = 1;
 };
 
-// ANSI callers get each line at its row in its colour; plain callers the bare
-// line and a line end.
-void ShowLines(Bank& bank, std::initializer_list<ScreenLine> lines) {
+// ANSI callers get each line at its row (and column) in its colour; plain
+// callers the bare line and a line end.
+void ShowLines(Bank& bank, std::span<const ScreenLine> lines) {
   for (const ScreenLine& line : lines) {
     if (bank.Ansi()) {
-      bank.Show(RowCursor(line.row) + std::string(line.colour) + line.text);
+      bank.Show(CursorTo(line.row, line.col) + std::string(line.colour) + line.text);
     } else {
       bank.Show(line.text);
       bank.NewLines(1);
     }
   }
+}
+void ShowLines(Bank& bank, std::initializer_list<ScreenLine> lines) {
+  ShowLines(bank, std::span<const ScreenLine>(lines.begin(), lines.size()));
+}
+
+// Rows and columns of the top ten for an ANSI caller: a heading, two columns
+// of five places (the work area has eight rows between the prompt and the
+// pause), and the caller's own place.
+constexpr int kTopTenHeadRow = 16;
+constexpr int kTopTenFirstRow = 17;
+constexpr std::size_t kTopTenColumnRows = 5;
+constexpr int kTopTenSecondCol = 41;
+constexpr int kTopTenPlaceRow = 22;
+
+std::string Padded(std::string text, std::size_t width) {
+  text.resize(std::max(width, text.size()), ' ');
+  return text;
+}
+std::string RightAligned(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// " 2. Ada Quill               120 min": 35 columns.
+std::string TopTenEntry(const RankedBalance& entry) {
+  return RightAligned(std::to_string(entry.place), 2) + ". " + Padded(entry.name, kShownNameWidth) +
+         RightAligned(NumText(entry.balance), 6) + " min";
+}
+
+std::string PlaceText(std::span<const AccountRecord> records, int balance) {
+  const int place = PlaceOf(records, balance);
+  if (place == 0) return "You have no minutes banked yet.";
+  const auto banked = std::count_if(records.begin(), records.end(),
+                                    [](const AccountRecord& r) { return r.balance > 0; });
+  return "You stand in place" + NumText(place) + " of" + NumText(static_cast<int>(banked)) +
+         " with" + NumText(balance) + " minutes banked.";
 }
 
 }  // namespace
@@ -77,6 +117,31 @@ void ShowLimits(Bank& bank) {
           {22, colour::BrightRed,
            record.doorName + " " + record.doorVersion + "  OpSys=" + std::string(1, s.Multitasker)},
       });
+}
+
+void ShowTopTen(Bank& bank) {
+  // One read of the whole file under a shared lock: the places and the
+  // caller's balance are of one moment, and no node waits for the screen.
+  bank.FollowAccountFile();
+  const std::vector<AccountRecord> records = bank.accountFile.ReadAll();
+  const std::size_t own = static_cast<std::size_t>(bank.accountRecordNumber);
+  const int balance = own >= 1 && own <= records.size() ? records[own - 1].balance : 0;
+  const std::vector<RankedBalance> top = TopBalances(records);
+
+  std::vector<ScreenLine> entries;
+  for (std::size_t i = 0; i < top.size(); ++i) {
+    const bool second = i >= kTopTenColumnRows;
+    entries.push_back({kTopTenFirstRow + static_cast<int>(i % kTopTenColumnRows),
+                       top[i].recordNumber == bank.accountRecordNumber ? colour::BrightYellow
+                                                                       : colour::BrightCyan,
+                       TopTenEntry(top[i]), second ? kTopTenSecondCol : 1});
+  }
+  if (top.empty())
+    entries.push_back({kTopTenFirstRow, colour::BrightCyan, "No minutes are banked yet."});
+
+  ShowLines(bank, {{kTopTenHeadRow, colour::BrightWhite, "The ten largest balances in the bank:"}});
+  ShowLines(bank, entries);
+  ShowLines(bank, {{kTopTenPlaceRow, colour::BrightMagenta, PlaceText(records, balance)}});
 }
 
 }  // namespace tempora

@@ -9,7 +9,11 @@
 #include "app/settings.h"
 #include "app/settlement.h"
 #include "app/time_route_choice.h"
+#include "display/error_report.h"
+#include "door/command_line.h"
+#include "door/locations.h"
 #include "door/output_pace.h"
+#include "machine/fault.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
@@ -39,18 +43,30 @@ BankSettings ReadBankSettings(const Door& door) {
 
 }  // namespace
 
+std::string CommandLineRefusal(std::string_view commandLine) {
+  for (const std::string& refusal :
+       {UnknownOptionRefusal(commandLine), ParseTimeRouteChoice(commandLine).error,
+        ParsePace(commandLine).error}) {
+    if (!refusal.empty()) return refusal;
+  }
+  return {};
+}
+
+void RecordRefusal(std::string_view refusal, Clock& clock) {
+  SystemLogNote(refusal);
+  AppendErrorLog(err::IllegalFunctionCall, loc::kCommandLine, clock);
+}
+
 int RunTempora(Machine machine, std::string commandLine) {
-  // A route the door does not know would leave the sysop guessing where the
-  // caller's time went: the session does not start.
-  // A pace that names no speed is refused the same way: a mistyped one would
-  // run the games at a speed nobody chose.
-  for (const std::string& error :
-       {ParseTimeRouteChoice(commandLine).error, ParsePace(commandLine).error}) {
-    if (error.empty()) continue;
-    machine.console.Write("tempora: " + error + "\r\n");
+  // A mistyped option, a route the door does not know or a pace that names
+  // no speed would leave the sysop guessing why the door ignored it, where
+  // the caller's time went or why the games run at a speed nobody chose: the
+  // session does not start.
+  if (const std::string refusal = CommandLineRefusal(commandLine); !refusal.empty()) {
+    machine.console.Write("tempora: " + refusal + "\r\n");
     machine.console.Flush();
-    SysopNote(error);
-    return 0;
+    RecordRefusal(refusal, machine.clock);
+    return kRefusedExit;
   }
   Door door(std::move(machine), std::move(commandLine));
   door.record.doorName = kDoorName;

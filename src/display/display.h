@@ -136,7 +136,6 @@ class Display {
   bool LocalShown() const { return record_.localDisplay == -1; }
   bool Monochrome() const { return record_.ansiAvailable == 0; }
   void DrawHelp();
-  void WriteErrorLog(int errorNumber, int location);
 };
 
 }  // namespace tempora

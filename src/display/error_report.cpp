@@ -42,9 +42,9 @@ std::string ErrorLogLine(int errorNumber, int location, std::string_view date,
   return line;
 }
 
-void Display::WriteErrorLog(int errorNumber, int location) {
+void AppendErrorLog(int errorNumber, int location, Clock& clock) {
   const std::string line =
-      ErrorLogLine(errorNumber, location, clock_.DateText(), clock_.TimeText()) + "\r\n";
+      ErrorLogLine(errorNumber, location, clock.DateText(), clock.TimeText()) + "\r\n";
   const std::string name(kErrorLogName);
   // The notice is already on the screen; a log entry that cannot be written
   // gets a note saying why. The log is one of the door's own files, never
@@ -76,7 +76,7 @@ void Display::ReportError(int errorNumber, int location) {
   TeletypeText(console_, "  Aborting.......\r\n");
   Delay(clock_, kNoticeSeconds, keyboard_);
 
-  WriteErrorLog(errorNumber, location);
+  AppendErrorLog(errorNumber, location, clock_);
 
   line_->ClosePort();
   throw SessionEnd{0};

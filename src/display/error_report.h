@@ -12,7 +12,13 @@ std::string_view ErrorMessage(int errorNumber);
 std::string ErrorLogLine(int errorNumber, int location, std::string_view date,
                          std::string_view time);
 
+class Clock;
 class Console;
+
+// Appends the line for `errorNumber` at `location`, dated by `clock`, to the
+// error log in the current directory. When the log cannot be written, the
+// system log says why.
+void AppendErrorLog(int errorNumber, int location, Clock& clock);
 
 // The big blinking "ERROR!" of the error screens, drawn on the local
 // console, with the cursor left where the message under it starts.

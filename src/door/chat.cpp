@@ -55,7 +55,7 @@ void SysopChat(Door& door) {
   display.PutText("Sysop CHAT active at " + start.text,
                   {.fore = 15, .back = 0, .row = 1, .col = 1, .lineEnd = 1});
 
-  door.chatActive = true;
+  door.framework.chatActive = true;
   display.MoveTo(kFirstChatRow, 1);
   ChatLines(door);
 
@@ -73,7 +73,7 @@ void SysopChat(Door& door) {
   display.UpdateTime();
   display.RefreshStatus();
 
-  door.chatActive = false;
+  door.framework.chatActive = false;
   record.localDisplay = localDisplay;
   if (localDisplay == 0) {
     Console& console = door.machine().console;

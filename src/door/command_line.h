@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,30 @@ bool HasWord(std::string_view commandLine, std::string_view word);
 // blank, for the first word that begins with it in any case; nullopt when no
 // word does.
 std::optional<std::string> OptionValue(std::string_view commandLine, std::string_view keyword);
+
+// How an option's word is written.
+enum class OptionShape {
+  Word,    // the name alone: "/FD"
+  Number,  // the name, then one or more digits: "/5"
+  Value,   // the name, then its value: "/SOCKET=3"
+};
+
+// One option the door knows. Names are upper case; words match in any case.
+struct KnownOption {
+  std::string_view name;
+  OptionShape shape;
+  // How the list of options in a refusal shows it; empty for a spelling that
+  // the list need not repeat.
+  std::string_view shown;
+};
+
+// Every option of the door's command line, in the order a refusal lists them.
+std::span<const KnownOption> KnownOptions();
+
+// Why the door cannot start on `commandLine`: the first word after the
+// configuration path that no known option matches, named, with the list of
+// options (one line, no line end). Empty when every word is known.
+std::string UnknownOptionRefusal(std::string_view commandLine);
 
 // Joins the program's arguments (argv[1..]) with single blanks.
 std::string JoinArguments(int argc, const char* const* argv);

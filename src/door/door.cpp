@@ -32,7 +32,8 @@ long Door::SecondsOfDay() {
 void Door::SetKeyCode(std::string_view key) {
   const auto first = static_cast<unsigned char>(key.size() > 0 ? key[0] : 0);
   const auto second = static_cast<unsigned char>(key.size() > 1 ? key[1] : 0);
-  lastKeyCode = static_cast<std::int16_t>(static_cast<std::uint16_t>(first + 256 * second));
+  framework.lastKeyCode =
+      static_cast<std::int16_t>(static_cast<std::uint16_t>(first + 256 * second));
 }
 
 void Door::NoteFailure(std::string_view line) {
@@ -46,12 +47,12 @@ void Door::TrapEnd(int errorNumber, int location, std::string_view what) {
 }
 
 void Door::ArmCarrierTrap() {
-  carrierTrapArmed = 1;
+  framework.carrierTrapArmed = 1;
   display.onCarrierLost = [this] { HandleCarrierLoss(); };
 }
 
 void Door::DisarmCarrierTrap() {
-  carrierTrapArmed = 0;
+  framework.carrierTrapArmed = 0;
   display.onCarrierLost = nullptr;
 }
 

@@ -90,22 +90,29 @@ class Door {
   SessionRecord record;
   Display display;
 
-  // Framework input state.
+  // What the caller typed last: the line of InputLine, the key of PollKey.
   std::string lastInput;
-  std::int16_t lastKeyCode = 0;
-  double lastKeyTime = 0;
-  bool keepLineOpen = false;
-  bool chatActive = false;
-  bool useFossil = false;
-  int irqNumber = 0;
-  int carrierTrapArmed = 0;
-  bool startedLocal = false;  // "LOCAL" on the command line
-  // The caller's terminal speaks UTF-8 ("/UTF8"): the line is wrapped in a
-  // layer that converts, and InputLine takes the PC letters it yields.
-  bool utf8Caller = false;
-  // Seconds without a key before a framework prompt ends the session; any
-  // value below 60 counts as 300 at the next check.
-  std::int16_t inactivityLimit = 0;
+
+  // The framework's own state: the door's modules (input, chat, the sysop's
+  // keys, start-up) and their tests read and set it; an application never
+  // needs to.
+  struct Framework {
+    std::int16_t lastKeyCode = 0;
+    double lastKeyTime = 0;
+    bool keepLineOpen = false;
+    bool chatActive = false;
+    bool useFossil = false;
+    int irqNumber = 0;
+    int carrierTrapArmed = 0;
+    bool startedLocal = false;  // "LOCAL" on the command line
+    // The caller's terminal speaks UTF-8 ("/UTF8"): the line is wrapped in a
+    // layer that converts, and InputLine takes the PC letters it yields.
+    bool utf8Caller = false;
+    // Seconds without a key before a framework prompt ends the session; any
+    // value below 60 counts as 300 at the next check.
+    std::int16_t inactivityLimit = 0;
+  };
+  Framework framework;
   static constexpr int kDefaultInactivityLimit = 300;
   // Bits a second at which animations go out ("/PACE="; output_pace.h);
   // 0: unpaced.

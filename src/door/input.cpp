@@ -136,7 +136,7 @@ std::string Door::ReadRemoteKey() {
   for (;;) {
     const int c = line_->ReadPortChar();
     if (c == 0) return {};
-    if (useFossil && c == '*') return {};
+    if (framework.useFossil && c == '*') return {};
     const char key = callerKeys_.Take(static_cast<unsigned char>(c), machine_.clock.Now());
     if (key == 0) continue;
     std::string text(1, key);
@@ -160,7 +160,7 @@ std::string Door::PollKey() {
 }
 
 long Door::IdleSeconds() {
-  long idle = SecondsOfDay() - static_cast<long>(lastKeyTime);
+  long idle = SecondsOfDay() - static_cast<long>(framework.lastKeyTime);
   if (idle < 0) idle += kSecondsPerDay;  // the last key was before midnight
   return idle;
 }
@@ -170,14 +170,15 @@ bool Door::PortRefreshApplies() const {
 }
 
 void Door::CheckSessionLimits() {
-  if (lastKeyTime < 1) lastKeyTime = static_cast<double>(SecondsOfDay());
+  if (framework.lastKeyTime < 1) framework.lastKeyTime = static_cast<double>(SecondsOfDay());
   const long idle = IdleSeconds();
-  if (inactivityLimit < 60) inactivityLimit = kDefaultInactivityLimit;
+  if (framework.inactivityLimit < 60) framework.inactivityLimit = kDefaultInactivityLimit;
 
-  if (idle > inactivityLimit) {
+  if (idle > framework.inactivityLimit) {
     display.NewLines(2);
-    const std::string text = "Keyboard timeout after" + NumText(inactivityLimit / 60) + "." +
-                             std::to_string((inactivityLimit % 60) * 100 / 60) + " minutes . . .";
+    const std::string text = "Keyboard timeout after" + NumText(framework.inactivityLimit / 60) +
+                             "." + std::to_string((framework.inactivityLimit % 60) * 100 / 60) +
+                             " minutes . . .";
     display.PutText(text, {.fore = 12, .back = 0, .beep = 1, .lineEnd = 1, .centre = 1});
     Pause(3, false);
     EndSession('Y');
@@ -236,9 +237,9 @@ double Door::SecondsToStatusMark() {
 }
 
 void Door::LocalKey(std::string_view key) {
-  lastKeyTime = static_cast<double>(SecondsOfDay());
+  framework.lastKeyTime = static_cast<double>(SecondsOfDay());
   SetKeyCode(key);
-  if (sysopKeys) sysopKeys(lastKeyCode);
+  if (sysopKeys) sysopKeys(framework.lastKeyCode);
 }
 
 bool Door::WatchField(long& lastLook) {
@@ -260,7 +261,8 @@ double Door::SecondsToNextWatchdog() {
   const auto until = [&](long idleTarget) {
     if (idle < idleTarget) wait = std::min(wait, idleTarget - idle);
   };
-  const long limit = inactivityLimit < 60 ? kDefaultInactivityLimit : inactivityLimit;
+  const long limit =
+      framework.inactivityLimit < 60 ? kDefaultInactivityLimit : framework.inactivityLimit;
   until(limit + 1);
   if (PortRefreshApplies()) {
     for (const auto& [from, to] : kRefreshWindows) {
@@ -282,7 +284,7 @@ void Door::WaitForKeys() {
 std::string Door::InputLine(const InputOptions& options) {
   machine_.console.ShowCursor(true);
   lastInput.clear();
-  lastKeyTime = static_cast<double>(SecondsOfDay());
+  framework.lastKeyTime = static_cast<double>(SecondsOfDay());
   // The editor belongs to this call: the sysop's keys may run another
   // InputLine (chat, shell) in the middle of this one.
   LineEditor editor(*this, options);
@@ -305,25 +307,25 @@ std::string Door::InputLine(const InputOptions& options) {
       editor.Backspace();
     } else if (remote == "\r" || local == "\r") {
       break;
-    } else if (Printable(remote, utf8Caller) || Printable(local, false)) {
-      lastKeyTime = static_cast<double>(SecondsOfDay());
+    } else if (Printable(remote, framework.utf8Caller) || Printable(local, false)) {
+      framework.lastKeyTime = static_cast<double>(SecondsOfDay());
       if (editor.Type(Printable(local, false) ? local : remote)) break;
     }
 
     if (!local.empty()) {
-      lastKeyTime = static_cast<double>(SecondsOfDay());
+      framework.lastKeyTime = static_cast<double>(SecondsOfDay());
       SetKeyCode(local);
-      if (chatActive && local == kEscKey) {
+      if (framework.chatActive && local == kEscKey) {
         lastInput = kEscKey;
         return lastInput;
       }
-      if (sysopKeys) sysopKeys(lastKeyCode);
+      if (sysopKeys) sysopKeys(framework.lastKeyCode);
     }
     if (remote.empty() && local.empty() && !refreshed) WaitForKeys();
   }
 
-  if (keepLineOpen) {
-    keepLineOpen = false;
+  if (framework.keepLineOpen) {
+    framework.keepLineOpen = false;
   } else {
     display.NewLines(1);
   }

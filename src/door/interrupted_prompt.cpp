@@ -14,8 +14,8 @@ InterruptedPrompt InterruptedPrompt::Save(Door& door) {
   // keepLineOpen for its own input. Left set, the first chat line would end
   // without a line end, and the prompt, robbed of its flag, would end with
   // one and scroll the redrawn screen.
-  saved.keepLineOpen_ = door.keepLineOpen;
-  door.keepLineOpen = false;
+  saved.keepLineOpen_ = door.framework.keepLineOpen;
+  door.framework.keepLineOpen = false;
   return saved;
 }
 
@@ -25,7 +25,7 @@ void InterruptedPrompt::Restore(Door& door) const {
   door.display.MoveTo(row_, col_);
   door.display.PutText("", {.fore = 15, .row = row_, .col = col_});
   door.lastInput = typed_;
-  door.keepLineOpen = keepLineOpen_;
+  door.framework.keepLineOpen = keepLineOpen_;
 }
 
 }  // namespace tempora

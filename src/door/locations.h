@@ -4,6 +4,7 @@
 namespace tempora::loc {
 
 inline constexpr int kDosCheck = 1;
+inline constexpr int kCommandLine = 3;
 inline constexpr int kConfiguration = 6;
 inline constexpr int kPort = 10;
 

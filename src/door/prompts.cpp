@@ -37,7 +37,7 @@ std::string AskOnPromptRow(Door& door, const PromptTexts& texts, const InputOpti
     if (display.CursorRow() < kPromptRow) display.NewLines(1);
     display.PutText(texts.plain, {.fore = 15, .back = 0, .lineEnd = texts.plainLineEnd});
   }
-  door.keepLineOpen = true;
+  door.framework.keepLineOpen = true;
   const std::string typed = door.InputLine(answer);
   if (ansi) {
     display.ClearToEol(kPromptRow, 1, 0);

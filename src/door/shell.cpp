@@ -23,7 +23,7 @@ void SysopShell(Door& door) {
 
   console.ClearWindow(MakeAttribute(7, 0));
   // The minutes in the shell are no inactivity of the caller.
-  door.lastKeyTime = static_cast<double>(door.SecondsOfDay());
+  door.framework.lastKeyTime = static_cast<double>(door.SecondsOfDay());
   display.ClearScreen(0);
   display.NewLines(2);
   display.PutText("I'm back. Thanks for waiting!",

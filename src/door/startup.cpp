@@ -58,10 +58,10 @@ void Door::DoorStartup() {
     StartSessionClock();
     const DoorOptions options =
         ParseDoorOptions(commandLine_, [this](std::string_view name) { return Environment(name); });
-    irqNumber = options.irqNumber;
-    utf8Caller = options.utf8;
-    useFossil = options.useFossil;
-    startedLocal = options.local;
+    framework.irqNumber = options.irqNumber;
+    framework.utf8Caller = options.utf8;
+    framework.useFossil = options.useFossil;
+    framework.startedLocal = options.local;
     paceBps = ParsePace(commandLine_).bps;
     ReadCallerRecord(options);
 
@@ -76,7 +76,7 @@ void Door::DoorStartup() {
 void Door::StartSessionClock() {
   record.sysopTimeAdjust = 0;
   record.doorStartMinute = static_cast<std::int16_t>(SecondsOfDay() / 60);
-  lastKeyTime = static_cast<double>(SecondsOfDay());
+  framework.lastKeyTime = static_cast<double>(SecondsOfDay());
   display.MoveTo(1, 1);
 }
 
@@ -100,15 +100,15 @@ void Door::ReadCallerRecord(const DoorOptions& options) {
   }
   // Only the command line makes a session local: BBSes that start native
   // doors write port 0 or a "LOCAL" speed for callers on standard I/O.
-  record.localMode = startedLocal ? 1 : 0;
+  record.localMode = framework.startedLocal ? 1 : 0;
 }
 
 void Door::OpenCallerLine() {
   line_ = &machine_.lines.Select(record);
   // A drop file that names the caller's character set (BBSDEV.DRP) can ask
   // for UTF-8 too; it never turns a "/UTF8" off.
-  if (IsUtf8CharsetName(record.characterSet)) utf8Caller = true;
-  if (utf8Caller) {
+  if (IsUtf8CharsetName(record.characterSet)) framework.utf8Caller = true;
+  if (framework.utf8Caller) {
     callerLayer_ = std::make_unique<Utf8Line>(*line_);
     line_ = callerLayer_.get();
   }
@@ -227,10 +227,11 @@ void Door::MissingDropFileScreen(const MissingDropFile& missing) {
 void Door::OpenLine() {
   // A caller who accepts no output for as long as the inactivity limit is
   // as gone as one who types nothing for that long.
-  line_->SetSendTimeout(inactivityLimit < 60 ? kDefaultInactivityLimit : inactivityLimit);
+  line_->SetSendTimeout(framework.inactivityLimit < 60 ? kDefaultInactivityLimit
+                                                       : framework.inactivityLimit);
   const int answer = line_->OpenPort();
   if (answer == kFossilSignature) return;
-  if (useFossil) {
+  if (framework.useFossil) {
     display.ClearScreen(0);
     display.PutText(
         "Fossil driver not initialized!",

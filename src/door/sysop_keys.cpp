@@ -78,7 +78,7 @@ constexpr SysopKey kSysopKeys[] = {
     {Extended(key::F9), [](Door& d) { ToggleLocalDisplay(d); }},
     {Extended(key::F10),
      [](Door& d) {
-       if (!d.chatActive) SysopChat(d);
+       if (!d.framework.chatActive) SysopChat(d);
      }},
     {Extended(key::AltX), [](Door& d) { PcboardFlag(d, "X"); }},
     {Extended(key::AltN), [](Door& d) { PcboardFlag(d, "N"); }},

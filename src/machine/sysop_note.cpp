@@ -31,11 +31,15 @@ bool NoteMayGoToStderr(const OpenFileId& in, const OpenFileId& out, const OpenFi
   return err.open && !SameOpenFile(err, in) && !SameOpenFile(err, out);
 }
 
+void SystemLogNote(std::string_view text) {
+  ::openlog("tempora", LOG_PID, LOG_USER);
+  ::syslog(LOG_USER | LOG_WARNING, "%.*s", static_cast<int>(text.size()), text.data());
+  ::closelog();
+}
+
 void SysopNote(std::string_view text) {
   const int length = static_cast<int>(text.size());
-  ::openlog("tempora", LOG_PID, LOG_USER);
-  ::syslog(LOG_USER | LOG_WARNING, "%.*s", length, text.data());
-  ::closelog();
+  SystemLogNote(text);
   if (NoteMayGoToStderr(OpenFileOf(STDIN_FILENO), OpenFileOf(STDOUT_FILENO),
                         OpenFileOf(STDERR_FILENO))) {
     std::fprintf(stderr, "tempora: %.*s\n", length, text.data());

@@ -32,6 +32,9 @@ bool SameOpenFile(const OpenFileId& a, const OpenFileId& b);
 // and neither of them.
 bool NoteMayGoToStderr(const OpenFileId& in, const OpenFileId& out, const OpenFileId& err);
 
+// Sends `text` to syslog (LOG_USER, LOG_WARNING, ident "tempora") only.
+void SystemLogNote(std::string_view text);
+
 // Sends `text` to syslog (LOG_USER, LOG_WARNING, ident "tempora") and, when
 // NoteMayGoToStderr holds for descriptors 0, 1 and 2, to standard error as
 // "tempora: <text>" and a line end.

@@ -14,8 +14,8 @@ namespace tempora::banktest {
 
 // Names the door, runs its start-up, finds the caller's account (making it
 // when new, dated the machine's today) and draws the bank's full menu; the
-// bank.
-inline std::unique_ptr<Bank> StartBankAtMenu(Door& door) {
+// bank, whose games draw from `chance` when given.
+inline std::unique_ptr<Bank> StartBankAtMenu(Door& door, RandomSource* chance = nullptr) {
   door.record.doorName = "Tempora";
   door.record.doorVersion = " V1.3";
   door.DoorStartup();
@@ -23,7 +23,7 @@ inline std::unique_ptr<Bank> StartBankAtMenu(Door& door) {
   AccountFile::Found found =
       file.FindOrCreate(door.record.userName, door.machine().clock.DateText());
   auto bank = std::make_unique<Bank>(door, ParseBankSettings(door.configTail), std::move(file),
-                                     std::move(found));
+                                     std::move(found), nullptr, chance);
   DrawFullMenu(*bank);
   return bank;
 }

@@ -93,7 +93,8 @@ class GameSession {
     session_.WriteFile("bbs/nwork/doors.tmp", record);
 
     session_.console.SetView(&watch_);
-    const bool ended = session_.Run([&](Door& door) { bank_ = banktest::StartBankAtMenu(door); });
+    const bool ended =
+        session_.Run([&](Door& door) { bank_ = banktest::StartBankAtMenu(door, &random_); });
     EXPECT_FALSE(ended) << "the session ended at start-up:\n" << session_.ScreenText();
     sentBeforeGame_ = session_.line.TakeSent().size();
   }
@@ -111,8 +112,7 @@ class GameSession {
   // (a hang-up or a time-out).
   bool Play(void (*game)(Bank&), std::vector<double> chance = {}) {
     if (!bank_) return false;
-    random_ = std::make_unique<SequenceRandom>(std::move(chance));
-    bank_->randomOverride = random_.get();
+    random_.Restart(std::move(chance));
     return !session_.Run([&](Door&) { game(*bank_); });
   }
 
@@ -145,13 +145,13 @@ class GameSession {
   Bank& bank() { return *bank_; }
   test::ManualClock& clock() { return session_.clock; }
   std::size_t Pending() const { return session_.line.Pending(); }
-  SequenceRandom& random() { return *random_; }
+  SequenceRandom& random() { return random_; }
 
  private:
   ExchangeWatch watch_;  // outlives the console that points at it
   test::Session session_;
   std::unique_ptr<Bank> bank_;
-  std::unique_ptr<SequenceRandom> random_;
+  SequenceRandom random_;
   std::size_t sentBeforeGame_ = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include "app/games/games.h"
 #include "app/games/race.h"
+#include "app/tempora.h"
 #include "bank_test_support.h"
 #include "door/output_pace.h"
 #include "game_session.h"
@@ -50,7 +51,7 @@ TEST(PaceOption, ASpeedThatIsNoneStopsTheDoorBeforeTheSession) {
   test::Session s("door.cfg /PACE=fast");
   s.WriteFile("door.cfg", test::ConfigText("DOOR.SYS"));
   s.WriteFile("DOOR.SYS", test::DoorSysText());
-  EXPECT_EQ(s.RunProgram(), 0);
+  EXPECT_EQ(s.RunProgram(), kRefusedExit);
   EXPECT_NE(s.ScreenText().find("/PACE=fast: not a line speed"), std::string::npos)
       << s.ScreenText();
   EXPECT_TRUE(s.Sent().empty()) << "the caller's line was not even opened";

@@ -53,7 +53,7 @@ class RouteSession {
     s.WriteFile("door.cfg", test::ConfigText(node.dropFile));
     const fs::path data = fs::path(TEMPORA_SOURCE_DIR) / "data";
     fs::copy_file(data / "main.ans", s.dir() / "main.ans");
-    started = !s.Run([&](Door& door) { bank = banktest::StartBankAtMenu(door); });
+    started = !s.Run([&](Door& door) { bank = banktest::StartBankAtMenu(door, &random); });
   }
 
   // Runs one option with the caller's keys `typed` and the games' chance;
@@ -62,8 +62,7 @@ class RouteSession {
   bool Option(void (*option)(Bank&), std::string_view typed, std::vector<double> chance = {}) {
     s.line.TakeSent();
     s.line.Type(typed);
-    random = std::make_unique<SequenceRandom>(std::move(chance));
-    bank->randomOverride = random.get();
+    random.Restart(std::move(chance));
     bank->TakeTimeLeftSnapshot();  // as the menu prompt takes it
     // Under the bank's error trap, as the program runs its options.
     const bool ended = s.Run([&](Door& door) { door.Trap(0, [&] { option(*bank); }); });
@@ -78,7 +77,7 @@ class RouteSession {
 
   test::Session s;
   std::unique_ptr<Bank> bank;
-  std::unique_ptr<SequenceRandom> random;
+  SequenceRandom random;
   bool started = false;
   std::string sent;
 };

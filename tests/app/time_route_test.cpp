@@ -7,6 +7,7 @@
 
 #include "app/exchange_file.h"
 #include "app/exchange_route.h"
+#include "app/tempora.h"
 #include "app/time_route_choice.h"
 #include "bank_test_support.h"
 #include "dropfile/test_support.h"
@@ -61,17 +62,45 @@ TEST(TimeRouteChoice, ExchangePathFollowsTheDirectoryNamedOrTheBbs) {
   EXPECT_EQ(ExchangePathFor(std::string("/"), ""), "/doors.tmp");
 }
 
-TEST(TimeRouteChoice, AnUnknownRouteStopsTheDoorBeforeTheSession) {
-  test::Session s("door.cfg /TIME=SOMEWHERE");
-  s.WriteFile("door.cfg", test::ConfigText("DOOR.SYS"));
-  s.WriteFile("DOOR.SYS", test::DoorSysText());
-  EXPECT_EQ(s.RunProgram(), 0);
-  EXPECT_NE(s.ScreenText().find("/TIME=SOMEWHERE: not a time route"), std::string::npos)
-      << s.ScreenText();
-  EXPECT_TRUE(s.Sent().empty()) << "the caller's line was not even opened";
-  EXPECT_EQ(s.ReadFile("DOOR.SYS"), test::DoorSysText());
-  EXPECT_FALSE(s.HasFile("tempora.dat"));
-  EXPECT_TRUE(s.ErrorLog().empty());
+TEST(CommandLineRefusal, EachMistakeStopsTheDoorBeforeTheSessionNamedOnce) {
+  struct Case {
+    const char* commandLine;
+    const char* named;  // the start of the one line that says what is wrong
+  };
+  const Case cases[] = {
+      {"door.cfg /TIME=SOMEWHERE", "/TIME=SOMEWHERE: not a time route"},
+      {"door.cfg /TIME:NONE", "/TIME:NONE: not an option of the door"},
+      {"door.cfg TIME=NONE", "TIME=NONE: not an option of the door"},
+      {"door.cfg /TIEM=NONE", "/TIEM=NONE: not an option of the door"},
+      {"door.cfg /UTF-8", "/UTF-8: not an option of the door"},
+      {"door.cfg /NWORK", "/NWORK: needs a value, as in /NWORK=dir"},
+      {"door.cfg /FOO /TIME=NONE", "/FOO: not an option of the door"},
+      {"door.cfg /NWORK=", "/NWORK= needs a directory"},
+      {"door.cfg /PACE=fast", "/PACE=fast: not a line speed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    test::Session s(c.commandLine);
+    s.WriteFile("door.cfg", test::ConfigText("DOOR.SYS"));
+    s.WriteFile("DOOR.SYS", test::DoorSysText());
+    EXPECT_EQ(s.RunProgram(), kRefusedExit);
+    // The console wraps the long line at column 80: read it as one.
+    std::string screen = s.ScreenText();
+    std::erase(screen, '\n');
+    const std::size_t at = screen.find(std::string("tempora: ") + c.named);
+    EXPECT_NE(at, std::string::npos) << screen;
+    EXPECT_EQ(screen.find("tempora: ", at + 1), std::string::npos) << "said once: " << screen;
+    if (std::string_view(c.named).find("option") != std::string_view::npos ||
+        std::string_view(c.named).find("value") != std::string_view::npos) {
+      EXPECT_NE(screen.find("(options: LOCAL /FD /n"), std::string::npos) << screen;
+    }
+    EXPECT_TRUE(s.Sent().empty()) << "the caller's line was not even opened";
+    EXPECT_EQ(s.ReadFile("DOOR.SYS"), test::DoorSysText());
+    EXPECT_FALSE(s.HasFile("tempora.dat"));
+    const std::vector<std::string> log = s.ErrorLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_TRUE(log[0].starts_with("Archway: ERROR #  5  in Line 3  ON ")) << log[0];
+  }
 }
 
 TEST(ExchangeRoute, DeliversInTwoStepsAndDescribesTheRecordForTheIntent) {

@@ -51,7 +51,7 @@ TEST(Chat, BothSidesTypeIntoTheSameLinesUntilTheSysopsEsc) {
   EXPECT_TRUE(Contains(sent, "Sysop CHAT active at 12:00")) << sent;
   EXPECT_LT(sent.find("h"), sent.find("there"));
   EXPECT_TRUE(Contains(sent, "Sysop CHAT ended at 12:00"));
-  EXPECT_EQ(t.d().chatActive, 0);
+  EXPECT_EQ(t.d().framework.chatActive, 0);
   EXPECT_EQ(t.s.line.Pending(), 0u);
   EXPECT_EQ(t.d().record.sysopTimeAdjust, 0);
 }
@@ -107,7 +107,7 @@ TEST(Chat, F10InsideAChatIsIgnored) {
   const std::string sent = t.SentAfterStart();
   EXPECT_EQ(Count(sent, "Sysop CHAT active"), 1) << sent;
   EXPECT_EQ(Count(sent, "Sysop CHAT ended"), 1);
-  EXPECT_EQ(t.d().chatActive, 0);
+  EXPECT_EQ(t.d().framework.chatActive, 0);
   EXPECT_EQ(t.s.line.Pending(), 0u);
 }
 
@@ -144,7 +144,7 @@ TEST(Chat, ALineNeedingMoreThanTwentyWrapsIsRefusedWithABellAndEscStillEndsTheCh
   const int bells = Count(chat, "\a");
   EXPECT_GT(bells, 2000 - 21 * 80);
   EXPECT_LT(bells, 2000 - 20 * 76);
-  EXPECT_EQ(t.d().chatActive, 0);
+  EXPECT_EQ(t.d().framework.chatActive, 0);
   EXPECT_EQ(t.s.line.Pending(), 0u);
   EXPECT_EQ(t.d().record.sysopTimeAdjust, -1);
 }

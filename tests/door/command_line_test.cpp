@@ -51,6 +51,44 @@ TEST(DoorOptionsTest, Table) {
   }
 }
 
+TEST(UnknownOptionRefusalTest, EveryKnownSpellingPassesAndTheFirstOtherWordIsNamed) {
+  const char* accepted[] = {
+      "",
+      "door.cfg",
+      "/TIEM=NONE",  // the first word is the configuration path, whatever it is
+      "door.cfg LOCAL /fd /5 * %irq% /%IRQ% *%IRQ% /utf8",
+      "door.cfg /SOCKET=0 /device=/dev/ttyS0 /CONSOLE=/dev/pts/3 /TIME=exec:./x /NWORK=nwork",
+      "  door.cfg   local  ",
+      "LOCAL /NWORK=nwork /pace=2400",
+  };
+  for (const char* line : accepted) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(UnknownOptionRefusal(line), "");
+  }
+  const std::string list =
+      " (options: LOCAL /FD /n * %IRQ% /UTF8 /SOCKET=n /DEVICE=path /CONSOLE=tty /TIME=route "
+      "/NWORK=dir /PACE=bps)";
+  struct Case {
+    const char* commandLine;
+    std::string refusal;
+  };
+  const Case refused[] = {
+      {"door.cfg /TIME:NONE", "/TIME:NONE: not an option of the door"},
+      {"door.cfg TIME=NONE", "TIME=NONE: not an option of the door"},
+      {"door.cfg /Tiem=NONE", "/Tiem=NONE: not an option of the door"},
+      {"door.cfg /UTF-8", "/UTF-8: not an option of the door"},
+      {"door.cfg /UTF8X", "/UTF8X: not an option of the door"},
+      {"door.cfg /nwork", "/nwork: needs a value, as in /NWORK=dir"},
+      {"door.cfg /FOO /BAR", "/FOO: not an option of the door"},
+      {"door.cfg /5x", "/5x: not an option of the door"},
+      {"door.cfg LOCAL local2", "local2: not an option of the door"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.commandLine);
+    EXPECT_EQ(UnknownOptionRefusal(c.commandLine), c.refusal + list);
+  }
+}
+
 TEST(DoorOptionsTest, InterruptLineBeyond16BitsIsAnOverflow) {
   try {
     ParseDoorOptions("door.cfg /%IRQ%", Env({{"IRQ", "99999"}}));

@@ -104,7 +104,7 @@ TEST_F(InputLineTest, WhichBytesCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    d().useFossil = c.fossil ? 1 : 0;
+    d().framework.useFossil = c.fossil ? 1 : 0;
     s.line.Type(c.typed);
     EXPECT_FALSE(s.Run(ChatLine));
     EXPECT_EQ(d().lastInput, c.expected);
@@ -162,7 +162,7 @@ TEST_F(InputLineTest, NestedInputLineFromASysopKeyLeavesTheOuterInputWhole) {
 }
 
 TEST_F(InputLineTest, EscapeDuringAChatEndsTheInputAtOnceWithoutALineEnd) {
-  d().chatActive = 1;
+  d().framework.chatActive = 1;
   s.line.Type("abc");
   s.keyboard.PressAfter(1, "\x1b");
   EXPECT_FALSE(s.Run(ChatLine));
@@ -179,10 +179,10 @@ TEST_F(InputLineTest, EscapeOutsideAChatIsJustAKey) {
 }
 
 TEST_F(InputLineTest, KeepLineOpenEndsWithoutALineEndOnce) {
-  d().keepLineOpen = 1;
+  d().framework.keepLineOpen = 1;
   s.line.Type("a\rb\r");
   EXPECT_FALSE(s.Run(ChatLine));
-  EXPECT_EQ(d().keepLineOpen, 0);
+  EXPECT_EQ(d().framework.keepLineOpen, 0);
   EXPECT_FALSE(Contains(s.Sent(), "\r\n"));
   EXPECT_FALSE(s.Run(ChatLine));
   EXPECT_TRUE(Contains(s.Sent(), "b\r\n"));

@@ -48,7 +48,7 @@ TEST_F(PromptTest, TextTypedAtWaitForEnterIsNotShown) {
   EXPECT_FALSE(s.Run([](Door& door) { door.WaitForEnter(); }));
   EXPECT_EQ(d().lastInput, "abc");
   EXPECT_FALSE(Contains(s.Sent(), "abc"));
-  EXPECT_EQ(d().keepLineOpen, 0);
+  EXPECT_EQ(d().framework.keepLineOpen, 0);
 }
 
 TEST_F(PromptTest, AnsiWaitForEnterSitsOnRow23AndPutsTheCursorBack) {

@@ -111,9 +111,9 @@ TEST(StartupTest, RemoteSessionOpensTheLineAndReadsTheConfiguration) {
   EXPECT_EQ(d.record.localMode, 0);
   EXPECT_EQ(d.record.doorStartMinute, 12 * 60);
   EXPECT_EQ(d.record.minutesLeft, 45) << "the status line computed it";
-  EXPECT_EQ(d.irqNumber, 5);
-  EXPECT_EQ(d.useFossil, 0);
-  EXPECT_EQ(d.carrierTrapArmed, 1);
+  EXPECT_EQ(d.framework.irqNumber, 5);
+  EXPECT_EQ(d.framework.useFossil, 0);
+  EXPECT_EQ(d.framework.carrierTrapArmed, 1);
   EXPECT_EQ(d.configTail, "300\r\n10\r\n60\r\n60\r\nS\r\n");
   EXPECT_TRUE(d.configFileRead);
   EXPECT_EQ(s.LineSelections(), 1);
@@ -154,7 +154,7 @@ TEST(StartupTest, LocalStartFillsTheRecordItselfAndOpensNoLine) {
     s.WriteFile("door.cfg",
                 ConfigText("NO-SUCH.SYS", "Quill BBS", "100\r\n5\r\n10\r\n10\r\nW\r\n"));
     Door& d = Started(s);
-    EXPECT_EQ(d.startedLocal, 1);
+    EXPECT_EQ(d.framework.startedLocal, 1);
     EXPECT_EQ(d.record.localMode, 1);
     EXPECT_EQ(d.record.userName, "SysOp");
     EXPECT_EQ(d.record.firstName, "SysOp");
@@ -183,7 +183,7 @@ TEST(StartupTest, LocalStartFillsTheRecordItselfAndOpensNoLine) {
 TEST(StartupTest, LocalInsideAPathDoesNotMakeALocalSession) {
   Session s("/srv/local/door.cfg");
   EXPECT_TRUE(s.Run([](Door& d) { d.DoorStartup(); }));
-  EXPECT_EQ(s.door().startedLocal, 0);
+  EXPECT_EQ(s.door().framework.startedLocal, 0);
   ASSERT_EQ(s.ErrorLog().size(), 1u) << "remote: the configuration file is required";
   EXPECT_EQ(s.ErrorLog()[0].rfind("Archway: ERROR #  53  in Line 6 ", 0), 0u);
 }

@@ -105,7 +105,7 @@ TEST(CallerKeys, NoSequenceFromTheCallerActsAsASysopKey) {
     EXPECT_FALSE(t.s.Run([](Door& door) { door.WaitForEnter(); })) << "the door must not end";
     EXPECT_EQ(shells, 0);
     EXPECT_TRUE(Watch(t.d()) == before);
-    EXPECT_EQ(t.d().chatActive, 0);
+    EXPECT_EQ(t.d().framework.chatActive, 0);
     EXPECT_EQ(t.s.line.Pending(), 0u) << "the caller's ENTER still ended the prompt";
     EXPECT_FALSE(Contains(t.SentAfterStart(), "Sysop"));
     EXPECT_EQ(t.s.console.Cells().text_dump(24, 25), screen.text_dump(24, 25));

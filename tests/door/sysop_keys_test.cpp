@@ -187,7 +187,7 @@ TEST(SysopKeys, EachRowOfTheTable) {
     EXPECT_FALSE(t.KeysAtPrompt(c.keys));
     EXPECT_EQ(FieldsOf(t.d()), expected);
     EXPECT_EQ(t.d().record.pcbSysopFlag, sysopFlag);
-    EXPECT_EQ(t.d().chatActive, 0);
+    EXPECT_EQ(t.d().framework.chatActive, 0);
     EXPECT_EQ(t.d().record.localDisplay, -1);
     if (c.shown) {
       const std::string row = t.Row(c.shown->row) + std::string(80, ' ');

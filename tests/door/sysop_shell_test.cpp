@@ -83,7 +83,7 @@ TEST(SysopShell, AShellFromInsideAChatReturnsToTheChat) {
   ASSERT_NE(chat, nullptr);
   EXPECT_EQ(chat->text_dump(1, 7),
             "Sysop CHAT active at 12:00\n\nbefore\nafter\n\n\nSysop CHAT ended at 12:00\n");
-  EXPECT_EQ(t.d().chatActive, 0);
+  EXPECT_EQ(t.d().framework.chatActive, 0);
   EXPECT_EQ(t.s.line.Pending(), 0u);
 }
 

@@ -147,7 +147,7 @@ TEST_F(WatchdogTest, PollKeyChecksTheCarrier) {
   s.line.Type("q");
   EXPECT_FALSE(s.Run([](Door& door) { door.PollKey(); }));
   EXPECT_EQ(d().lastInput, "q");
-  EXPECT_EQ(d().lastKeyCode, 'q');
+  EXPECT_EQ(d().framework.lastKeyCode, 'q');
   EXPECT_FALSE(s.Run([](Door& door) { door.PollKey(); }));
   EXPECT_EQ(d().lastInput, "");
   s.line.HangUp();
@@ -172,7 +172,7 @@ TEST_F(WatchdogTest, PortIsReopenedOnEveryPassInsideARefreshWindow) {
     EXPECT_EQ(fresh.line.OpenCount(), 1 + c.refreshes);
     EXPECT_EQ(fresh.line.CloseCount(), c.refreshes);
     EXPECT_TRUE(fresh.line.IsOpen());
-    EXPECT_EQ(fresh.door().carrierTrapArmed, 1);
+    EXPECT_EQ(fresh.door().framework.carrierTrapArmed, 1);
   }
 }
 

@@ -92,6 +92,34 @@ TEST_F(AccountsBulletin, BulletinBytesForASmallAccountFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("bulletin.ans.new." + std::to_string(getpid()))));
 }
 
+// Ties share their place and names are cut and cleaned as the door's
+// top-ten screen shows them: the same ranking in both.
+TEST_F(AccountsBulletin, TiesShareAPlaceAsOnTheDoorsTopTen) {
+  WriteBytes(dir.File("tempora.dat"),
+             FileOf({Account("Bob Ray", 45), Account("Ada Quill", 120),
+                     Account("Carla Long-Name Who Types Everything Out", 300), Account("Dee", 120),
+                     Account("Hal\x07", 70), Account("Jo", 45)}));
+  const ToolResult result = Run({"bulletin", "--date", "12-25-2026"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string plain = Text(dir.File("bulletin.txt"));
+  // The left box's rows, one after another.
+  std::size_t at = 0;
+  for (const char* row : {
+           "|  1. Carla Long-Name Who T    300 min |",
+           "\r\n|  2. Ada Quill                120 min |",
+           "\r\n|  2. Dee                      120 min |",
+           "\r\n|  4. Hal?                      70 min |",
+           "\r\n|  5. Bob Ray                   45 min |",
+           "\r\n|  5. Jo                        45 min |",
+       }) {
+    SCOPED_TRACE(row);
+    const std::size_t found = plain.find(row, at);
+    ASSERT_NE(found, std::string::npos) << plain;
+    EXPECT_TRUE(at == 0 || found == at) << "not the next row:\n" << plain;
+    at = found + std::string_view(row).size() + 38 + 1;  // past the right box
+  }
+}
+
 // An empty account file and journal, or none at all (a door directory no
 // caller has used yet): the bulletin says there is nothing yet.
 TEST_F(AccountsBulletin, EmptyFilesGiveAnEmptyBulletin) {

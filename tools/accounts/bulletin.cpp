@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "accounts/values.h"
+#include "app/top_ten.h"
 
 namespace tempora::accounts_tool {
 
@@ -12,13 +13,13 @@ namespace {
 constexpr std::size_t kRows = 10;
 constexpr std::size_t kHalf = 38;  // inner width of each of the two boxes
 constexpr std::size_t kInner = 2 * kHalf + 1;
-constexpr std::size_t kBalanceName = 21;
 constexpr std::size_t kWinName = 14;
 
 struct Row {
   std::string name;
   std::string what;  // the game, for a win
   int minutes = 0;
+  int place = 0;
 };
 
 // Line drawing and colours of one rendition of the bulletin.
@@ -83,16 +84,6 @@ constexpr Style kPlain = {
     .dot = '-',
 };
 
-// A name from a drop file must not drive the caller's terminal.
-std::string Printable(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, width));
-  for (char& c : out) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
-  return out;
-}
-
 std::string Left(std::string text, std::size_t width) {
   text.resize(std::max(width, text.size()), ' ');
   return text;
@@ -102,18 +93,12 @@ std::string Right(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+// Ranked as the door's top-ten screen ranks them: equal balances share a
+// place, names as the screen shows them.
 std::vector<Row> TopBalances(const BulletinData& data) {
-  std::vector<AccountRecord> accounts = data.accounts;
-  std::erase_if(accounts, [](const AccountRecord& r) { return r.balance <= 0; });
-  std::stable_sort(accounts.begin(), accounts.end(),
-                   [](const AccountRecord& a, const AccountRecord& b) {
-                     if (a.balance != b.balance) return a.balance > b.balance;
-                     return DisplayName(a) < DisplayName(b);
-                   });
   std::vector<Row> rows;
-  for (const AccountRecord& r : accounts) {
-    if (rows.size() == kRows) break;
-    rows.push_back({std::string(DisplayName(r)), "", r.balance});
+  for (const RankedBalance& r : tempora::TopBalances(data.accounts, kRows)) {
+    rows.push_back({r.name, "", r.balance, r.place});
   }
   return rows;
 }
@@ -131,7 +116,7 @@ std::vector<Row> TopWins(const BulletinData& data) {
   std::vector<Row> rows;
   for (const JournalEntry* e : wins) {
     if (rows.size() == kRows) break;
-    rows.push_back({e->caller, std::string(e->game), e->amount});
+    rows.push_back({e->caller, std::string(e->game), e->amount, static_cast<int>(rows.size()) + 1});
   }
   return rows;
 }
@@ -175,16 +160,16 @@ class Writer {
       std::string left = Blank(i == 0 && balances.empty() ? "no minutes banked yet" : "");
       std::string right = Blank(i == 0 && wins.empty() ? "no wins yet on this day" : "");
       if (i < balances.size()) {
-        left = Rank(i) + std::string(style_.name) +
-               Left(Printable(balances[i].name, kBalanceName), kBalanceName) + " " +
-               std::string(style_.number) + Right(std::to_string(balances[i].minutes), 6) +
-               std::string(style_.rank) + " min ";
+        left = Rank(balances[i].place) + std::string(style_.name) +
+               Left(balances[i].name, kShownNameWidth) + " " + std::string(style_.number) +
+               Right(std::to_string(balances[i].minutes), 6) + std::string(style_.rank) + " min ";
       }
       if (i < wins.size()) {
-        right =
-            Rank(i) + std::string(style_.name) + Left(Printable(wins[i].name, kWinName), kWinName) +
-            " " + std::string(style_.game) + Left(wins[i].what, 7) + std::string(style_.number) +
-            Right("+" + std::to_string(wins[i].minutes), 6) + std::string(style_.rank) + " min ";
+        right = Rank(wins[i].place) + std::string(style_.name) +
+                Left(ShownText(wins[i].name, kWinName), kWinName) + " " + std::string(style_.game) +
+                Left(wins[i].what, 7) + std::string(style_.number) +
+                Right("+" + std::to_string(wins[i].minutes), 6) + std::string(style_.rank) +
+                " min ";
       }
       Cells(left, right);
     }
@@ -204,8 +189,8 @@ class Writer {
 
  private:
   // " 1. " in the rank colour: 5 columns.
-  std::string Rank(std::size_t i) const {
-    return std::string(style_.rank) + Right(std::to_string(i + 1), 3) + ". ";
+  std::string Rank(int place) const {
+    return std::string(style_.rank) + Right(std::to_string(place), 3) + ". ";
   }
   std::string Blank(std::string_view note) const {
     return std::string(style_.rank) + Left("  " + std::string(note), kHalf);

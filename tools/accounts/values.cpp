@@ -3,6 +3,8 @@
 #include <charconv>
 #include <ctime>
 
+#include "app/top_ten.h"
+
 namespace tempora::accounts_tool {
 
 std::string CheckedKey(std::string_view name) {
@@ -46,11 +48,7 @@ AccountRecord DeletedRecord() {
 
 bool IsDeleted(const AccountRecord& record) { return record == DeletedRecord(); }
 
-std::string_view DisplayName(const AccountRecord& record) {
-  std::string_view name = record.accountName;
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  return name;
-}
+std::string_view DisplayName(const AccountRecord& record) { return TrimmedName(record); }
 
 std::string TodayText() {
   std::time_t now = std::time(nullptr);

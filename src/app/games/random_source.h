@@ -44,7 +44,10 @@ class ClockSeededRandom final : public RandomSource {
 // outside [0, 1), throws std::logic_error.
 class SequenceRandom final : public RandomSource {
  public:
-  explicit SequenceRandom(std::vector<double> values);
+  explicit SequenceRandom(std::vector<double> values = {});
+  // Plays back `values` from their start, the counts cleared: as a new
+  // sequence would, for the next play of a session that keeps this one.
+  void Restart(std::vector<double> values) { *this = SequenceRandom(std::move(values)); }
 
   // The real that DrawIndex(random, n) turns into `index`: the middle of its
   // interval, so a sequence can be written as the choices it makes.
