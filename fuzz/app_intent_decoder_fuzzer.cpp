@@ -9,10 +9,11 @@
 #include <string_view>
 
 #include "app/intent_codec.h"
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tempora;
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view bytes = fuzz::TextOf(data, size);
   const DecodedIntent decoded = DecodeIntent(bytes);
   if (!decoded.intent) {
     if (decoded.refusal.empty()) std::abort();
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bare.state = IntentState::Begun;
   bare.renamingFrom.clear();
   bare.accountDone = false;
+  bare.journalFailed = false;
   const DecodedIntent again = DecodeIntent(record);
   if (!again.intent || !(*again.intent == bare)) std::abort();
   return 0;

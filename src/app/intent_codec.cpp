@@ -172,7 +172,7 @@ DecodedIntent DecodeIntent(std::string_view bytes) {
     state.Number(8);
     // The whole state record, its checksum included, must be the one this
     // record would get.
-    if (!marked || !state.ok() || which > static_cast<std::uint8_t>(IntentState::AccountDone) ||
+    if (!marked || !state.ok() || which > static_cast<std::uint8_t>(IntentState::JournalFailed) ||
         EncodeIntentState(record, static_cast<IntentState>(which), text) !=
             rest.substr(0, state.at())) {
       break;
@@ -180,6 +180,9 @@ DecodedIntent DecodeIntent(std::string_view bytes) {
     switch (static_cast<IntentState>(which)) {
       case IntentState::AccountDone:
         intent.accountDone = true;
+        break;
+      case IntentState::JournalFailed:
+        intent.journalFailed = true;
         break;
       case IntentState::Renaming:
         intent.renamingFrom = text;

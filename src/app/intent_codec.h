@@ -62,6 +62,9 @@ enum class IntentState : std::uint8_t {
   // The account record was completed by a party that could not complete the
   // rest (the exchange record), which waits for a session.
   AccountDone = 3,
+  // The journal could not take the change's line once: a completion that
+  // cannot write it either moves the record aside rather than wait for ever.
+  JournalFailed = 4,
 };
 
 struct AccountPiece {
@@ -100,6 +103,7 @@ struct Intent {
   IntentState state = IntentState::Begun;
   std::string renamingFrom;  // IntentState::Renaming: the temporary file's name
   bool accountDone = false;
+  bool journalFailed = false;
   bool operator==(const Intent&) const = default;
 };
 

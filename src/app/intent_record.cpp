@@ -354,15 +354,21 @@ bool TakeIntent(const IntentPlace& place, const std::string& path, int node, boo
       exchangeLeft = true;
     }
   }
-  // Every piece is looked at before any is written: one that holds neither
-  // side was changed by someone since, and the change is applied nowhere.
+  // Every piece is looked at before any is written. An account record that
+  // holds neither side was changed by someone since: the change is applied
+  // nowhere. The exchange record is the BBS's, which applies and empties it
+  // after the door: one that holds neither was taken by the BBS since, and is
+  // left as the BBS left it.
   for (PieceAt& piece : pieces) {
     piece.now = ReadAt(piece.fd.get(), piece.offset, piece.before->size());
-    if (piece.now != *piece.before && piece.now != *piece.after) {
-      return refuse(piece.before->size() == kIntentAccountBytes
-                        ? "the account record changed since"
-                        : "the exchange record changed since");
+    if (piece.now == *piece.before || piece.now == *piece.after) continue;
+    if (piece.before->size() == kIntentAccountBytes) {
+      return refuse("the account record changed since");
     }
+    SysopNote("node " + std::to_string(node) +
+              "'s change of the exchange record was not written again: the BBS has changed the "
+              "record since");
+    piece.now = forward ? *piece.after : *piece.before;  // nothing to write
   }
   for (PieceAt& piece : pieces) MovePiece(piece, forward ? *piece.after : *piece.before, patience);
   const std::string seq = "sequence " + std::to_string(intent.sequence);
@@ -370,7 +376,13 @@ bool TakeIntent(const IntentPlace& place, const std::string& path, int node, boo
     try {
       AppendJournalLineOnce(place.JournalPath(), intent.journalLine, patience);
     } catch (const Fault& e) {
+      // The line is the change's record for the sysop: the intent keeps it
+      // until the journal takes it. A journal that failed it before too is
+      // not waited for: the record goes aside, where the sysop finds it.
+      if (!intent.journalFailed) throw;
       SysopNote(std::string("journal not written: ") + e.what());
+      MoveAside(place, path, node, isGate, fd, "the journal cannot take its line", patience);
+      return true;
     }
   }
   if (exchangeLeft) {

@@ -134,9 +134,17 @@ Delivery WriteSettlement(Bank& bank, IntentLog& log, double adjustmentBefore,
     AppendJournalLine(log.place().JournalPath(), change.journalLine,
                       DoorLockPatience(bank.door, kLockWaitLimit, false));
   } catch (const std::exception& e) {
-    // The journal is the sysop's record beside the door, which never
-    // reads it: the change stands.
+    // The journal is the sysop's record beside the door, which never reads
+    // it: the change stands, and its intent with it, so that the next change
+    // or session adds the line once the journal can take it.
     SysopNote(std::string("journal not written: ") + e.what());
+    try {
+      log.Advance(IntentState::JournalFailed);
+    } catch (const Fault&) {
+      // Not even that: the next completion tries the journal as for a
+      // change that never got so far.
+    }
+    return Delivery::Delivered;
   }
   log.Clear();
   return Delivery::Delivered;
