@@ -120,7 +120,20 @@ function ownHost(host, port) {
   return host === `127.0.0.1:${port}` || host === `localhost:${port}`;
 }
 
+// Backpressure, both ways: the door's output waits while more than this
+// much of it is queued for a caller who is not reading, and the caller's
+// keys wait while the door's input pipe is full. Memory stays bounded
+// whatever either side does.
+const kHighWater = 256 * 1024;
+const kLowWater = 64 * 1024;
+// A caller's message is a few typed bytes; a larger one is no caller's.
+const kMaxMessage = 64 * 1024;
+
 function runSession(socket, nodes, running) {
+  // A malformed frame is an error of this one connection: ws closes it, and
+  // the server and the other sessions go on. Without a listener it would be
+  // thrown and end the process.
+  socket.on('error', (error) => log(`connection closed: ${error.message}`));
   const node = nodes.take();
   if (node === 0) {
     socket.send(Buffer.from('\r\nAll nodes are busy; try again later.\r\n'));
@@ -133,37 +146,52 @@ function runSession(socket, nodes, running) {
     stdio: ['pipe', 'pipe', 'pipe'],
   });
   running.add(door);
-  log(`node ${node}: session started (pid ${door.pid})`);
   let killTimer = null;
+  let ended = false;
+  // Once: after the door's exit, or at once when it could not be started.
+  const finish = (how) => {
+    if (ended) return;
+    ended = true;
+    clearTimeout(killTimer);
+    running.delete(door);
+    nodes.release(node);
+    log(`node ${node}: session ended (${how})`);
+  };
+  door.on('spawn', () => log(`node ${node}: session started (pid ${door.pid})`));
 
   door.stdout.on('data', (bytes) => {
-    if (socket.readyState === socket.OPEN) socket.send(bytes);
+    // Gone: the rest is read and dropped, so the door is never held up on
+    // its way out.
+    if (socket.readyState !== socket.OPEN) return;
+    socket.send(bytes, () => {
+      if (door.stdout.isPaused() && socket.bufferedAmount <= kLowWater) door.stdout.resume();
+    });
+    if (socket.bufferedAmount > kHighWater) door.stdout.pause();
   });
   door.stderr.on('data', (bytes) => process.stderr.write(`node ${node}: ${bytes}`));
   // A door that has ended its input reads nothing more: a write after that
   // is no error of the bridge.
   door.stdin.on('error', () => {});
+  door.stdin.on('drain', () => socket.resume());
   socket.on('message', (bytes) => {
-    if (door.stdin.writable) door.stdin.write(bytes);
+    if (door.stdin.writable && !door.stdin.write(bytes)) socket.pause();
   });
   socket.on('close', () => {
     door.stdin.end();
-    if (door.exitCode !== null || door.signalCode !== null) return;
+    door.stdout.resume();
+    if (ended || door.exitCode !== null || door.signalCode !== null) return;
     killTimer = setTimeout(() => {
       door.kill('SIGHUP');
       killTimer = setTimeout(() => door.kill('SIGKILL'), kHangUpGraceMs);
     }, kHangUpGraceMs);
   });
   door.on('exit', (code, signal) => {
-    clearTimeout(killTimer);
-    running.delete(door);
-    nodes.release(node);
-    log(`node ${node}: session ended (${signal ?? `exit ${code}`})`);
+    finish(signal ?? `exit ${code}`);
     if (socket.readyState === socket.OPEN) socket.close(1000, 'session ended');
   });
   door.on('error', (error) => {
-    log(`node ${node}: the door did not start: ${error.message}`);
-    nodes.release(node);
+    // A door that never started has no exit to wait for.
+    finish(`the door did not start: ${error.message}`);
     socket.close(1011, 'the door did not start');
   });
 }
@@ -216,6 +244,7 @@ function main() {
   const wss = new WebSocketServer({
     server,
     path: '/door',
+    maxPayload: kMaxMessage,
     verifyClient: ({ origin, req }) =>
       ownHost(req.headers.host, port) && origin === `http://${req.headers.host}`,
   });
@@ -229,6 +258,8 @@ function main() {
     process.exit(1);
   });
   wss.on('error', () => {});  // the server's own handler above reports it
+  // A broken handshake or HTTP request closes that connection only.
+  server.on('clientError', (error, connection) => connection.destroy());
   server.listen(options.port, '127.0.0.1', () => {
     port = server.address().port;
     log(`Tempora web demo: open http://127.0.0.1:${port}/ in a browser (Ctrl-C stops it)`);

@@ -22,15 +22,6 @@
 namespace tempora {
 namespace {
 
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // Everything above standard error: the caller's line, sockets, the account
 // file. Only async-signal-safe calls: this runs between fork and exec.
 void CloseDoorDescriptors() {
@@ -65,10 +56,10 @@ void CloseDoorDescriptors() {
   name = name != nullptr ? name + 1 : shellPath.c_str();
   execl(shellPath.c_str(), name, static_cast<char*>(nullptr));
   const char* why = std::strerror(errno);
-  WriteAll(2, shellPath);
-  WriteAll(2, ": ");
-  WriteAll(2, why);
-  WriteAll(2, "\r\n");
+  WriteAllOrGiveUp(2, shellPath);
+  WriteAllOrGiveUp(2, ": ");
+  WriteAllOrGiveUp(2, why);
+  WriteAllOrGiveUp(2, "\r\n");
   _exit(127);
 }
 

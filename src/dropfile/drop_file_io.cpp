@@ -19,23 +19,6 @@
 namespace tempora {
 namespace {
 
-// Removes the new file unless it was renamed into place.
-class TempFile {
- public:
-  explicit TempFile(std::string path) : path_(std::move(path)) {}
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() {
-    if (!kept_) ::unlink(path_.c_str());
-  }
-  const std::string& path() const { return path_; }
-  void Keep() { kept_ = true; }
-
- private:
-  std::string path_;
-  bool kept_ = false;
-};
-
 // The file a symbolic link leads to (the path itself when it is no link or
 // leads nowhere): the drop file is written there, and the link stays.
 std::string LinkTarget(const std::string& path) {
@@ -116,36 +99,22 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int location,
   const bool existed = ::stat(host.c_str(), &old) == 0;
   const mode_t mode = existed ? (old.st_mode & 07777) : DefaultMode();
 
-  std::vector<char> pattern(host.begin(), host.end());
-  const char suffix[] = ".new.XXXXXX";
-  pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);  // with the NUL
-  UniqueFd fd(::mkstemp(pattern.data()));
-  if (fd.get() < 0) {
+  ReplacementFile replacement(host);
+  if (!replacement) {
     // No new file can be made in the BBS's directory: the old one is
     // rewritten where it is, if the door may write it.
     if (existed) return inPlace();
     ThrowErrno(errno, "cannot create drop file", location);
   }
-  TempFile temp(pattern.data());
   // The BBS's user and group keep their file. Only root can give a file
   // away: another user rewrites the old file in place instead.
   if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-      ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
+      ::fchown(replacement.fd(), old.st_uid, old.st_gid) != 0) {
     return inPlace();
   }
-  if (::fchmod(fd.get(), mode) != 0) ThrowErrno(errno, "cannot set drop file mode", location);
-
-  WriteFull(fd.get(), bytes, location, "cannot write drop file");
-  if (::fsync(fd.get()) != 0) ThrowErrno(errno, "cannot flush drop file", location);
-  if (::close(fd.Release()) != 0) ThrowErrno(errno, "cannot close drop file", location);
-  if (beforeRename) {
-    const std::string& made = temp.path();
-    const std::size_t slash = made.rfind('/');
-    beforeRename(slash == std::string::npos ? made : made.substr(slash + 1));
-  }
-  if (::rename(temp.path().c_str(), host.c_str()) != 0)
-    ThrowErrno(errno, "cannot replace drop file", location);
-  temp.Keep();
+  if (::fchmod(replacement.fd(), mode) != 0)
+    ThrowErrno(errno, "cannot set drop file mode", location);
+  replacement.Commit(bytes, location, "drop file", beforeRename);
 }
 
 std::string OpenablePath(std::string_view bbsPath) {

@@ -379,4 +379,59 @@ std::string ReadWholeFile(const RegularFile& file, const std::string& path, int 
   return bytes;
 }
 
+bool WriteAllOrGiveUp(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+namespace {
+
+std::string DirectoryPart(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+ReplacementFile::ReplacementFile(const std::string& path)
+    : path_(path), temporary_(path + ".new.XXXXXX") {
+  fd_ = UniqueFd(::mkstemp(temporary_.data()));
+  if (!fd_) {
+    temporary_.clear();
+    return;
+  }
+  // As a file the door creates: 0666 less the umask (mkstemp makes 0600).
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd_.get(), 0666 & ~mask);
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+void ReplacementFile::Commit(std::string_view bytes, int location, std::string_view what,
+                             const std::function<void(const std::string& newName)>& beforeRename) {
+  const std::string whatText(what);
+  WriteFull(fd_.get(), bytes, location, "cannot write " + whatText);
+  if (::fsync(fd_.get()) != 0) ThrowErrno(errno, "cannot flush " + whatText, location);
+  if (::close(fd_.Release()) != 0) ThrowErrno(errno, "cannot close " + whatText, location);
+  if (beforeRename) {
+    const std::size_t slash = temporary_.rfind('/');
+    beforeRename(slash == std::string::npos ? temporary_ : temporary_.substr(slash + 1));
+  }
+  if (::rename(temporary_.c_str(), path_.c_str()) != 0)
+    ThrowErrno(errno, "cannot replace " + whatText, location);
+  temporary_.clear();
+  const UniqueFd directory(
+      ::open(DirectoryPart(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory) ::fsync(directory.get());
+}
+
 }  // namespace tempora

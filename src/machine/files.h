@@ -178,4 +178,44 @@ FileCalls SetFileCalls(const FileCalls& calls);
 // The operating system's own.
 FileCalls SystemFileCalls();
 
+// Writes `bytes` whole, a call interrupted by a signal made again, and gives
+// up at the first error (false, errno says why). No throw and only
+// async-signal-safe calls: for a child between fork and exec, a terminal
+// that may be gone, and callers that report a failure their own way.
+bool WriteAllOrGiveUp(int fd, std::string_view bytes);
+
+// A new file that takes the place of `path` in one step for every reader:
+// made beside it (the same directory, so the rename cannot cross file
+// systems), written and flushed, renamed over it, and the directory flushed,
+// so that after a crash `path` holds the old bytes or the new, never a mix,
+// and the new name stays. It is made with the mode of any new file (0666
+// less the umask); a caller that keeps the old file's mode and owner gives
+// them through fd() first. Until Commit it is removed when it goes.
+class ReplacementFile {
+ public:
+  // An empty one (false) when the directory takes no new file; errno says
+  // why.
+  explicit ReplacementFile(const std::string& path);
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ~ReplacementFile();
+
+  explicit operator bool() const { return static_cast<bool>(fd_); }
+  int fd() const { return fd_.get(); }
+  // The write, the flush and the rename; a failure of any throws a Fault
+  // naming `what` and leaves `path` as it was. Once the rename is done the
+  // replacement stands: a directory that cannot be flushed (some file
+  // systems refuse) is no reason to report it undone.
+  // `beforeRename`, when given, is told the new file's name (without its
+  // directory) once it is flushed and before the rename: what it throws
+  // leaves `path` as it was.
+  void Commit(std::string_view bytes, int location, std::string_view what,
+              const std::function<void(const std::string& newName)>& beforeRename = {});
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  UniqueFd fd_;
+};
+
 }  // namespace tempora

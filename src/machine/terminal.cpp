@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "machine/files.h"
 #include "machine/ncurses_view.h"
 #include "machine/terminal_keyboard.h"
 #include "machine/terminal_restore.h"
@@ -47,16 +48,6 @@ void AddTerminfoKeys(KeyDecoder& decoder) {
     char* s = tigetstr(const_cast<char*>(cap.name));
     if (s == nullptr || s == reinterpret_cast<char*>(-1)) continue;
     decoder.AddSequence(s, key::Extended(cap.scan));
-  }
-}
-
-// The tty is back in its own modes here, so "\n" ends a line as usual.
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a hung-up terminal keeps nothing anyway
-    text.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
@@ -92,7 +83,9 @@ class NcursesTerminal final : public Terminal {
     std::fclose(in_);
     ForgetTerminalModes(slot_);
     tcsetattr(fd_, TCSANOW, &saved_);
-    WriteAll(fd_, last);
+    // The tty is back in its own modes here, so "\n" ends a line as usual;
+    // a hung-up terminal keeps nothing anyway.
+    WriteAllOrGiveUp(fd_, last);
     close(fd_);
   }
 

@@ -1,9 +1,12 @@
 // The web demo in a real browser: headless Chromium opens the page, waits for
 // the menu, makes a deposit (with a Backspace) and asks for the balance, and reads the screen
 // from xterm.js's buffer; a picture of the terminal is compared with the
-// stored one within a tolerance. A second browser is a second node on the
-// same account file, and closing it in the middle of a game is a hang-up:
-// its door ends and writes its drop file back.
+// stored one within a tolerance. At 640x480 and 1920x1080 the screen fills
+// the window without scrolling (pictures of both compared the same way), and
+// at device pixel ratios above 1 it is drawn at the device's resolution. A
+// second browser is a second node on the same account file, and closing it
+// in the middle of a game is a hang-up: its door ends and writes its drop
+// file back. After the first caller quits, the page starts a new session.
 //
 //   node tests/web/browser_test.mjs --door build/tempora
 //
@@ -18,7 +21,6 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.resolve(here, '..', '..');
 const web = path.join(source, 'web');
-const storedPicture = path.join(here, 'data', 'balance.png');
 // Debian's package installs /usr/bin/chromium, Ubuntu's /usr/bin/chromium-browser.
 const chromiumPath = process.env.TEMPORA_CHROMIUM ??
     (['/usr/bin/chromium', '/usr/bin/chromium-browser'].find((p) => fs.existsSync(p)) ??
@@ -120,6 +122,37 @@ function comparePictures(PNG, taken, stored) {
   return { share: differing / (taken.width * taken.height) };
 }
 
+// Where the terminal stands in the page, and how far the page scrolls.
+async function layout(page) {
+  return page.evaluate(() => {
+    const r = document.querySelector('#screen .xterm-screen').getBoundingClientRect();
+    return { left: r.left, right: r.right, top: r.top, bottom: r.bottom,
+             scrollWidth: document.documentElement.scrollWidth,
+             scrollHeight: document.documentElement.scrollHeight };
+  });
+}
+
+// The terminal's picture against the stored tests/web/data/NAME.png, within
+// the tolerance (TEMPORA_UPDATE_PICTURES=1 stores it instead).
+async function checkPicture(PNG, page, name) {
+  const stored = path.join(here, 'data', `${name}.png`);
+  const taken = PNG.sync.read(await page.locator('#screen').screenshot());
+  if (process.env.TEMPORA_UPDATE_PICTURES === '1') {
+    fs.writeFileSync(stored, PNG.sync.write(taken));
+    process.stdout.write(`stored ${stored}\n`);
+    return;
+  }
+  const result = comparePictures(PNG, taken, PNG.sync.read(fs.readFileSync(stored)));
+  const tookPath = path.join(os.tmpdir(), `tempora-browser-test-${name}.png`);
+  if (!check(result.share !== undefined && result.share <= kPixelShare,
+             `the picture differs from ${stored}: ${result.size ?? `${(result.share * 100).toFixed(2)}% of its pixels`}` +
+             ` (the picture taken is ${tookPath})`)) {
+    fs.writeFileSync(tookPath, PNG.sync.write(taken));
+  } else {
+    process.stdout.write(`picture ${name}: ${(result.share * 100).toFixed(3)}% of pixels differ\n`);
+  }
+}
+
 async function main() {
   const doorIndex = process.argv.indexOf('--door');
   if (doorIndex < 0) throw new Error('usage: browser_test.mjs --door PATH');
@@ -140,16 +173,19 @@ async function main() {
   const demo = new Demo(door, state);
   let launching = null;
   let browser = null;
+  let chromium = null;
+  let launchOptions = null;
   try {
-    const { chromium } = await import(path.join(modules, 'playwright-core', 'index.mjs'));
-    launching = chromium.launch({
+    ({ chromium } = await import(path.join(modules, 'playwright-core', 'index.mjs')));
+    launchOptions = {
       executablePath: chromiumPath,
       headless: true,
       // Chromium's sandbox cannot start as root: only then is it turned off.
       chromiumSandbox: process.geteuid() !== 0,
       args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
              '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-    });
+    };
+    launching = chromium.launch(launchOptions);
     launching.catch(() => {});  // a failed start is reported where it is awaited
     const { PNG } = (await import(path.join(modules, 'pngjs', 'lib', 'png.js'))).default;
     const address = (await demo.line(/open http:\/\/127\.0\.0\.1:\d+\//)).match(/http:\S+/)[0];
@@ -192,21 +228,7 @@ async function main() {
     check(balance.includes('You can deposit up to 55 minutes at this time.'), balance);
 
     // The picture: the terminal as the caller sees it.
-    const taken = PNG.sync.read(await first.locator('#screen').screenshot());
-    if (process.env.TEMPORA_UPDATE_PICTURES === '1') {
-      fs.writeFileSync(storedPicture, PNG.sync.write(taken));
-      process.stdout.write(`stored ${storedPicture}\n`);
-    } else {
-      const result = comparePictures(PNG, taken, PNG.sync.read(fs.readFileSync(storedPicture)));
-      const tookPath = path.join(os.tmpdir(), 'tempora-browser-test-balance.png');
-      if (!check(result.share !== undefined && result.share <= kPixelShare,
-                 `the picture differs from ${storedPicture}: ${result.size ?? `${(result.share * 100).toFixed(2)}% of its pixels`}` +
-                 ` (the picture taken is ${tookPath})`)) {
-        fs.writeFileSync(tookPath, PNG.sync.write(taken));
-      } else {
-        process.stdout.write(`picture: ${(result.share * 100).toFixed(3)}% of pixels differ\n`);
-      }
-    }
+    await checkPicture(PNG, first, 'balance');
 
     // A second browser at the same time is node 2, on the same account.
     const second = await browser.newPage({ viewport: { width: 800, height: 520 } });
@@ -230,6 +252,52 @@ async function main() {
     check(ended.includes('exit 0'), `node 2 ended by itself after the hang-up: ${ended}`);
     check(!fs.readFileSync(node2DoorSys).equals(before), 'node 2 wrote its DOOR.SYS back');
 
+    // From 640x480 up the screen fills the window without scrolling either
+    // way, in the same colours and letters at every size.
+    for (const [width, height] of [[640, 480], [1920, 1080]]) {
+      const page = await browser.newPage({ viewport: { width, height } });
+      await page.goto(address);
+      await waitForText(page, 'Enter Option:');
+      const fit = await layout(page);
+      check(fit.scrollWidth <= width && fit.scrollHeight <= height,
+            `${width}x${height}: the page scrolls (${fit.scrollWidth}x${fit.scrollHeight})`);
+      check(fit.left >= 0 && fit.right <= width && fit.top >= 0 && fit.bottom <= height,
+            `${width}x${height}: the screen is not all in view: ${JSON.stringify(fit)}`);
+      // Scaled up to the window, not left at one size: within a few cells of
+      // its width or its height.
+      check(fit.right - fit.left > width - 3 * (fit.right - fit.left) / 80 ||
+                fit.bottom - fit.top > height - 60 - 3 * (fit.bottom - fit.top) / 25,
+            `${width}x${height}: the screen does not fill the window: ${JSON.stringify(fit)}`);
+      await checkPicture(PNG, page, `menu-${width}x${height}`);
+      await page.close();
+    }
+
+    // At device pixel ratios 1.5 and 2 the terminal is drawn at the device's
+    // own resolution, not scaled up from a smaller picture. (A browser of
+    // that scale: the emulated ratio of a page leaves the canvas's
+    // device-pixel size, which the terminal follows, at 1.)
+    for (const ratio of [1.5, 2]) {
+      const scaled = await chromium.launch({ ...launchOptions,
+                                             args: [...launchOptions.args, `--force-device-scale-factor=${ratio}`] });
+      const context = await scaled.newContext({ viewport: { width: 1024, height: 700 },
+                                                deviceScaleFactor: ratio });
+      const page = await context.newPage();
+      await page.goto(address);
+      await waitForText(page, 'Enter Option:');
+      const canvas = await page.evaluate(() => {
+        const c = document.querySelector('#screen .xterm-screen canvas');
+        const r = c.getBoundingClientRect();
+        return { width: c.width, height: c.height, cssWidth: r.width, cssHeight: r.height,
+                 scrollWidth: document.documentElement.scrollWidth };
+      });
+      check(Math.abs(canvas.width - canvas.cssWidth * ratio) <= 1 &&
+                Math.abs(canvas.height - canvas.cssHeight * ratio) <= 1,
+            `at ratio ${ratio} the canvas is ${canvas.width}x${canvas.height} for ` +
+                `${canvas.cssWidth}x${canvas.cssHeight} CSS pixels`);
+      check(canvas.scrollWidth <= 1024, `at ratio ${ratio} the page scrolls sideways`);
+      await scaled.close();
+    }
+
     // The first caller quits: the door ends and the page says so.
     await first.keyboard.type(' ');
     await waitForText(first, 'Enter Option:');
@@ -237,6 +305,17 @@ async function main() {
     await first.waitForFunction(() => window.tempora.closed === true, null, { timeout: 15000 });
     const quit = await demo.line(/^node 1: session ended/);
     check(quit.includes('exit 0'), quit);
+    // After the end the page offers a new session, which starts afresh.
+    await first.locator('#again').click();
+    await waitForText(first, 'Enter Option:');
+    check(!(await screenText(first)).includes('Your current Balance'), 'the new session starts on a clean screen');
+    await first.keyboard.type('Q');
+    await first.waitForFunction(() => window.tempora.closed === true, null, { timeout: 15000 });
+    // And Enter does the same.
+    await first.keyboard.press('Enter');
+    await waitForText(first, 'Enter Option:');
+    await first.keyboard.type('Q');
+    await first.waitForFunction(() => window.tempora.closed === true, null, { timeout: 15000 });
     const accounts = fs.readFileSync(path.join(state, 'door', 'tempora.dat'));
     check(accounts.length === 56, `one account for both nodes: ${accounts.length} bytes`);
   } finally {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "accounts/values.h"
+#include "machine/files.h"
 
 namespace tempora::accounts_tool {
 
@@ -19,15 +20,6 @@ namespace {
   const std::string why = std::strerror(errno);
   const std::string hint = errno == EACCES || errno == EPERM ? RunAsHint(path) : "";
   throw ToolError(path + ": " + what + ": " + why + hint);
-}
-
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Failed("cannot write", path);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 }  // namespace
@@ -47,33 +39,17 @@ void GiveToDirectoryOwner(int fd, const std::string& path) {
 }
 
 void ReplaceFile(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".new." + std::to_string(::getpid());
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) Failed("cannot create " + temporary, path);
-  try {
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
-      if (::fchmod(fd, old.st_mode & 07777) != 0) Failed("cannot keep its mode", path);
-      if (::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        Failed("cannot keep its owner", path);
-    } else {
-      GiveToDirectoryOwner(fd, path);
-    }
-    WriteAll(fd, bytes, path);
-    if (::fsync(fd) != 0) Failed("cannot flush", path);
-    const int closed = ::close(std::exchange(fd, -1));
-    if (closed != 0) Failed("cannot write", path);
-  } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(temporary.c_str());
-    throw;
+  ReplacementFile replacement(path);
+  if (!replacement) Failed("cannot create a new file beside it", path);
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0) {
+    if (::fchmod(replacement.fd(), old.st_mode & 07777) != 0) Failed("cannot keep its mode", path);
+    if (::geteuid() == 0 && ::fchown(replacement.fd(), old.st_uid, old.st_gid) != 0)
+      Failed("cannot keep its owner", path);
+  } else {
+    GiveToDirectoryOwner(replacement.fd(), path);
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int saved = errno;
-    ::unlink(temporary.c_str());
-    errno = saved;
-    Failed("cannot replace", path);
-  }
+  replacement.Commit(bytes, 0, path);
 }
 
 std::string RunAsHint(const std::string& path) {
