@@ -113,25 +113,10 @@ std::string EncodeIntentState(std::string_view record, IntentState state, std::s
   return out;
 }
 
-DecodedIntent DecodeIntent(std::string_view bytes) {
-  if (bytes.empty()) return {std::nullopt, "empty"};
-  if (bytes.size() > kMaxIntentBytes) return {std::nullopt, "too long"};
-  Reader in(bytes);
-  if (in.Bytes(kMagic.size()) != kMagic) return {std::nullopt, "not an intent record"};
-  if (const std::uint64_t version = in.Number(1); version != kVersion) {
-    return {std::nullopt, "record version " + std::to_string(version)};
-  }
-  Intent intent;
-  intent.sequence = in.Number(8);
-  intent.node = static_cast<std::uint16_t>(in.Number(2));
-  const std::uint64_t holds = in.Number(1);
-  const std::uint64_t route = in.Number(1);
-  if (holds > (kHoldsAccount | kHoldsExchange)) in.Fail("unknown pieces");
-  if (route > static_cast<std::uint8_t>(RoutePart::Exec)) in.Fail("unknown route part");
-  intent.route = static_cast<RoutePart>(route);
-  if ((holds & kHoldsExchange) && intent.route != RoutePart::None) {
-    in.Fail("an exchange record and a route part");
-  }
+namespace {
+
+// The pieces the header says the record holds, read into `intent`.
+void ReadPieces(Reader& in, std::uint64_t holds, Intent& intent) {
   if (holds & kHoldsAccount) {
     AccountPiece piece;
     piece.recordNumber = static_cast<std::uint32_t>(in.Number(4));
@@ -154,16 +139,30 @@ DecodedIntent DecodeIntent(std::string_view bytes) {
     intent.exec.dropFile = in.Text();
     intent.exec.session = in.Text();
   }
-  intent.journalLine = in.Text();
-  const std::size_t checked = in.at();
-  const std::uint64_t sum = in.Number(8);
-  if (!in.ok()) return {std::nullopt, in.why()};
-  if (sum != Fnv1a(bytes.substr(0, checked))) return {std::nullopt, "checksum does not match"};
+}
 
-  // The states, in the order they were reached. The first one that does not
-  // check out is where a killed door's append stopped.
-  const std::string_view record = bytes.substr(0, in.at());
-  std::string_view rest = bytes.substr(in.at());
+void ApplyState(IntentState state, const std::string& text, Intent& intent) {
+  switch (state) {
+    case IntentState::AccountDone:
+      intent.accountDone = true;
+      break;
+    case IntentState::JournalFailed:
+      intent.journalFailed = true;
+      break;
+    case IntentState::Renaming:
+      intent.renamingFrom = text;
+      intent.state = IntentState::Renaming;
+      break;
+    default:
+      intent.state = state;
+      break;
+  }
+}
+
+// The states appended to `record`, in the order they were reached. The
+// first one that does not check out is where a killed door's append
+// stopped.
+void ReadStates(std::string_view record, std::string_view rest, Intent& intent) {
   while (!rest.empty()) {
     Reader state(rest);
     const bool marked = state.Bytes(1) == std::string_view(&kStateMark, 1);
@@ -175,25 +174,41 @@ DecodedIntent DecodeIntent(std::string_view bytes) {
     if (!marked || !state.ok() || which > static_cast<std::uint8_t>(IntentState::JournalFailed) ||
         EncodeIntentState(record, static_cast<IntentState>(which), text) !=
             rest.substr(0, state.at())) {
-      break;
+      return;
     }
-    switch (static_cast<IntentState>(which)) {
-      case IntentState::AccountDone:
-        intent.accountDone = true;
-        break;
-      case IntentState::JournalFailed:
-        intent.journalFailed = true;
-        break;
-      case IntentState::Renaming:
-        intent.renamingFrom = text;
-        intent.state = IntentState::Renaming;
-        break;
-      default:
-        intent.state = static_cast<IntentState>(which);
-        break;
-    }
+    ApplyState(static_cast<IntentState>(which), text, intent);
     rest.remove_prefix(state.at());
   }
+}
+
+}  // namespace
+
+DecodedIntent DecodeIntent(std::string_view bytes) {
+  if (bytes.empty()) return {std::nullopt, "empty"};
+  if (bytes.size() > kMaxIntentBytes) return {std::nullopt, "too long"};
+  Reader in(bytes);
+  if (in.Bytes(kMagic.size()) != kMagic) return {std::nullopt, "not an intent record"};
+  if (const std::uint64_t version = in.Number(1); version != kVersion) {
+    return {std::nullopt, "record version " + std::to_string(version)};
+  }
+  Intent intent;
+  intent.sequence = in.Number(8);
+  intent.node = static_cast<std::uint16_t>(in.Number(2));
+  const std::uint64_t holds = in.Number(1);
+  const std::uint64_t route = in.Number(1);
+  if (holds > (kHoldsAccount | kHoldsExchange)) in.Fail("unknown pieces");
+  if (route > static_cast<std::uint8_t>(RoutePart::Exec)) in.Fail("unknown route part");
+  intent.route = static_cast<RoutePart>(route);
+  if ((holds & kHoldsExchange) && intent.route != RoutePart::None) {
+    in.Fail("an exchange record and a route part");
+  }
+  ReadPieces(in, holds, intent);
+  intent.journalLine = in.Text();
+  const std::size_t checked = in.at();
+  const std::uint64_t sum = in.Number(8);
+  if (!in.ok()) return {std::nullopt, in.why()};
+  if (sum != Fnv1a(bytes.substr(0, checked))) return {std::nullopt, "checksum does not match"};
+  ReadStates(bytes.substr(0, in.at()), bytes.substr(in.at()), intent);
   return {std::move(intent), {}};
 }
 

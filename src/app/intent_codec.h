@@ -37,9 +37,11 @@ namespace tempora {
 
 // The most bytes an intent file may hold: far more than any record (a name
 // or a path is at most a drop file's size), far less than memory.
-inline constexpr std::size_t kMaxIntentBytes = std::size_t{4} << 20;
-// The longest text a record may carry.
-inline constexpr std::size_t kMaxIntentText = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxIntentBytes = std::size_t{8} << 20;
+// The longest text a record may carry: above a whole drop file, so that a
+// journal line or an argument with the longest name a drop file can give is
+// recovered like any other.
+inline constexpr std::size_t kMaxIntentText = std::size_t{2} << 20;
 
 inline constexpr std::size_t kIntentAccountBytes = 56;
 inline constexpr std::size_t kIntentExchangeBytes = 42;

@@ -299,49 +299,45 @@ void MovePiece(PieceAt& piece, const std::string& to, const LockPatience& patien
 // other nodes may have added theirs after it before the completion.
 constexpr off_t kJournalTail = 64 * 1024;
 
-// Completes, takes back or refuses the intent `bytes` that the intent file
-// `path` (for `node`, locked, descriptor `fd`) holds. True when it changed
-// the bank's files or the intent file.
-bool TakeIntent(const IntentPlace& place, const std::string& path, int node, bool isGate, int fd,
-                const std::string& bytes, const LockPatience& patience) {
-  const auto refuse = [&](const std::string& why) {
+// An intent file under completion (locked, descriptor `fd`), and how it is
+// refused.
+struct TakenFile {
+  const IntentPlace& place;
+  const std::string& path;
+  int node;
+  bool isGate;
+  int fd;
+  const LockPatience& patience;
+
+  bool Refuse(const std::string& why) const {
     MoveAside(place, path, node, isGate, fd, why, patience);
     return false;
-  };
-  const DecodedIntent decoded = DecodeIntent(bytes);
-  if (!decoded.intent) return refuse(decoded.refusal);
-  const Intent& intent = *decoded.intent;
-  if (isGate || intent.node != node)
-    return refuse("node " + std::to_string(intent.node) + "'s record in another's file");
-  if (const std::optional<std::string> fault = StoryFault(intent)) return refuse(*fault);
-
-  const bool ownNode = place.node >= 0 && node == place.node;
-  const Direction direction = Decide(place, intent, ownNode);
-  if (direction == Direction::Unknown) {
-    // Only this node's own sessions can tell; one that cannot (its route is
-    // another now) never will.
-    if (ownNode) return refuse("its time route is not this session's");
-    return false;
   }
-  const bool forward = direction == Direction::Forward;
-  std::vector<PieceAt> pieces;
+};
+
+// The pieces `intent` names, opened and read into `pieces` (the exchange
+// record only when this party knows the exchange file: `exchangeLeft`
+// otherwise). A reason to refuse the record when one cannot be taken.
+std::optional<std::string> GatherPieces(const TakenFile& file, const Intent& intent, bool forward,
+                                        std::vector<PieceAt>& pieces, bool& exchangeLeft) {
   if (intent.account && !intent.accountDone) {
     PieceAt piece;
-    piece.fd = OpenOwnedFile(place.accountFile, O_RDWR);
+    piece.fd = OpenOwnedFile(file.place.accountFile, O_RDWR);
     piece.offset = static_cast<off_t>(intent.account->recordNumber - 1) *
                    static_cast<off_t>(kAccountRecordSize);
     if (piece.offset + static_cast<off_t>(kAccountRecordSize) > FileLength(piece.fd.get())) {
-      return refuse("account record " + std::to_string(intent.account->recordNumber) +
-                    " is past the end of the file");
+      return "account record " + std::to_string(intent.account->recordNumber) +
+             " is past the end of the file";
     }
     piece.before = &intent.account->before;
     piece.after = &intent.account->after;
     pieces.push_back(std::move(piece));
   }
-  bool exchangeLeft = false;
+  exchangeLeft = false;
   if (intent.exchange) {
-    const std::optional<std::string> exchange =
-        place.witness ? place.witness->ExchangeFile() : std::nullopt;
+    const DeliveryWitness* witness = file.place.witness;
+    const std::optional<std::string> exchange = witness ? witness->ExchangeFile() : std::nullopt;
+    exchangeLeft = !exchange;
     if (exchange) {
       PieceAt piece;
       // The BBS's file, found where this session's route writes it; a new
@@ -350,8 +346,6 @@ bool TakeIntent(const IntentPlace& place, const std::string& path, int node, boo
       piece.before = &intent.exchange->before;
       piece.after = &intent.exchange->after;
       pieces.push_back(std::move(piece));
-    } else {
-      exchangeLeft = true;
     }
   }
   // Every piece is looked at before any is written. An account record that
@@ -362,26 +356,34 @@ bool TakeIntent(const IntentPlace& place, const std::string& path, int node, boo
   for (PieceAt& piece : pieces) {
     piece.now = ReadAt(piece.fd.get(), piece.offset, piece.before->size());
     if (piece.now == *piece.before || piece.now == *piece.after) continue;
-    if (piece.before->size() == kIntentAccountBytes) {
-      return refuse("the account record changed since");
-    }
-    SysopNote("node " + std::to_string(node) +
+    if (piece.before->size() == kIntentAccountBytes) return "the account record changed since";
+    SysopNote("node " + std::to_string(file.node) +
               "'s change of the exchange record was not written again: the BBS has changed the "
               "record since");
     piece.now = forward ? *piece.after : *piece.before;  // nothing to write
   }
-  for (PieceAt& piece : pieces) MovePiece(piece, forward ? *piece.after : *piece.before, patience);
+  return std::nullopt;
+}
+
+// Writes the pieces' side, the journal line of a change completed, and the
+// completion's own line, then empties the intent file (or, with the
+// exchange record left for a session, marks the account record done).
+bool Finish(const TakenFile& file, const Intent& intent, bool forward, std::vector<PieceAt>& pieces,
+            bool exchangeLeft) {
+  for (PieceAt& piece : pieces) {
+    MovePiece(piece, forward ? *piece.after : *piece.before, file.patience);
+  }
   const std::string seq = "sequence " + std::to_string(intent.sequence);
   if (forward) {
     try {
-      AppendJournalLineOnce(place.JournalPath(), intent.journalLine, patience);
+      AppendJournalLineOnce(file.place.JournalPath(), intent.journalLine, file.patience);
     } catch (const Fault& e) {
       // The line is the change's record for the sysop: the intent keeps it
       // until the journal takes it. A journal that failed it before too is
       // not waited for: the record goes aside, where the sysop finds it.
       if (!intent.journalFailed) throw;
       SysopNote(std::string("journal not written: ") + e.what());
-      MoveAside(place, path, node, isGate, fd, "the journal cannot take its line", patience);
+      file.Refuse("the journal cannot take its line");
       return true;
     }
   }
@@ -390,20 +392,50 @@ bool TakeIntent(const IntentPlace& place, const std::string& path, int node, boo
     // for a session, which completes the exchange record alone.
     if (!intent.accountDone) {
       const std::string done = EncodeIntentState(EncodeIntent(intent), IntentState::AccountDone);
-      PwriteFull(fd, std::as_bytes(std::span(done)), FileLength(fd));
-      DataSync(fd);
-      JournalRecovery(place, node, "account completed, exchange left for a session " + seq,
-                      patience);
+      PwriteFull(file.fd, std::as_bytes(std::span(done)), FileLength(file.fd));
+      DataSync(file.fd);
+      JournalRecovery(file.place, file.node,
+                      "account completed, exchange left for a session " + seq, file.patience);
     }
     return true;
   }
-  JournalRecovery(place, node, (forward ? "completed " : "rolled back ") + seq, patience);
+  JournalRecovery(file.place, file.node, (forward ? "completed " : "rolled back ") + seq,
+                  file.patience);
   if (!forward) {
-    SysopNote("node " + std::to_string(node) + "'s change (" + seq +
+    SysopNote("node " + std::to_string(file.node) + "'s change (" + seq +
               ") never reached the BBS and was taken back");
   }
-  Truncate(fd);
+  Truncate(file.fd);
   return true;
+}
+
+// Completes, takes back or refuses the intent `bytes` that `file` holds.
+// True when it changed the bank's files or the intent file.
+bool TakeIntent(const TakenFile& file, const std::string& bytes) {
+  const DecodedIntent decoded = DecodeIntent(bytes);
+  if (!decoded.intent) return file.Refuse(decoded.refusal);
+  const Intent& intent = *decoded.intent;
+  if (file.isGate || intent.node != file.node) {
+    return file.Refuse("node " + std::to_string(intent.node) + "'s record in another's file");
+  }
+  if (const std::optional<std::string> fault = StoryFault(intent)) return file.Refuse(*fault);
+
+  const bool ownNode = file.place.node >= 0 && file.node == file.place.node;
+  const Direction direction = Decide(file.place, intent, ownNode);
+  if (direction == Direction::Unknown) {
+    // Only this node's own sessions can tell; one that cannot (its route is
+    // another now) never will.
+    if (ownNode) return file.Refuse("its time route is not this session's");
+    return false;
+  }
+  const bool forward = direction == Direction::Forward;
+  std::vector<PieceAt> pieces;
+  bool exchangeLeft = false;
+  if (const std::optional<std::string> why =
+          GatherPieces(file, intent, forward, pieces, exchangeLeft)) {
+    return file.Refuse(*why);
+  }
+  return Finish(file, intent, forward, pieces, exchangeLeft);
 }
 
 // Looks at the intent file `path` (locked by the caller through `fd`) and
@@ -417,8 +449,8 @@ bool TakeIntentFile(const IntentPlace& place, const std::string& path, int node,
     MoveAside(place, path, node, isGate, fd, std::to_string(length) + " bytes", patience);
     return false;
   }
-  return TakeIntent(place, path, node, isGate, fd, ReadAt(fd, 0, static_cast<std::size_t>(length)),
-                    patience);
+  return TakeIntent(TakenFile{place, path, node, isGate, fd, patience},
+                    ReadAt(fd, 0, static_cast<std::size_t>(length)));
 }
 
 // Opens a node's entry for the completion; what is no regular file of the

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "door/door.h"
-#include "dropfile/door_sys.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/drop_file_io.h"
 #include "dropfile/number_text.h"
@@ -129,21 +128,25 @@ std::unique_ptr<TimeDelivery> SbbsRoute::Begin(int deliveredTotal, int change) {
   return std::make_unique<RewriteDelivery>(*this, carrier_, deliveredTotal + change);
 }
 
+// What the drop file's kind carries, whatever this session found at its
+// start: a killed door's change is told by its kind's file even when this
+// session cannot move minutes itself.
 bool SbbsRoute::CanTell(RoutePart part) const {
-  return carrier_ != SbbsTimeCarrier::None && part == PartOf(carrier_);
+  const SbbsTimeCarrier kinds = SbbsTimeCarrierFor(door_.record.dropFileKind);
+  return kinds != SbbsTimeCarrier::None && part == PartOf(kinds);
 }
 
 bool SbbsRoute::Holds(const Intent& intent) {
   const std::string& name = intent.renamingFrom;
   const std::string replaced =
-      carrier_ == SbbsTimeCarrier::DoorSysCredits ? door_.record.dropFilePath : modUserPath_;
-  // Only a name ReplaceFile makes, in the directory it makes it in: nothing
-  // the record says can reach another file.
-  if (name.empty() || name.find('/') != std::string::npos ||
-      name.find(".new.") == std::string::npos || name.size() > 255) {
-    // A rewrite in place leaves no sign: the BBS may hold the change.
-    return true;
-  }
+      intent.route == RoutePart::ReplacedDoorSys
+          ? door_.record.dropFilePath
+          : PathBeside(HostPath(door_.record.dropFilePath), kModUserDatName);
+  // A rewrite in place leaves no sign: the BBS may hold the change.
+  if (name.empty()) return true;
+  // Only a name ReplaceFile makes for that file, in the directory it makes
+  // it in: nothing the record says can reach another file.
+  if (!IsReplacementName(replaced, name)) return true;
   const std::string path = ReplacementDirectory(replaced) + "/" + name;
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
@@ -166,9 +169,11 @@ void SbbsRoute::Write(int total, const std::function<void(const std::string&)>& 
     const std::int32_t before = record.doorSys.timeCredits;
     record.doorSys.timeCredits = static_cast<std::int32_t>(credits);
     try {
-      // As the drop file's own writer writes it (WriteDropFile), with the
-      // rename made known first.
-      ReplaceFile(record.dropFilePath, EncodeDoorSys(record), kDoorSysWriteLocation, beforeRename);
+      DropFileContext context{door_.machine().clock,
+                              [this](std::string_view name) { return door_.Environment(name); }};
+      // The rename made known first.
+      context.beforeRename = beforeRename;
+      WriteDropFile(record, context);
     } catch (const Fault&) {
       record.doorSys.timeCredits = before;
       throw;

@@ -84,52 +84,35 @@ void RecoverForSession(Door& door, TimeRoute& route) {
   RecoverIntentsIfAny(place, DoorLockPatience(door));
 }
 
-Delivery WriteSettlement(Bank& bank, IntentLog& log, double adjustmentBefore,
-                         const std::optional<AccountPart>& account, const JournalEntry& entry) {
-  std::int16_t total = 0;
-  std::unique_ptr<TimeDelivery> delivery;
-  Intent change;
-  try {
-    // An overflow leaves everything as it was, the route not even begun.
-    total = bank.RoundedAdjustment();
-    delivery = bank.route().Begin(bank.ReportedAdjustment, total - bank.ReportedAdjustment);
-    change = IntentFor(bank, *delivery, account, entry);
-    // Every lock of the change is held: a killed door's half-done change of
-    // these records is completed before this one reads on from it.
-    log.CheckNonePending(change);
-  } catch (const Fault&) {
-    bank.SessionAdjustment = adjustmentBefore;
-    throw;
-  }
+namespace {
 
-  {
-    TakeBack takeBack(bank, account, log);
-    try {
-      log.Begin(change);
-      if (account) {
-        takeBack.AccountWritten();
-        account->held.Write(account->after);
-      }
-      if (delivery->Deliver(log) == Delivery::NotDelivered) {
-        takeBack.Now();
-        bank.SessionAdjustment = adjustmentBefore;
-        return Delivery::NotDelivered;
-      }
-    } catch (const Fault&) {
-      bank.SessionAdjustment = adjustmentBefore;
-      throw;
-    }
-    takeBack.Release();
+// Makes the intent durable, writes the account record and delivers. A
+// change that is not delivered (NotDelivered, or a Fault on the way) is
+// taken back before this returns or throws.
+Delivery DeliverOrTakeBack(Bank& bank, IntentLog& log, const Intent& change, TimeDelivery& delivery,
+                           const std::optional<AccountPart>& account) {
+  TakeBack takeBack(bank, account, log);
+  log.Begin(change);
+  if (account) {
+    takeBack.AccountWritten();
+    account->held.Write(account->after);
   }
+  if (delivery.Deliver(log) == Delivery::NotDelivered) {
+    takeBack.Now();
+    return Delivery::NotDelivered;
+  }
+  takeBack.Release();
+  return Delivery::Delivered;
+}
 
-  // The BBS holds the change. A failure from here ends the session with the
-  // change standing: the intent stays, and the next session completes it.
-  bank.ReportedAdjustment = total;
+// The BBS holds the change. A failure from here ends the session with the
+// change standing: the intent stays, and the next session completes it.
+void FinishDelivered(Bank& bank, IntentLog& log, const Intent& change, bool accountWritten) {
   // A route the next session could not otherwise tell about says so.
   if (change.route != RoutePart::None) log.Advance(IntentState::Delivered);
   // The record reaches the disk after the delivery: between the two
   // writes there is no flush to die in.
-  if (account) bank.accountFile.Flush();
+  if (accountWritten) bank.accountFile.Flush();
   try {
     AppendJournalLine(log.place().JournalPath(), change.journalLine,
                       DoorLockPatience(bank.door, kLockWaitLimit, false));
@@ -144,9 +127,37 @@ Delivery WriteSettlement(Bank& bank, IntentLog& log, double adjustmentBefore,
       // Not even that: the next completion tries the journal as for a
       // change that never got so far.
     }
-    return Delivery::Delivered;
+    return;
   }
   log.Clear();
+}
+
+}  // namespace
+
+Delivery WriteSettlement(Bank& bank, IntentLog& log, double adjustmentBefore,
+                         const std::optional<AccountPart>& account, const JournalEntry& entry) {
+  bool delivered = false;
+  try {
+    // An overflow leaves everything as it was, the route not even begun.
+    const std::int16_t total = bank.RoundedAdjustment();
+    const std::unique_ptr<TimeDelivery> delivery =
+        bank.route().Begin(bank.ReportedAdjustment, total - bank.ReportedAdjustment);
+    const Intent change = IntentFor(bank, *delivery, account, entry);
+    // Every lock of the change is held: a killed door's half-done change of
+    // these records is completed before this one reads on from it.
+    log.CheckNonePending(change);
+    if (DeliverOrTakeBack(bank, log, change, *delivery, account) == Delivery::NotDelivered) {
+      bank.SessionAdjustment = adjustmentBefore;
+      return Delivery::NotDelivered;
+    }
+    delivered = true;
+    bank.ReportedAdjustment = total;
+    FinishDelivered(bank, log, change, account.has_value());
+  } catch (const Fault&) {
+    // Only a change the BBS does not hold is taken back.
+    if (!delivered) bank.SessionAdjustment = adjustmentBefore;
+    throw;
+  }
   return Delivery::Delivered;
 }
 

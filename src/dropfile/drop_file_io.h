@@ -56,7 +56,10 @@ std::string ReadDropFile(std::string_view path, int location);
 // removes the new file and leaves the old one.
 void ReplaceFile(std::string_view path, std::string_view bytes, int location,
                  const std::function<void(const std::string& newName)>& beforeRename = {});
-// The directory the new file of a ReplaceFile(path, ...) is made in.
+// The directory the new file of a ReplaceFile(path, ...) is made in, and
+// whether `newName` is a name that new file gets (the replaced file's name,
+// ".new." and six characters).
 std::string ReplacementDirectory(std::string_view path);
+bool IsReplacementName(std::string_view path, std::string_view newName);
 
 }  // namespace tempora

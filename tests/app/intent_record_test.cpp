@@ -274,6 +274,29 @@ TEST(PlantedIntents, EachIsCompletedOrRefusedWithoutReachingPastTheDoorsFiles) {
   }
 }
 
+// A name far longer than any 16-bit length (a drop file may give one of up
+// to a megabyte): its journal line and its intent are recovered whole.
+TEST(NodeIntents, AChangeOfACallerWithAHugeNameIsCompleted) {
+  for (const std::size_t length : {std::size_t{70000}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(length);
+    BankDir bank;
+    const std::string name = "Caller 2" + std::string(length - 8, 'x');
+    // Record 2 is this caller's (the first 40 bytes of the name).
+    const AccountRecord longNamed = Account(name, 20);
+    const std::string bytes = RecordBytes(longNamed);
+    UniqueFd fd = OpenFile(bank.accounts().string(), O_RDWR);
+    PwriteFull(fd.get(), std::as_bytes(std::span(bytes)), kAccountRecordSize);
+    const Intent killed = DepositIntent(3, 2, longNamed, 5, name);
+    ASSERT_GT(killed.journalLine.size(), length);
+    bank.LeaveIntent(3, killed);
+    EXPECT_TRUE(RecoverIntentsIfAny(bank.Place(1)));
+    EXPECT_EQ(bank.Record(2), After(killed));
+    const std::vector<JournalEntry> entries = ParseJournal(test::ReadAll(bank.journal()));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].caller, name);
+  }
+}
+
 // The two checks no planted record may pass: with the checksum or the
 // "before" comparison left out, these two would be applied.
 TEST(PlantedIntents, TheChecksumAndTheBeforeBytesAreWhatRefuseTheseTwo) {

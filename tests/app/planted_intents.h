@@ -52,8 +52,8 @@ inline std::string FileOf(const std::vector<AccountRecord>& records) {
 
 // A deposit of `amount` into record `number` (holding `before`) on `node`,
 // every part of it telling the same story.
-inline Intent DepositIntent(int node, std::uint32_t number, const AccountRecord& before,
-                            int amount) {
+inline Intent DepositIntent(int node, std::uint32_t number, const AccountRecord& before, int amount,
+                            std::string caller = {}) {
   AccountRecord after = before;
   after.balance = static_cast<std::int16_t>(before.balance + amount);
   after.depositedToday = static_cast<std::int16_t>(before.depositedToday + amount);
@@ -63,7 +63,9 @@ inline Intent DepositIntent(int node, std::uint32_t number, const AccountRecord&
   entry.time = "02:10:00";
   entry.node = node;
   entry.caller =
-      std::string(before.accountName.substr(0, before.accountName.find_last_not_of(' ') + 1));
+      caller.empty()
+          ? std::string(before.accountName.substr(0, before.accountName.find_last_not_of(' ') + 1))
+          : caller;
   entry.what = JournalEvent::Deposit;
   entry.amount = amount;
   entry.balanceAfter = after.balance;
