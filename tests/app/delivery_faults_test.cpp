@@ -112,9 +112,17 @@ struct Bench {
     s.line.Type(typed);
   }
 
-  // The next session's start: it completes or takes back what the last
-  // door left, its route telling what became of the delivery.
+  // What the BBS reads once the door has ended, and then the next session's
+  // start: it completes or takes back what the last door left, its route
+  // telling what became of the delivery. The SBBS BBS reads MODUSER.DAT
+  // back (and the empty one a DOOR.SYS door leaves beside it) and deletes it
+  // before the next door; nothing the next session does changes what it
+  // read.
   void NextSession() {
+    if (route == Route::DoorSys || route == Route::ModUser) {
+      readBack = BbsHolds();
+      fs::remove(s.dir() / "MODUSER.DAT");
+    }
     s.Run([](Door& door) {
       door.DoorStartup();
       const std::unique_ptr<TimeRoute> route =
@@ -161,6 +169,7 @@ struct Bench {
 
   Route route;
   Session s;
+  std::optional<int> readBack;  // what the SBBS BBS read after the door
 };
 
 // What the journal says happened: the balance's change and the caller's
@@ -196,7 +205,7 @@ Story JournalStory(const Session& s) {
 void ExpectOneStory(const Bench& bench) {
   const Story story = JournalStory(bench.s);
   EXPECT_EQ(bench.Balance() - kBalanceBefore, story.balance) << "the account and the journal";
-  EXPECT_EQ(bench.BbsHolds(), story.time) << "the BBS and the journal";
+  EXPECT_EQ(bench.readBack.value_or(bench.BbsHolds()), story.time) << "the BBS and the journal";
 }
 
 class DeliveryFaults : public ::testing::TestWithParam<std::tuple<RouteCase, Act>> {

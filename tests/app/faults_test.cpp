@@ -265,6 +265,9 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
       } else {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
       }
+      // The BBS reads its MODUSER.DAT back (the empty one a DOOR.SYS door
+      // leaves beside it included) and deletes it before the next door.
+      fs::remove(s.dir() / "MODUSER.DAT");
       // The next session's start: it completes what the killed door left,
       // its route telling what became of the delivery.
       s.Run([](Door& door) {
