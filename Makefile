@@ -1,6 +1,6 @@
 # Front door to the CMake build. `make test` runs every test three times: in
 # the normal build, in a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and in a clang build; and checks the formatting.
+# UndefinedBehaviorSanitizer, and in a clang build; and checks the formatting and runs clang-tidy.
 BUILD      ?= build
 SAN_BUILD  ?= build-san
 BENCH_BUILD ?= build-bench
@@ -49,7 +49,7 @@ check-format: test-deps
 check-tidy: all test-deps
 	./scripts/check-tidy.sh $(BUILD)
 
-test: check-format test-plain test-san test-clang
+test: check-format check-tidy test-plain test-san test-clang
 
 demo: all
 	mkdir -p data/demo/nwork
