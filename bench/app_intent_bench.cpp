@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "app/intent_record.h"
 
@@ -35,8 +34,10 @@ std::string BankWithNodes(int nodes) {
 void BM_IntentLookAmongNodes(benchmark::State& state) {
   const int nodes = static_cast<int>(state.range(0));
   const tempora::IntentPlace place = tempora::IntentPlaceBeside(BankWithNodes(nodes), 1);
-  const std::vector<tempora::FilePiece> held = {tempora::FilePiece{
-      "/nonexistent/tempora.dat", 56, std::string(56, 'a'), std::string(56, 'b')}};
+  // A change of record 2 of the account file.
+  tempora::Intent held;
+  held.node = 1;
+  held.account = tempora::AccountPiece{2, std::string(56, 'a'), std::string(56, 'b')};
   for (auto _ : state) {
     tempora::IntentLog log = tempora::IntentLog::Open(place);
     log.CheckNonePending(held);
