@@ -27,6 +27,7 @@
 #include "machine/door_identity.h"
 #include "machine/fault.h"
 #include "machine/hang_up_signals.h"
+#include "machine/installed_data.h"
 #include "machine/keyboard.h"
 #include "machine/process_limits.h"
 #include "machine/random_device.h"
@@ -197,7 +198,7 @@ int RunDoor(int argc, char** argv) {
       clock,           nullptr,          nullptr,
       HangUpSignalled, ReadRandomDevice, [](std::string_view line) { SysopNote(line); }};
   if (terminal) machine.runShell = ShellOnTerminal(*terminal, nullptr);
-  machine.displayFileFallback = TEMPORA_DATA_DIR;
+  machine.displayFileFallback = InstalledDataDir(TEMPORA_DATA_FROM_BIN, TEMPORA_DATA_DIR);
 
   RunTempora(std::move(machine), commandLine);
   console.SetView(nullptr);
