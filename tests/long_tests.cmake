@@ -6,6 +6,7 @@
 # where it is added.)
 set(tempora_long_tests
   "^CallerWhoStopsReading\\." 3
+  "^DoorFiles/PlantedFiles\\." 25
   "^Steps/FaultsAtEveryStep\\.LineCutAfterEveryByteSent/" 2.5
   "^Cases/DiskFull\\." 2
   "^HangUpSignalsRealRun\\.InTheSysopsChatAndShell$" 2

@@ -17,6 +17,11 @@ constexpr off_t kRecordSize = static_cast<off_t>(kAccountRecordSize);
 // "The whole file" for the record locks: every byte a record can occupy, but
 // not the session byte beyond them.
 constexpr off_t kRecordsSpan = AccountFile::kSessionLockOffset;
+// The append gate: the last byte of that span, past any record. A lookup
+// holds it shared, an append exclusively. It lies inside the span that a
+// door of the older scheme locked whole for its find-or-create, and that
+// ReadAll and ReplaceAll lock, so those exclude an append as before.
+constexpr off_t kAppendGateOffset = kRecordsSpan - 1;
 // Reads go in blocks of whole records, about 1 MiB each.
 constexpr std::size_t kRecordsPerBlock = 18724;
 constexpr std::size_t kBlockBytes = kRecordsPerBlock * kAccountRecordSize;
@@ -33,16 +38,17 @@ std::span<const std::byte, kAccountRecordSize> RecordAt(const std::vector<std::b
                                                         kAccountRecordSize);
 }
 
-// Calls visit(recordNumber, bytes) for every whole record in order until it
-// returns true; returns that record number, or 0. The caller holds a lock.
+// Calls visit(recordNumber, bytes) for every whole record from index `from`
+// (0-based) to `count` in order until it returns true; returns that record
+// number, or 0. The caller holds a lock.
 template <typename Visit>
-int ScanRecords(int fd, int count, Visit&& visit) {
+int ScanRecords(int fd, int from, int count, Visit&& visit) {
   // A small file gets a small block: a whole one would be a megabyte to
   // clear (and to keep resident) for a few records.
   std::vector<std::byte> block(
-      std::min<std::size_t>(kRecordsPerBlock, static_cast<std::size_t>(count)) *
+      std::min<std::size_t>(kRecordsPerBlock, static_cast<std::size_t>(count - from)) *
       kAccountRecordSize);
-  for (int first = 0; first < count; first += static_cast<int>(kRecordsPerBlock)) {
+  for (int first = from; first < count; first += static_cast<int>(kRecordsPerBlock)) {
     std::size_t want =
         std::min<std::size_t>(kRecordsPerBlock, static_cast<std::size_t>(count - first));
     std::size_t got = PreadFull(fd, std::span(block.data(), want * kAccountRecordSize),
@@ -102,34 +108,47 @@ AccountFile::Found AccountFile::FindOrCreate(std::string_view userName, std::str
   const std::string key = AccountKey(userName);
   std::uint64_t keyHead;
   std::memcpy(&keyHead, key.data(), sizeof keyHead);
-  bool createdHere = false;
+  // Record `number`'s name is the caller's (the bytes as the scan read them).
+  const auto matches = [&](std::span<const std::byte, kAccountRecordSize> bytes) {
+    // Most names differ in their first eight bytes: one word compare settles
+    // them before the full 40-byte compare.
+    std::uint64_t head;
+    std::memcpy(&head, bytes.data(), sizeof head);
+    return head == keyHead &&
+           std::memcmp(AccountNameField(bytes).data(), key.data(), kAccountNameWidth) == 0;
+  };
+  const auto scan = [&](int first, int count) {
+    return ScanRecords(
+        fd(), first, count,
+        [&](int, std::span<const std::byte, kAccountRecordSize> bytes) { return matches(bytes); });
+  };
   for (;;) {
-    int busyRecord = 0;
+    Found found;
+    int counted = 0;
     {
-      // Held from the count to the flush of an appended record: another
-      // node's find-or-create waits here, then counts the record this one
-      // appended.
-      RangeLock lock = LockRange(LockKind::Exclusive, 0, kRecordsSpan);
+      // Returning callers are found side by side: the append gate held
+      // shared only keeps records from being added under the count. Record
+      // changes take no part: a name is written only when a record is added
+      // or, by the maintenance tool, while that record's session byte is held
+      // (looked at below).
+      RangeLock gate = LockRange(LockKind::Shared, kAppendGateOffset, 1);
+      counted = CountRecords(fd());
+      found.recordNumber = scan(0, counted);
+    }
+    if (found.recordNumber == 0) {
+      // Only the append is exclusive: the gate from the count to the flush,
+      // so two nodes never write into the same slot and a torn record cut
+      // off again is no other node's. The records added since the scan are
+      // looked at again, so two new callers of one name make one record.
+      RangeLock gate = LockRange(LockKind::Exclusive, kAppendGateOffset, 1);
       const int count = CountRecords(fd());
-      Found found;
-      found.recordNumber =
-          ScanRecords(fd(), count, [&](int, std::span<const std::byte, kAccountRecordSize> bytes) {
-            // Most names differ in their first eight bytes: one word compare
-            // settles them before the full 40-byte compare.
-            std::uint64_t head;
-            std::memcpy(&head, bytes.data(), sizeof head);
-            if (head != keyHead) return false;
-            if (std::memcmp(AccountNameField(bytes).data(), key.data(), kAccountNameWidth) != 0)
-              return false;
-            found.record = DecodeAccountRecord(bytes);
-            return true;
-          });
+      if (count > counted) found.recordNumber = scan(std::min(counted, count), count);
       if (found.recordNumber == 0) {
         // A short tail that does not fill a record is not counted; the new
         // record goes over it.
         found.recordNumber = count + 1;
         found.record = NewAccountRecord(userName, today);
-        createdHere = true;
+        found.created = true;
         const AccountRecordBytes bytes = EncodeAccountRecord(found.record);
         const off_t lengthBefore = FileLength(fd());
         try {
@@ -142,17 +161,39 @@ AccountFile::Found AccountFile::FindOrCreate(std::string_view userName, std::str
           throw;
         }
       }
-      found.created = createdHere;
-      if (!doorSession_) return found;
-      recordSessionLock_.reset();
-      recordSessionLock_ =
-          RangeLock::TryLock(fd(), LockKind::Shared, kSessionLockOffset + found.recordNumber, 1);
-      if (recordSessionLock_) return found;
-      busyRecord = found.recordNumber;
     }
-    // The maintenance tool is changing this very record. Wait for it without
-    // holding the file lock, then look again: the record may be gone.
-    RangeLock wait = LockRange(LockKind::Shared, kSessionLockOffset + busyRecord, 1);
+    if (!doorSession_) {
+      if (!found.created) found.record = Read(found.recordNumber);
+      return found;
+    }
+    recordSessionLock_.reset();
+    recordSessionLock_ =
+        RangeLock::TryLock(fd(), LockKind::Shared, kSessionLockOffset + found.recordNumber, 1);
+    if (recordSessionLock_) {
+      if (found.created) return found;
+      // With the record's session byte held the tool cannot rename or delete
+      // it: read now, it is the caller's for the session, or it was changed
+      // between the scan and the lock and is looked for again. A change of
+      // this record on another node (the same caller twice) holds its lock,
+      // and the read does not wait for it: the bytes of a record write that
+      // may be under way are only the start's copy, which every change reads
+      // again under the record's lock.
+      AccountRecordBytes bytes{};
+      {
+        const std::optional<RangeLock> quiet = RangeLock::TryLock(
+            fd(), LockKind::Shared, RecordOffset(found.recordNumber), kRecordSize);
+        PreadFull(fd(), bytes, RecordOffset(found.recordNumber));
+      }
+      if (matches(bytes)) {
+        found.record = DecodeAccountRecord(bytes);
+        return found;
+      }
+      recordSessionLock_.reset();
+      continue;
+    }
+    // The maintenance tool is changing this very record. Wait for it, then
+    // look again: the record may be gone.
+    RangeLock wait = LockRange(LockKind::Shared, kSessionLockOffset + found.recordNumber, 1);
   }
 }
 
@@ -218,7 +259,7 @@ std::vector<AccountRecord> AccountFile::ReadAll() {
   std::vector<AccountRecord> records;
   const int count = CountRecords(fd());
   records.reserve(static_cast<std::size_t>(count));
-  ScanRecords(fd(), count, [&](int, std::span<const std::byte, kAccountRecordSize> bytes) {
+  ScanRecords(fd(), 0, count, [&](int, std::span<const std::byte, kAccountRecordSize> bytes) {
     records.push_back(DecodeAccountRecord(bytes));
     return false;
   });

@@ -4,10 +4,14 @@
 // short, damaged tail is not counted and the next new record is written over
 // it.
 //
-// All nodes share the file. Find-or-create holds an exclusive lock of the
-// whole file from the first read to the appended record's flush, so two nodes
-// never append into the same slot. Every record write holds a lock of its 56
-// bytes and returns only once the data has reached the disk (fdatasync).
+// All nodes share the file. Find-or-create looks for a returning caller with
+// the append gate (a byte past the records) held shared, so every node's
+// start searches at once and none waits for another node's change of a
+// record; only a new caller's append holds the gate exclusively, from a
+// second look at the records added meanwhile to the appended record's flush,
+// so two nodes never append into the same slot and two new callers of one
+// name make one record. Every record write holds a lock of its 56 bytes and
+// returns only once the data has reached the disk (fdatasync).
 // Locks are open-file-description fcntl locks where the system has them, so
 // two AccountFile objects in one process exclude each other too.
 //

@@ -8,6 +8,7 @@
 
 #include "app/time_route_choice.h"
 #include "machine/clock.h"
+#include "machine/hang_up_signals.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
@@ -31,20 +32,23 @@ double SecondsSince(Clock& clock, double then) {
 
 LockPatience DoorLockPatience(Door& door, double limitSeconds, bool tellCaller) {
   LockPatience patience;
-  patience.betweenTries = [&door, limitSeconds, tellCaller, started = 0.0](int tries) mutable {
+  patience.awaitLock = [&door, limitSeconds, tellCaller](int readyFd) {
     Clock& clock = door.machine().clock;
-    if (tries == 1) started = clock.Now();
-    if (door.record.localMode == 0 && door.line().CarrierDropped()) door.HandleCarrierLoss();
-    if (SecondsSince(clock, started) >= limitSeconds) {
-      SysopNote("a lock of the bank's files was held by another process for " +
-                std::to_string(static_cast<int>(limitSeconds)) +
-                " seconds (a stopped or hung door or tool?); the session ends with error 70");
-      if (tellCaller) door.display.PutText(kBankBusyText, {.fore = 12, .lineEnd = 1});
-      throw Fault(err::PermissionDenied, 0, "a lock held by another process did not come free");
+    const double started = clock.Now();
+    Line* line = door.record.localMode == 0 ? &door.line() : nullptr;
+    for (;;) {
+      // A LOCAL session has no line to lose: a hang-up signal ends it.
+      if (line != nullptr ? line->CarrierDropped() : HangUpSignalled()) door.HandleCarrierLoss();
+      const double waited = SecondsSince(clock, started);
+      if (waited >= limitSeconds) {
+        SysopNote("a lock of the bank's files was held by another process for " +
+                  std::to_string(static_cast<int>(limitSeconds)) +
+                  " seconds (a stopped or hung door or tool?); the session ends with error 70");
+        if (tellCaller) door.display.PutText(kBankBusyText, {.fore = 12, .lineEnd = 1});
+        throw Fault(err::PermissionDenied, 0, "a lock held by another process did not come free");
+      }
+      if (clock.WaitForReady(readyFd, limitSeconds - waited, line)) return;
     }
-    // Up to a tenth of a second between tries, beyond the millisecond the
-    // lock itself waits (a record write takes less).
-    if (tries > 1) clock.Sleep(std::min(0.001 * (1 << std::min(tries - 2, 7)), 0.1), nullptr);
   };
   return patience;
 }

@@ -22,6 +22,7 @@ void Display::ClearToEol(int row, int col, int back) {
   if (row < 1 || row > kLastTextRow || col < 1 || col > kLastCol) return;
   int step = 9102;
   RunSteps(step, [&] {
+    const Console::Batch batch(console_);
     step = 9105;
     const std::string erase = ColourPrefix(15, back, Monochrome()) + "\x1b[0K";
 

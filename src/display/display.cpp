@@ -84,6 +84,7 @@ void Display::PutText(std::string_view text, const TextStyle& style) {
     }
 
     if (LocalShown()) {
+      const Console::Batch batch(console_);
       console_.SetCursor(cursorRow_, cursorCol_);
       console_.Write(out);
     }
@@ -111,6 +112,7 @@ void Display::NewLines(int count) {
   RunSteps(step, [&] {
     if (Remote()) CheckCarrier();
     step = 2065;
+    const Console::Batch batch(console_);
     for (int i = 0; i < count; ++i) {
       if (Remote()) SendTested(kCrLf);
       if (LocalShown()) {
@@ -150,6 +152,7 @@ void Display::ClearScreen(int colour) {
 
     step = 2025;
     if (LocalShown()) {
+      const Console::Batch batch(console_);
       console_.SetCursor(1, 1);
       if (record_.ansiActive == -1) {
         console_.Write(clear + "\r\n");

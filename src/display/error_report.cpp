@@ -27,6 +27,7 @@ constexpr int kNoticeSeconds = 2;
 std::string NumberField(int value) { return NumText(value) + " "; }
 
 void TeletypeText(Console& console, std::string_view text) {
+  const Console::Batch batch(console);
   for (char c : text) console.Teletype(static_cast<std::uint8_t>(c));
 }
 

@@ -47,13 +47,18 @@ class RowWriter {
   }
   RowWriter& Text(std::string_view text) {
     if (off_) return *this;
-    for (char c : text) {
+    // One run of cells per row the text reaches.
+    while (!text.empty()) {
       if (col_ > kLastCol) {
         ++row_;
         col_ = 1;
       }
       if (row_ < 1 || row_ > kLastRow) return *this;
-      console_.PutCell(row_, col_++, static_cast<std::uint8_t>(c), attr_);
+      const std::size_t room = static_cast<std::size_t>(kLastCol - col_ + 1);
+      const std::string_view run = text.substr(0, room);
+      console_.PutRun(row_, col_, run, attr_);
+      col_ += static_cast<int>(run.size());
+      text.remove_prefix(run.size());
     }
     return *this;
   }
@@ -139,6 +144,8 @@ void Display::RefreshStatus() {
   int step = 2075;
   RunSteps(step, [&] {
     if (!LocalShown()) return;
+    // The two rows reach the sysop's terminal as one screen update.
+    const Console::Batch batch(console_);
 
     step = 2080;
     console_.ShowCursor(false);
@@ -192,6 +199,7 @@ void Display::RefreshStatus() {
 }
 
 void Display::DrawHelp() {
+  const Console::Batch batch(console_);
   console_.SetWindow(1, kLastRow);
   console_.ShowCursor(false);
   BlankSysopRows(console_);

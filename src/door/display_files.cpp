@@ -148,6 +148,8 @@ void Door::DrawScreenFile(const EachDisplayLine& eachLine) {
   const bool local = record.localDisplay == -1;
   std::string pending;
   int lines = 0;
+  // The sysop's terminal gets the screen as one update.
+  const Console::Batch batch(console);
   eachLine([&](const std::string& line) {
     if (local) console.Write(line);
     pending += line;

@@ -116,6 +116,7 @@ void ToggleLocalDisplay(Door& door) {
     return;
   }
   door.record.localDisplay = -1;
+  const Console::Batch batch(console);
   console.SetWindow(1, kScreenRows);
   console.SetCursor(24, 1);
   console.ShowCursor(true);

@@ -26,6 +26,11 @@ class Clock {
   // Blocks until the line or the keyboard (either may be null) may have
   // input, or `seconds` have passed. Returns at once for seconds <= 0.
   virtual void WaitForInput(double seconds, Line* line, Keyboard* keyboard) = 0;
+  // Blocks until `readyFd` is readable (true), or the line (may be null) has
+  // hung up, or a hang-up signal has arrived, or `seconds` have passed
+  // (false). Input waiting on the line does not end it: a lock's wait lets
+  // the caller's keys wait for the prompt that comes after it.
+  virtual bool WaitForReady(int readyFd, double seconds, Line* line) = 0;
   // Sleeps `seconds`; when `keyboard` is given, a waiting key ends the sleep
   // early (the key is left for the next read).
   virtual void Sleep(double seconds, Keyboard* keyboard) = 0;

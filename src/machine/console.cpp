@@ -36,6 +36,8 @@ struct Console::State final : AnsiScreen {
   Rendition rendition;
   ConsoleView* view = nullptr;
   bool dirty = true;
+  // Batches open (Console::Batch): the view's refresh waits for the last.
+  int batches = 0;
 
   State() { Load(Screen{}); }
 
@@ -210,9 +212,16 @@ void Console::SetView(ConsoleView* view) {
 
 void Console::Flush() {
   State& s = *state_;
-  if (s.view == nullptr || !s.dirty) return;
+  if (s.view == nullptr || !s.dirty || s.batches > 0) return;
   s.dirty = false;
   s.view->Refresh(s.Image(), s.row, s.col, s.cursorVisible);
+}
+
+Console::Batch::Batch(Console& console) : console_(console) { ++console_.state_->batches; }
+
+Console::Batch::~Batch() {
+  --console_.state_->batches;
+  console_.Flush();
 }
 
 void Console::Redraw() {

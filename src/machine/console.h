@@ -44,6 +44,21 @@ class Console {
   // Draws everything again on the view (after a shell or a resize).
   void Redraw();
 
+  // Holds the view's refreshes from construction to destruction, which
+  // pushes what changed meanwhile as one screen update: a status refresh or
+  // a banner written cell by cell reaches the sysop's terminal once, not
+  // once a cell. Batches nest; the outermost one's end refreshes.
+  class Batch {
+   public:
+    explicit Batch(Console& console);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Console& console_;
+  };
+
   // --- "CONS:" output, interpreted as ANSI.SYS does -------------------------
   void Write(std::string_view bytes);
   // The same without the refresh: the view catches up at the next Flush().

@@ -2,13 +2,19 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "machine/fault.h"
 #include "machine/paths.h"
@@ -60,6 +66,92 @@ bool TrySetLock(int fd, struct flock& lock) {
   return true;
 }
 
+// The signal that calls a lock's waiting thread off: its handler does
+// nothing and does not restart, so the thread's blocked fcntl returns EINTR.
+// Only the waiting thread is ever sent it (pthread_kill).
+int CallOffSignal() {
+  static const int signal = [] {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(SIGRTMIN, &action, nullptr);
+    return SIGRTMIN;
+  }();
+  return signal;
+}
+
+// A wait for a lock in the kernel on a thread of its own, so that the door
+// can watch the caller's line and its deadline meanwhile: the thread blocks
+// in F_OFD_SETLKW and makes an eventfd readable when the wait is over.
+// Nothing polls the lock: the kernel wakes the thread when it comes free.
+class LockWaiter {
+ public:
+  LockWaiter(int fd, struct flock lock) : fd_(fd), lock_(lock) {
+    ready_ = UniqueFd(::eventfd(0, EFD_CLOEXEC));
+    if (!ready_) ThrowErrno(errno, "lock: eventfd");
+    CallOffSignal();
+    thread_ = std::thread([this] { Wait(); });
+  }
+  LockWaiter(const LockWaiter&) = delete;
+  LockWaiter& operator=(const LockWaiter&) = delete;
+  ~LockWaiter() {
+    if (thread_.joinable()) CallOff();
+  }
+
+  int ReadyFd() const { return ready_.get(); }
+
+  // The waiting patience returned: the thread is done (or is about to be).
+  // Throws the lock's failure, if it failed.
+  void Finish() {
+    thread_.join();
+    if (!acquired_) ThrowErrno(error_ != 0 ? error_ : EINTR, "lock");
+  }
+
+  // Stops the wait; a lock the thread took meanwhile is let go again.
+  void CallOff() noexcept {
+    calledOff_.store(true);
+    // The signal may arrive before the thread enters fcntl; it is sent again
+    // until the thread says it is done.
+    pollfd done{ready_.get(), POLLIN, 0};
+    while (::poll(&done, 1, 0) == 0) {
+      ::pthread_kill(thread_.native_handle(), CallOffSignal());
+      ::poll(&done, 1, 1);
+    }
+    thread_.join();
+    if (acquired_) {
+      struct flock unlock = lock_;
+      unlock.l_type = F_UNLCK;
+      ::fcntl(fd_, kSetLock, &unlock);
+    }
+  }
+
+ private:
+  void Wait() {
+    while (!calledOff_.load()) {
+      struct flock lock = lock_;
+      if (::fcntl(fd_, kSetLockWait, &lock) == 0) {
+        acquired_ = true;
+        break;
+      }
+      if (errno != EINTR) {
+        error_ = errno;
+        break;
+      }
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(ready_.get(), &one, sizeof one);
+  }
+
+  int fd_;
+  struct flock lock_;
+  UniqueFd ready_;
+  std::atomic<bool> calledOff_{false};
+  bool acquired_ = false;
+  int error_ = 0;
+  std::thread thread_;
+};
+
 }  // namespace
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
@@ -92,20 +184,20 @@ RangeLock::RangeLock(int fd, LockKind kind, off_t start, off_t length)
 
 RangeLock::RangeLock(int fd, LockKind kind, off_t start, off_t length, const LockPatience& patience)
     : fd_(-1), start_(start), length_(length) {
-  if (!patience.betweenTries) {
+  if (!patience.awaitLock) {
     *this = RangeLock(fd, kind, start, length);
     return;
   }
-  // Tries again and again rather than blocking in the kernel, so that the
-  // patience can look at the caller's line and the time between tries. A
-  // real millisecond passes between two tries whatever clock the patience
-  // waits on (a test's manual one takes none), so that a holder in another
-  // process gets to run and let go.
-  for (int tries = 1;; ++tries) {
-    struct flock lock = MakeLock(LockType(kind), start, length);
-    if (TrySetLock(fd, lock)) break;
-    patience.betweenTries(tries);
-    ::poll(nullptr, 0, 1);
+  struct flock lock = MakeLock(LockType(kind), start, length);
+  if (!TrySetLock(fd, lock)) {
+    LockWaiter waiter(fd, MakeLock(LockType(kind), start, length));
+    try {
+      patience.awaitLock(waiter.ReadyFd());
+    } catch (...) {
+      waiter.CallOff();
+      throw;
+    }
+    waiter.Finish();
   }
   fd_ = fd;
 }

@@ -43,11 +43,12 @@ enum class LockKind { Shared, Exclusive };
 // How a door waits for a lock that another process holds: a process that is
 // stopped or hung must not hold the caller (or the node) for ever.
 struct LockPatience {
-  // Called each time a try finds the lock held, with the number of tries so
-  // far (1 the first time): it pauses before the next try, and it may throw
-  // to give up (the caller hung up, the wait has lasted too long). Empty:
-  // the wait blocks in the kernel until the lock is free.
-  std::function<void(int tries)> betweenTries;
+  // Called once when the lock is held by another, while a thread of the door
+  // waits for it in the kernel: returns once `readyFd` is readable (the lock
+  // has been taken) or throws to give up (the caller hung up, the wait has
+  // lasted too long), and the waiting thread is then called off. Empty: the
+  // wait blocks in the kernel until the lock is free.
+  std::function<void(int readyFd)> awaitLock;
 };
 
 // Holds a lock of `length` bytes from `start` (length 0: to the end of the

@@ -34,6 +34,7 @@ int FileExists(std::string_view name) {
 void BigBanner(Console& console, std::string_view text, std::string_view fill, int row, int col,
                std::uint8_t attr) {
   const std::uint8_t dot = fill.empty() ? 219 : static_cast<std::uint8_t>(fill[0]);
+  const Console::Batch batch(console);
   for (std::size_t k = 0; k < text.size(); ++k) {
     const auto code = static_cast<std::uint8_t>(text[k]);
     if (code >= kFont8x8.size()) continue;  // the font has no picture for it
@@ -60,6 +61,7 @@ void LocalBackspace(Console& console, int& row, int& col) {
     --row;
     col = kScreenCols;
   }
+  const Console::Batch batch(console);
   console.SetCursor(row, col);
   console.Teletype(' ');
 }

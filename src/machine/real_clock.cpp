@@ -136,4 +136,29 @@ void RealClock::WaitForHangUp(double seconds, Line* line) {
   }
 }
 
+bool RealClock::WaitForReady(int readyFd, double seconds, Line* line) {
+  if (line != nullptr && line->CarrierDropped()) return false;
+#ifdef POLLRDHUP
+  constexpr short kPeerGone = POLLRDHUP;
+#else
+  constexpr short kPeerGone = 0;
+#endif
+  // The line is watched for its hang-up only (POLLHUP and POLLERR are always
+  // reported; POLLRDHUP is a socket's peer gone): bytes the caller types
+  // meanwhile would make it readable again and again.
+  pollfd fds[3] = {{readyFd, POLLIN, 0}, {FdOf(line), kPeerGone, 0}, {HangUpWakeFd(), POLLIN, 0}};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    const double left =
+        std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+    if (left <= 0 || HangUpSignalled()) return false;
+    const double ms = std::ceil(left * 1000.0);
+    const int timeout = ms > 2e9 ? 2000000000 : static_cast<int>(ms);
+    if (poll(fds, 3, timeout) > 0) {
+      if (fds[0].revents != 0) return true;
+      if (fds[1].revents != 0 || fds[2].revents != 0) return false;
+    }
+  }
+}
+
 }  // namespace tempora

@@ -26,6 +26,7 @@ class RealClock final : public Clock {
   std::string TimeText() override;
   void WaitForInput(double seconds, Line* line, Keyboard* keyboard) override;
   void Sleep(double seconds, Keyboard* keyboard) override;
+  bool WaitForReady(int readyFd, double seconds, Line* line) override;
   void WaitForHangUp(double seconds, Line* line) override;
 
  private:

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/account_file.h"
 #include "app/account_test_support.h"
@@ -47,6 +48,39 @@ TEST(AccountFileProcesses, SimultaneousNewCallersEachGetTheirOwnRecord) {
       EXPECT_EQ(byName[key],
                 (AccountRecord{key, amount, kToday, amount, static_cast<std::int16_t>(-amount)}));
     }
+  }
+}
+
+// Two new callers of one name at the same moment on many nodes: the
+// lookups run side by side under the shared gate, each finds no record,
+// and the append's second look under the exclusive gate makes them one
+// record, behind the returning callers already in the file.
+TEST(AccountFileProcesses, OneNameStartedOnTwentyNodesAtOnceIsOneRecord) {
+  constexpr int kNodes = 20;
+  constexpr int kOthers = 3000;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    testing::ScratchDir dir;
+    const std::string path = dir.File("tempora.dat");
+    std::vector<AccountRecord> others;
+    for (int i = 0; i < kOthers; ++i) {
+      others.push_back(
+          AccountRecord{AccountKey("Other " + std::to_string(i)), 1, "06-14-2026", 0, 0});
+    }
+    testing::WriteBytes(path, testing::FileOf(others));
+    testing::Workers workers;
+    for (int i = 0; i < kNodes; ++i) {
+      workers.Start([&path] {
+        AccountFile file = AccountFile::Open(path);
+        return file.FindOrCreate("New Caller", kToday).recordNumber == kOthers + 1;
+      });
+    }
+    workers.Release();
+    ASSERT_EQ(workers.Join(), 0);
+    EXPECT_EQ(testing::ReadBytes(path).size(), (kOthers + 1) * kAccountRecordSize);
+    const std::vector<AccountRecord> all = AccountFile::OpenForReading(path).ReadAll();
+    ASSERT_EQ(all.size(), static_cast<std::size_t>(kOthers + 1));
+    EXPECT_EQ(all.back(), NewAccountRecord("New Caller", kToday));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "app/account_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -240,6 +241,46 @@ TEST(AccountFile, RecordChangesWaitOnlyForThatCallersSession) {
   bobSession.reset();
   change.get();
   EXPECT_EQ(AccountFile::Open(path).FindOrCreate("Bob", kToday).record.balance, 99);
+}
+
+// Another node's change holds its record's lock (for as long as a route's
+// program runs) and another start holds the append gate shared: neither a
+// returning nor a new caller's start waits for them.
+TEST(AccountFile, StartsWaitForNoOtherCallersChangeNorForEachOther) {
+  ScratchDir dir;
+  const std::string path = dir.File("tempora.dat");
+  WriteBytes(path, FileOf({Account("Ann", 1), Account("Bob", 2)}));
+  AccountFile otherNode = AccountFile::Open(path);
+  ASSERT_EQ(otherNode.FindOrCreate("Bob", kToday).recordNumber, 2);
+  AccountFile::LockedRecord change = otherNode.Lock(2);
+  UniqueFd lookup = OpenFile(path, O_RDONLY);
+  RangeLock lookingUp(lookup.get(), LockKind::Shared, AccountFile::kSessionLockOffset - 1, 1);
+
+  int waits = 0;
+  const LockPatience noWait{[&](int) {
+    ++waits;
+    throw std::runtime_error("waited");
+  }};
+  AccountFile ann = AccountFile::Open(path, noWait);
+  const AccountFile::Found found = ann.FindOrCreate("Ann", kToday);
+  EXPECT_EQ(found.recordNumber, 1);
+  EXPECT_EQ(found.record.balance, 1);
+  EXPECT_EQ(waits, 0);
+
+  // Bob's own second session reads his record without waiting for the
+  // change either (every change reads it again under its lock).
+  AccountFile bob = AccountFile::Open(path, noWait);
+  EXPECT_EQ(bob.FindOrCreate("Bob", kToday).record.balance, 2);
+  EXPECT_EQ(waits, 0);
+
+  // A new caller's append waits for the lookups under way, and only for
+  // them.
+  AccountFile carl = AccountFile::Open(path, noWait);
+  EXPECT_THROW(carl.FindOrCreate("Carl", kToday), std::runtime_error);
+  EXPECT_EQ(waits, 1);
+  { RangeLock released = std::move(lookingUp); }
+  EXPECT_EQ(carl.FindOrCreate("Carl", kToday).recordNumber, 3);
+  EXPECT_EQ(waits, 1);
 }
 
 TEST(AccountFile, SessionStartWaitsWhileItsRecordIsBeingChanged) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +156,73 @@ TEST(HeldLocks, AWaitSeesTheHangUpAndGivesUpInTime) {
   }
 }
 
+// A lock let go while the door waits for it: the kernel wakes the door's
+// one wait (no retries with sleeps in between), and the change goes through.
+TEST(HeldLocks, ALockLetGoWakesTheWaitAtOnce) {
+  const auto run = [](bool holderOnRecord) {
+    Session s;
+    Prepare(s);
+    SeedAccounts(s, {Account("Bo Reed", 5, kToday, 0, 0), Account(kName, 50, kToday, 0, 0)});
+    s.WriteFile("nwork/doors.tmp", std::string(42, '\0'));
+    const off_t record = static_cast<off_t>(kAccountRecordSize);
+    UniqueFd other = OpenFile((s.dir() / "tempora.dat").string(), O_RDWR);
+    std::optional<RangeLock> held;
+    if (holderOnRecord) held.emplace(other.get(), LockKind::Exclusive, record, record);
+    s.clock.At(kStart + 12.5, [&] { held.reset(); });
+    s.line.Type("D10\r");
+    s.line.TypeAt(kStart + 20, "Q");
+    EXPECT_EQ(s.RunProgram(), 0);
+    EXPECT_TRUE(s.ErrorLog().empty());
+    EXPECT_EQ(Accounts(s).at(1).balance, 60);
+    EXPECT_EQ(s.Sent().find(kBankBusyText), std::string::npos);
+    return s.clock.WaitCount();
+  };
+  const int unheld = run(false);
+  const int held = run(true);
+  EXPECT_LE(held - unheld, 1) << "the door waited in steps for the lock";
+}
+
+// A door stopped (SIGSTOP) while it holds the caller's record: the waiting
+// door's thread in the kernel is called off at the bound, the session ends
+// with error 70 and the one line, and the stopped holder's lock is untouched.
+TEST(HeldLocks, AStoppedHolderIsWaitedForUpToTheBound) {
+  Session s;
+  Prepare(s);
+  SeedAccounts(s, {Account("Bo Reed", 5, kToday, 0, 0), Account(kName, 50, kToday, 0, 0)});
+  s.WriteFile("nwork/doors.tmp", std::string(42, '\0'));
+  const std::string path = (s.dir() / "tempora.dat").string();
+  const off_t record = static_cast<off_t>(kAccountRecordSize);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    UniqueFd fd = OpenFile(path, O_RDWR);
+    RangeLock lock(fd.get(), LockKind::Exclusive, record, record);
+    [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
+    ::raise(SIGSTOP);
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  s.line.Type("D10\r Q");
+  EXPECT_EQ(s.RunProgram(), 0);
+  const std::vector<std::string> log = s.ErrorLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].substr(0, 21), "Archway: ERROR #  70 ");
+  EXPECT_EQ(banktest::Count(s.Sent(), kBankBusyText), 1u);
+  EXPECT_LT(s.clock.Time(), kStart + 40);
+  {
+    UniqueFd probe = OpenFile(path, O_RDWR);
+    EXPECT_FALSE(RangeLock::TryLock(probe.get(), LockKind::Shared, record, record))
+        << "the stopped door's lock was let go";
+  }
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_EQ(Accounts(s).at(1).balance, 50);
+}
+
 // tempora.dat removed or replaced (a restore from a backup) while the caller
 // is on: the deposit goes to the file at the path now, never to the old one.
 TEST(AccountFileUnderTheSession, AChangeGoesToTheFileThereNow) {
@@ -295,6 +363,8 @@ TEST(SameCallerOnTwoNodes, TwoProcessesOfAlternatingChangesLoseNothing) {
       const std::string config = "node" + std::to_string(n + 1) + ".cfg";
       Session s(config);
       s.runIn = dir;
+      // The other door lets its locks go in real time.
+      s.clock.SetRealLockWait(30);
       Caller caller;
       caller.minutesLeft = 9000;
       caller.displayFiles = false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display/display_rig.h"
+#include "machine/console.h"
 
 namespace tempora::test {
 namespace {
@@ -68,6 +69,40 @@ TEST(RefreshStatus, DrawsTheTwoSysopRows) {
   EXPECT_TRUE(rig.console.CursorVisible());
   EXPECT_EQ(rig.console.Attribute(), 0x0F);
   EXPECT_EQ(rig.line.Sent(), "");
+}
+
+// The sysop's terminal gets a status refresh, the help rows and a cleared
+// screen each as one screen update (the view's Refresh redraws and flushes
+// the whole terminal), and the update holds the finished rows.
+TEST(RefreshStatus, EachRedrawOfTheRowsIsOneScreenUpdate) {
+  struct Updates final : ConsoleView {
+    void Refresh(const Screen& screen, int, int, bool) override {
+      ++count;
+      rows = screen.text_dump(24, 25);
+    }
+    int count = 0;
+    std::string rows;
+  };
+  const struct {
+    const char* name;
+    std::function<void(StatusRig&)> draw;
+  } cases[] = {
+      {"status refresh", [](StatusRig& r) { r.display.RefreshStatus(); }},
+      {"help rows", [](StatusRig& r) { r.display.ToggleHelp(); }},
+      {"screen clear", [](StatusRig& r) { r.display.ClearScreen(0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusRig rig;
+    rig.display.UpdateTime();
+    Updates view;
+    rig.console.SetView(&view);
+    view.count = 0;
+    c.draw(rig);
+    EXPECT_EQ(view.count, 1);
+    EXPECT_EQ(view.rows, rig.screen().text_dump(24, 25));
+    rig.console.SetView(nullptr);
+  }
 }
 
 TEST(RefreshStatus, FieldsAndNumberMasks) {

@@ -35,6 +35,7 @@ class StoppedClock : public Clock {
   std::string TimeText() override { return time_; }
   void WaitForInput(double, Line*, Keyboard*) override {}
   void Sleep(double, Keyboard*) override {}
+  bool WaitForReady(int, double, Line*) override { return false; }
 
  private:
   std::string date_;

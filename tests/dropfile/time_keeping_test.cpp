@@ -71,6 +71,7 @@ class MidnightClock : public Clock {
   }
   void WaitForInput(double, Line*, Keyboard*) override {}
   void Sleep(double, Keyboard*) override {}
+  bool WaitForReady(int, double, Line*) override { return false; }
 
  private:
   double seconds_ = 86399;

@@ -1,5 +1,7 @@
 #include "harness/manual_clock.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -123,6 +125,25 @@ void ManualClock::WaitForHangUp(double seconds, Line* line) {
     if (auto hangUp = scriptedLine->NextHangUp()) target = std::min(target, *hangUp);
   }
   JumpTo(target);
+}
+
+bool ManualClock::WaitForReady(int readyFd, double seconds, Line* line) {
+  CountWait();
+  const auto readable = [readyFd](int ms) {
+    pollfd p{readyFd, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
+  };
+  if (readable(static_cast<int>(realLockWait_ * 1000))) return true;
+  if (seconds <= 0) return false;
+  auto* scriptedLine = line != nullptr ? dynamic_cast<ScriptedLine*>(&line->Transport()) : nullptr;
+  if (line != nullptr && line->CarrierDropped()) return false;
+  double target = time_ + seconds;
+  if (scriptedLine != nullptr) {
+    if (auto next = scriptedLine->NextHangUp()) target = std::min(target, *next);
+  }
+  const std::size_t actionsBefore = actions_.size();
+  JumpTo(target);
+  return readable(actions_.size() != actionsBefore ? 1000 : 0);
 }
 
 }  // namespace tempora::test

@@ -52,6 +52,14 @@ class ManualClock final : public Clock {
   std::string TimeText() override;
   void WaitForInput(double seconds, Line* line, Keyboard* keyboard) override;
   void Sleep(double seconds, Keyboard* keyboard) override;
+  // Jumps to the deadline or the line's hang-up unless `readyFd` is
+  // readable. An action due on the way (another holder letting a lock go)
+  // reaches the door's waiting thread through the kernel, so after one the
+  // descriptor gets up to a real second to become readable.
+  bool WaitForReady(int readyFd, double seconds, Line* line) override;
+  // Real seconds a lock's wait blocks first, for tests whose lock holder
+  // is another process that lets go in real time (0: none, the default).
+  void SetRealLockWait(double seconds) { realLockWait_ = seconds; }
   // Jumps to the deadline or to the scripted line's hang-up, whichever
   // comes first; typed bytes do not end it.
   void WaitForHangUp(double seconds, Line* line) override;
@@ -68,6 +76,7 @@ class ManualClock final : public Clock {
   int waits_ = 0;
   int waitLimit_ = 1000000;
   double waited_ = 0;
+  double realLockWait_ = 0;
 };
 
 }  // namespace tempora::test

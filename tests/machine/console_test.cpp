@@ -208,5 +208,29 @@ TEST(ConsoleTest, TheViewGetsEveryChangeOnceAndNothingWhenIdle) {
   EXPECT_EQ(view.refreshes, 3);  // the cursor switched off; nothing after the view left
 }
 
+TEST(ConsoleTest, ABatchOfCellWritesIsOneRefreshAtItsEnd) {
+  Console console;
+  RecordingView view;
+  console.SetView(&view);
+  {
+    const Console::Batch outer(console);
+    for (int col = 1; col <= kScreenCols; ++col) console.PutCell(24, col, 'x', 0x70);
+    {
+      const Console::Batch inner(console);
+      console.PutRun(25, 1, "status", 0x70);
+      console.SetCursor(25, 7);
+    }
+    console.Teletype('!');
+    console.Flush();  // held: the batch is still open
+    EXPECT_EQ(view.refreshes, 1);
+  }
+  EXPECT_EQ(view.refreshes, 2);
+  EXPECT_EQ(view.last, console.Cells());
+  EXPECT_EQ(view.lastRow, 25);
+  EXPECT_EQ(view.lastCol, 8);
+  { const Console::Batch nothing(console); }
+  EXPECT_EQ(view.refreshes, 2) << "a batch that changed nothing draws nothing";
+}
+
 }  // namespace
 }  // namespace tempora
