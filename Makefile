@@ -9,7 +9,7 @@ CLANG_BUILD ?= build-clang
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps test-deps web-deps test test-plain test-san test-clang check-format demo demo-web bench soak fuzz install uninstall clean
+.PHONY: all deps test-deps web-deps test test-plain test-san test-clang check-format check-tidy demo demo-web bench soak fuzz install uninstall clean
 
 all: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPORA_WERROR=ON
@@ -42,6 +42,10 @@ test-clang: test-deps web-deps
 
 check-format: test-deps
 	./scripts/check-format.sh
+
+# clang-tidy with .clang-tidy's checks, on the plain build's compile commands.
+check-tidy: all test-deps
+	./scripts/check-tidy.sh $(BUILD)
 
 test: check-format test-plain test-san test-clang
 

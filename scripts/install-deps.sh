@@ -16,7 +16,7 @@ set -eu
 build_pkgs="cmake ninja-build g++ make pkg-config libncurses-dev libgtest-dev"
 # What the tests run beside the test programs, and the clang build and the
 # format check of `make test`.
-test_pkgs="socat python3 python3-pyte faketime clang clang-format"
+test_pkgs="socat python3 python3-pyte faketime clang clang-format clang-tidy"
 # The web demo (make demo-web) and its browser test inside `make test`:
 # Chromium, the terminal's font, and node with npm unless a node is
 # installed already.

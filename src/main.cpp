@@ -116,7 +116,7 @@ class RealLines final : public LineProvider {
 
 constexpr std::string_view kUsage =
     "usage: tempora CONFIG [LOCAL] [/FD] [/n] [/SOCKET=n] [/DEVICE=path] [/CONSOLE=tty]\n"
-    "               [/UTF8] [/TIME=route] [/NWORK=dir] [/PACE=bps]\n"
+    "               [/UTF8] [/TIME=route] [/NWORK=dir] [/PACE=bps] [/KEY=NAME|ALIAS]\n"
     "       tempora [CONFIG] LOCAL\n"
     "       tempora --help | --version\n"
     "\n"

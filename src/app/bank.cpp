@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/account_key.h"
 #include "app/time_route_choice.h"
 #include "machine/clock.h"
 #include "machine/hang_up_signals.h"
@@ -57,6 +58,7 @@ Bank::Bank(Door& door, BankSettings settings, AccountFile account, AccountFile::
            std::unique_ptr<TimeRoute> route, RandomSource* chance)
     : door(door),
       settings(settings),
+      accountName(AccountNameOf(door.record, ParseAccountKey(door.commandLine()).field)),
       accountFile(std::move(account)),
       account(std::move(found.record)),
       accountRecordNumber(found.recordNumber),
@@ -76,7 +78,7 @@ void Bank::FollowAccountFile() {
     AccountFile old = std::move(accountFile);
   }
   AccountFile now = AccountFile::Open(path, lockPatience);
-  AccountFile::Found found = now.FindOrCreate(door.record.userName, Today());
+  AccountFile::Found found = now.FindOrCreate(accountName, Today());
   accountFile = std::move(now);
   accountRecordNumber = found.recordNumber;
   account = found.record;
@@ -206,7 +208,7 @@ JournalEntry Bank::JournalEntryFor(JournalEvent what, int amount, int wager,
   entry.date = clock.DateText();
   entry.time = clock.TimeText();
   entry.node = door.record.nodeNumber;
-  entry.caller = door.record.userName;
+  entry.caller = accountName;
   entry.what = what;
   entry.amount = amount;
   entry.wager = wager;

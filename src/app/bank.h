@@ -57,6 +57,9 @@ class Bank {
 
   Door& door;
   BankSettings settings;
+  // What names the caller's account in the account file and the journal:
+  // the drop-file field /KEY= chooses (account_key.h).
+  std::string accountName;
 
   // The caller's account: the record as last read or written. Every change
   // reads it again under its lock (another node may have changed it).

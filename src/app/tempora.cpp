@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/account_file.h"
+#include "app/account_key.h"
 #include "app/bank.h"
 #include "app/intent_record.h"
 #include "app/menu.h"
@@ -12,6 +13,7 @@
 #include "door/command_line.h"
 #include "door/locations.h"
 #include "door/output_pace.h"
+#include "dropfile/text_lines.h"
 #include "machine/fault.h"
 #include "machine/sysop_note.h"
 
@@ -37,8 +39,12 @@ BankSettings ReadBankSettings(const Door& door) {
   RecoverIntentsIfAny(IntentPlaceBeside(std::string(kAccountFileName), door.record.nodeNumber),
                       DoorLockPatience(door));
   AccountFile file = AccountFile::Open(std::string(kAccountFileName), DoorLockPatience(door));
+  const AccountKeyField key = ParseAccountKey(door.commandLine()).field;
+  if (key == AccountKeyField::Alias && TrimBlanks(door.record.alias).empty()) {
+    SysopNote("/KEY=ALIAS: the drop file gives no alias; the account is the user name's");
+  }
   AccountFile::Found found =
-      file.FindOrCreate(door.record.userName, door.machine().clock.DateText());
+      file.FindOrCreate(AccountNameOf(door.record, key), door.machine().clock.DateText());
   Bank bank(door, settings, std::move(file), std::move(found));
   RunMenu(bank);
 }
@@ -48,7 +54,7 @@ BankSettings ReadBankSettings(const Door& door) {
 std::string CommandLineRefusal(std::string_view commandLine) {
   for (const std::string& refusal :
        {UnknownOptionRefusal(commandLine), ParseTimeRouteChoice(commandLine).error,
-        ParsePace(commandLine).error}) {
+        ParsePace(commandLine).error, ParseAccountKey(commandLine).error}) {
     if (!refusal.empty()) return refusal;
   }
   return {};
@@ -60,10 +66,11 @@ void RecordRefusal(std::string_view refusal, Clock& clock) {
 }
 
 int RunTempora(Machine machine, std::string commandLine) {
-  // A mistyped option, a route the door does not know or a pace that names
-  // no speed would leave the sysop guessing why the door ignored it, where
-  // the caller's time went or why the games run at a speed nobody chose: the
-  // session does not start.
+  // A mistyped option, a route the door does not know, a pace that names no
+  // speed or a /KEY= that names no field would leave the sysop guessing why
+  // the door ignored it, where the caller's time went, why the games run at a
+  // speed nobody chose or whose account the minutes went to: the session
+  // does not start.
   if (const std::string refusal = CommandLineRefusal(commandLine); !refusal.empty()) {
     machine.console.Write("tempora: " + refusal + "\r\n");
     machine.console.Flush();

@@ -29,6 +29,7 @@ constexpr auto kKnownOptions = std::to_array<KnownOption>({
     {"/TIME=", OptionShape::Value, "/TIME=route"},
     {"/NWORK=", OptionShape::Value, "/NWORK=dir"},
     {"/PACE=", OptionShape::Value, "/PACE=bps"},
+    {"/KEY=", OptionShape::Value, "/KEY=NAME|ALIAS"},
 });
 
 bool AllDigits(std::string_view text) {

@@ -176,8 +176,9 @@ void Door::CheckSessionLimits() {
 
   if (idle > framework.inactivityLimit) {
     display.NewLines(2);
-    const std::string text = "Keyboard timeout after" + NumText(framework.inactivityLimit / 60) +
-                             "." + std::to_string((framework.inactivityLimit % 60) * 100 / 60) +
+    const int minutes = framework.inactivityLimit / 60;
+    const std::string text = "Keyboard timeout after" + NumText(minutes) + "." +
+                             std::to_string((framework.inactivityLimit % 60) * 100 / 60) +
                              " minutes . . .";
     display.PutText(text, {.fore = 12, .back = 0, .beep = 1, .lineEnd = 1, .centre = 1});
     Pause(3, false);

@@ -38,7 +38,7 @@ std::string AskOnPromptRow(Door& door, const PromptTexts& texts, const InputOpti
     display.PutText(texts.plain, {.fore = 15, .back = 0, .lineEnd = texts.plainLineEnd});
   }
   door.framework.keepLineOpen = true;
-  const std::string typed = door.InputLine(answer);
+  std::string typed = door.InputLine(answer);
   if (ansi) {
     display.ClearToEol(kPromptRow, 1, 0);
     display.MoveTo(row, col);

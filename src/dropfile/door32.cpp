@@ -53,6 +53,9 @@ static_assert(kLines.size() == kDoor32Lines);
 
 void DecodeDoor32Sys(std::string_view bytes, const ReadMoment& moment, SessionRecord& record) {
   record.dropFileKind = DropFileKind::Door32Sys;
+  // Not written back, but what the door leaves beside it for the BBS
+  // (MODUSER.DAT) takes its line ends.
+  record.dropFileLineEnd = std::string(LineEndOf(bytes));
   std::vector<std::string> lines = SplitLines(bytes, kDoor32Lines);
   LineReadContext context{record, moment, kDoor32ReadLocation};
   ReadLines(kLines, lines, context);

@@ -55,7 +55,7 @@ void NcursesView::DrawCell(int row, int col, const Cell& cell) {
   attr_t attrs = A_NORMAL;
   if ((cell.attr & 0x80) != 0) attrs |= A_BLINK;
   if ((cell.attr & 0x08) != 0 && !brightColours_) attrs |= A_BOLD;
-  const short pair = colours_ ? PairOf(cell.attr) : 0;
+  const short pair = colours_ ? PairOf(cell.attr) : short{0};
   if (!colours_ && ((cell.attr >> 4) & 7) != 0) attrs |= A_REVERSE;
   wchar_t text[2] = {static_cast<wchar_t>(kCp437ToUnicode[cell.ch]), 0};
   cchar_t cc;

@@ -25,7 +25,7 @@ LocalTime Local() {
   clock_gettime(CLOCK_REALTIME, &ts);
   LocalTime t;
   localtime_r(&ts.tv_sec, &t.tm);
-  t.fraction = ts.tv_nsec / 1e9;
+  t.fraction = static_cast<double>(ts.tv_nsec) / 1e9;
   return t;
 }
 

@@ -46,6 +46,8 @@ void AddTerminfoKeys(KeyDecoder& decoder) {
                           {"kf10", key::F10}};
   for (const Cap& cap : caps) {
     char* s = tigetstr(const_cast<char*>(cap.name));
+    // (char*)-1 is terminfo's own answer for a capability that is no string.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (s == nullptr || s == reinterpret_cast<char*>(-1)) continue;
     decoder.AddSequence(s, key::Extended(cap.scan));
   }

@@ -113,6 +113,7 @@ ProgramRun RunTimedProgram(const std::vector<std::string>& argv, double timeoutS
   UniqueFd errorWrite(error[1]);
 
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 

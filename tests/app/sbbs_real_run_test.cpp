@@ -1,8 +1,8 @@
 // The built door on a pseudo-terminal under /TIME=SBBS, with a DOOR.SYS laid
-// out as that BBS writes one for a native door (52 lines with line feeds,
-// port COM0:, its node directory on line 33, the caller's credits on line
-// 42): while the door runs, line 42 follows every change; after the session
-// it is the credits given plus the session's adjustment.
+// out as that BBS writes one for a native door (harness/bbs_drop_files.h:
+// 52 lines with line feeds, port COM1:, its node directory on line 33, the
+// caller's Minutes on line 42): while the door runs, line 42 follows every change; after the
+// session it is the credits given plus the session's adjustment.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 
 #include "dropfile/test_support.h"
 #include "dropfile/text_lines.h"
+#include "harness/bbs_drop_files.h"
 #include "harness/pty_door.h"
 #include "harness/session.h"
 
@@ -31,14 +32,8 @@ TEST(SbbsRealRun, Line42AfterTheSessionIsTheCreditsPlusTheAdjustment) {
   test::CopyDataFiles(TEMPORA_SOURCE_DIR, dir.path(), {"main.ans", "main.bbs"});
   const fs::path node = dir.path() / "node1";
   fs::create_directories(node);
-  std::vector<std::string> doorSys = test::DoorSysLines();
-  doorSys[0] = "COM0:";
-  doorSys[32] = node.string() + "/";  // the node directory, as that BBS gives it
-  doorSys[33] = dir.path().string() + "/text/";
-  doorSys[41] = "25";
-  std::string text;
-  for (const std::string& line : doorSys) text += line + "\n";
-  std::ofstream(node / "DOOR.SYS", std::ios::binary) << text;
+  std::ofstream(node / "DOOR.SYS", std::ios::binary)
+      << test::SynchronetDoorSys({}, node.string() + "/", dir.path().string() + "/data/", 25);
   std::ofstream(dir.path() / "door.cfg", std::ios::binary)
       << test::ConfigText((node / "DOOR.SYS").string());
 

@@ -337,6 +337,21 @@ TEST_P(WwivTimeStopped, AtEachSystemCallAndRunAgainExtratimeHoldsWhatWasDelivere
 INSTANTIATE_TEST_SUITE_P(Cases, WwivTimeStopped,
                          ::testing::Range<std::size_t>(0, std::size(kStopCases)));
 
+// A DOOR.SYS whose user number has no record in user.lst (or is WWIV's
+// unused record 0) changes nothing: no write past the end of the file.
+TEST(WwivTime, AUserNumberWithoutARecordChangesNothing) {
+  Node node;
+  if (node.python.empty()) GTEST_SKIP() << "python3 is not installed";
+  for (const int user : {kUsers + 1, 40, 0}) {
+    SCOPED_TRACE(user);
+    node.DropFile(user);
+    const int status = RunIn(node.dir.path(), node.Change("s" + std::to_string(user), -10, -10, 1));
+    EXPECT_NE(status, 0);
+    EXPECT_NE(node.Output().find("has no record in"), std::string::npos) << node.Output();
+    EXPECT_EQ(test::ReadAll(node.users()), UserList());
+  }
+}
+
 // Another WWIV node (or WWIV's own time bank) changing the caller's record
 // as WWIV does: the file opened and flock'ed, the whole record read, changed
 // and written back, the file closed. `give` minutes go from banktime into

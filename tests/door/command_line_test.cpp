@@ -60,6 +60,7 @@ TEST(UnknownOptionRefusalTest, EveryKnownSpellingPassesAndTheFirstOtherWordIsNam
       "door.cfg /SOCKET=0 /device=/dev/ttyS0 /CONSOLE=/dev/pts/3 /TIME=exec:./x /NWORK=nwork",
       "  door.cfg   local  ",
       "LOCAL /NWORK=nwork /pace=2400",
+      "door.cfg /key=alias /KEY=Name",
   };
   for (const char* line : accepted) {
     SCOPED_TRACE(line);
@@ -67,7 +68,7 @@ TEST(UnknownOptionRefusalTest, EveryKnownSpellingPassesAndTheFirstOtherWordIsNam
   }
   const std::string list =
       " (options: LOCAL /FD /n * %IRQ% /UTF8 /SOCKET=n /DEVICE=path /CONSOLE=tty /TIME=route "
-      "/NWORK=dir /PACE=bps)";
+      "/NWORK=dir /PACE=bps /KEY=NAME|ALIAS)";
   struct Case {
     const char* commandLine;
     std::string refusal;

@@ -102,6 +102,17 @@ TEST_F(AccountsTool, RefusedInputChangesNothing) {
       {"show unknown", {"show", "Nobody"}, "", 1, "no account named \"Nobody\""},
       {"set unknown", {"set", "Nobody", "5"}, "", 1, "no account named \"Nobody\""},
       {"delete unknown", {"delete", "ann lee"}, "", 1, "no account named \"ann lee\""},
+      {"rename unknown", {"rename", "Nobody", "nobody"}, "", 1, "no account named \"Nobody\""},
+      {"rename onto an account",
+       {"rename", "Mia", "Ann Lee"},
+       "",
+       1,
+       "an account named \"Ann Lee\" is there already; nothing changed"},
+      {"rename to a name over 40",
+       {"rename", "Mia", std::string(41, 'x')},
+       "",
+       1,
+       "name longer than 40 characters"},
       {"name over 40", {"set", std::string(41, 'x'), "5"}, "", 1, "name longer than 40 characters"},
       {"balance too high", {"set", "Mia", "32768"}, "", 1, "outside -32768..32767"},
       {"balance too low", {"set", "Mia", "-32769"}, "", 1, "outside -32768..32767"},
@@ -184,6 +195,11 @@ TEST_F(AccountsTool, ChangesAreWholeRecordsInPlace) {
   const AccountRecord gone = DecodeAccountRecord(AccountRecordBytes{});
   const Case cases[] = {
       {"set", {{"set", "Ann Lee", "0"}}, "", {kFixture[0], annZero, kFixture[2], kFixture[3]}, 0},
+      {"rename",
+       {{"rename", "Zoe Quinn", "zq"}},
+       "",
+       {Account("zq", 15, 5), kFixture[1], kFixture[2], kFixture[3]},
+       0},
       {"delete",
        {{"delete", "Smith, \"Bob\""}},
        "",
@@ -229,6 +245,19 @@ std::string TextOf(const std::vector<std::byte>& bytes) {
 
 // A door killed in the middle of a deposit left its intent record: the
 // tool's first change (or maintenance run) completes it before its own.
+// A rename is a line in the journal beside the file, names quoted.
+TEST_F(AccountsTool, ARenameIsJournalled) {
+  const ToolResult result = Run({"rename", "Smith, \"Bob\"", "bob"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "Smith, \"Bob\" -> bob (balance 120)\n");
+  const std::vector<std::byte> bytes = ReadBytes(dir.File("tempora.log"));
+  const std::string journal(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  ASSERT_EQ(journal.size(), 19u + 44u) << journal;
+  EXPECT_EQ(journal.substr(19), " rename \"Smith, ?Bob?\" to \"bob\" balance 120\n");
+  EXPECT_EQ(journal[2], '-');
+  EXPECT_EQ(journal[13], ':');
+}
+
 TEST_F(AccountsTool, AChangeAKilledDoorLeftIsCompletedFirst) {
   const std::string bytesOf[] = {
       std::string(reinterpret_cast<const char*>(EncodeAccountRecord(kFixture[1]).data()),

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -21,6 +22,7 @@
 #include "app/intent_record.h"
 #include "app/journal.h"
 #include "machine/cp437.h"
+#include "machine/fault.h"
 #include "machine/files.h"
 
 namespace tempora::accounts_tool {
@@ -193,7 +195,7 @@ int Delete(Context& context, const std::vector<std::string>& args) {
   }
   if (numbers.empty()) NoSuchAccount(args[1]);
   for (int number : numbers) {
-    ChangeRecord(context, file, number, key, [](AccountRecord) { return DeletedRecord(); });
+    ChangeRecord(context, file, number, key, [](const AccountRecord&) { return DeletedRecord(); });
   }
   context.out << "deleted " << numbers.size() << (numbers.size() == 1 ? " record" : " records")
               << "\n";
@@ -211,6 +213,55 @@ AccountFile OpenForMaintenance(Context& context, bool create) {
   // killed is completed before the records move.
   RecoverIntents(IntentPlaceBeside(context.file));
   return file;
+}
+
+// A name as the journal's rename line quotes it: control characters (as the
+// door writes them in its lines) and the quote itself become "?".
+std::string Quoted(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || c == '"') ? '?' : c;
+  }
+  return out + "\"";
+}
+
+// Gives an account another name, for a sysop who changes which drop-file
+// field names the accounts (/KEY=): the balance and the day's counters go
+// with it. It runs alone (no door session has the file open, so none can be
+// appending an account by the new name meanwhile), refuses a name that has an
+// account already, and leaves a line in the journal:
+//   01-04-2027 09:30:00 rename "Test Caller" to "inkwell" balance 60
+int Rename(Context& context, const std::vector<std::string>& args) {
+  const std::string from = CheckedKey(args[1]);
+  const std::string to = CheckedKey(args[2]);
+  AccountFile file = OpenForMaintenance(context, false);
+  const std::vector<AccountRecord> records = file.ReadAll();
+  const int number = FindFirst(records, from);
+  if (number == 0) NoSuchAccount(args[1]);
+  if (FindFirst(records, to) != 0)
+    throw ToolError("an account named \"" + args[2] + "\" is there already; nothing changed");
+  AccountRecord record = records[static_cast<std::size_t>(number - 1)];
+  record.accountName = to;
+  file.Write(number, record);
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[24];
+  std::strftime(stamp, sizeof stamp, "%m-%d-%Y %H:%M:%S", &local);
+  const std::string line =
+      std::string(stamp) + " rename " + Quoted(DisplayName(records[number - 1])) + " to " +
+      Quoted(DisplayName(record)) + " balance " + std::to_string(record.balance) + "\n";
+  const std::string journal = DirectoryOf(context.file) + "/" + std::string(kJournalFileName);
+  try {
+    AppendJournalLine(journal, line);
+  } catch (const Fault& fault) {
+    context.err << "tempora-accounts: the rename is done, but " << journal
+                << " could not be written: " << fault.what() << "\n";
+  }
+  context.out << ShownName(from) << " -> " << ShownName(to) << " (balance " << record.balance
+              << ")\n";
+  return 0;
 }
 
 int Compact(Context& context, const std::vector<std::string>&) {
@@ -477,10 +528,10 @@ int Stats(Context& context, const std::vector<std::string>& args) {
 }
 
 constexpr Command kCommands[] = {
-    {"list", 0, 2, List},     {"show", 1, 1, Show},       {"set", 2, 2, Set},
-    {"delete", 1, 1, Delete}, {"compact", 0, 0, Compact}, {"export", 1, 1, Export},
-    {"import", 1, 2, Import}, {"check", 0, 0, Check},     {"bulletin", 0, 6, Bulletin},
-    {"stats", 0, 6, Stats},
+    {"list", 0, 2, List},         {"show", 1, 1, Show},     {"set", 2, 2, Set},
+    {"rename", 2, 2, Rename},     {"delete", 1, 1, Delete}, {"compact", 0, 0, Compact},
+    {"export", 1, 1, Export},     {"import", 1, 2, Import}, {"check", 0, 0, Check},
+    {"bulletin", 0, 6, Bulletin}, {"stats", 0, 6, Stats},
 };
 
 }  // namespace
@@ -491,6 +542,7 @@ std::string Usage() {
          "  show NAME                    one account\n"
          "  set NAME BALANCE             set the banked minutes (-32768..32767)\n"
          "  delete NAME                  mark the account deleted\n"
+         "  rename OLD NEW               give an account another name (journalled)\n"
          "  compact                      drop deleted records and a damaged tail\n"
          "  export --csv|--json          write every account to standard output\n"
          "  import --csv [FILE|-]        add or update accounts from CSV\n"

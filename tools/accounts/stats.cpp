@@ -87,7 +87,9 @@ std::string StatsReport(const std::vector<JournalEntry>& journal, const std::str
   for (const Game& game : kGames) {
     const Totals& t = games[game.name];
     const std::string realised =
-        t.wagered > 0 ? Format("%.3f", static_cast<double>(t.paidBack) / t.wagered) : "-";
+        t.wagered > 0
+            ? Format("%.3f", static_cast<double>(t.paidBack) / static_cast<double>(t.wagered))
+            : "-";
     out += Format("%-10s %6ld %8ld %10ld %9s %9.3f\n", std::string(game.name).c_str(), t.plays,
                   t.wagered, t.paidBack, realised.c_str(), game.expectedReturn);
   }
