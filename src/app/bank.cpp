@@ -113,8 +113,11 @@ std::string Bank::InputField(int maxLength, int row, int col) {
   Clock& clock = door.machine().clock;
   double opened = clock.Now();
   std::string field;
-  ShowAt(std::string(static_cast<std::size_t>(maxLength), ' '), row, col, 0);
-  ShowAt("", row, col, 0);
+  {
+    const Display::SendBatch sends(door.display);
+    ShowAt(std::string(static_cast<std::size_t>(maxLength), ' '), row, col, 0);
+    ShowAt("", row, col, 0);
+  }
 
   // The sysop's keys act at the field as at the framework's prompts. A chat
   // or shell started here holds the field's time: the caller is not cut off

@@ -24,6 +24,8 @@ struct ScreenLine {
 // ANSI callers get each line at its row (and column) in its colour; plain
 // callers the bare line and a line end.
 void ShowLines(Bank& bank, std::span<const ScreenLine> lines) {
+  // The screen's lines leave in one write.
+  const Display::SendBatch sends(bank.door.display);
   for (const ScreenLine& line : lines) {
     if (bank.Ansi()) {
       bank.Show(CursorTo(line.row, line.col) + std::string(line.colour) + line.text);

@@ -1,6 +1,7 @@
 #include "display/display.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "display/colour.h"
@@ -44,7 +45,51 @@ void Display::CheckCarrier() {
 void Display::SendRemote(std::string_view bytes) {
   if (!Remote()) return;
   CheckCarrier();
+  SendTested(bytes);
+}
+
+// A batch holds up to this many bytes; beyond them it sends what it holds,
+// so a long animation is a few large writes rather than memory that grows.
+constexpr std::size_t kHeldBytesLimit = 64 * 1024;
+
+void Display::SendTested(std::string_view bytes) {
+  if (sendBatches_ == 0) {
+    line_->SendPortText(bytes);
+    return;
+  }
+  held_ += bytes;
+  if (held_.size() >= kHeldBytesLimit) SendHeld();
+}
+
+void Display::SendHeld() {
+  if (held_.empty()) return;
+  const std::string bytes = std::move(held_);
+  held_.clear();
   line_->SendPortText(bytes);
+}
+
+Display::SendBatch::SendBatch(Display& display)
+    : display_(display), exceptionsAtStart_(std::uncaught_exceptions()) {
+  ++display_.sendBatches_;
+}
+
+Display::SendBatch::~SendBatch() noexcept(false) {
+  if (--display_.sendBatches_ > 0 || display_.held_.empty()) return;
+  if (std::uncaught_exceptions() == exceptionsAtStart_) {
+    display_.SendHeld();
+    return;
+  }
+  // Bytes for a line that is gone are dropped: the carrier loss ends the
+  // session before any further output.
+  if (display_.line_->CarrierDropped()) {
+    display_.held_.clear();
+    return;
+  }
+  try {
+    display_.SendHeld();
+  } catch (...) {
+    display_.held_.clear();
+  }
 }
 
 void Display::PutText(std::string_view text, const TextStyle& style) {
@@ -113,6 +158,7 @@ void Display::NewLines(int count) {
     if (Remote()) CheckCarrier();
     step = 2065;
     const Console::Batch batch(console_);
+    const SendBatch sends(*this);
     for (int i = 0; i < count; ++i) {
       if (Remote()) SendTested(kCrLf);
       if (LocalShown()) {

@@ -106,6 +106,30 @@ class Display {
 
   // Sends raw bytes to the caller (remote sessions only), carrier checked first.
   void SendRemote(std::string_view bytes);
+
+  // Holds what the caller is sent from construction to destruction and sends
+  // it in one write at the end, so that an animation or a field of several
+  // texts leaves in as few writes as its bytes need: the same bytes in the
+  // same order, the carrier still tested before each text. Batches nest; the
+  // outermost one's end sends. Code that waits inside a batch sends what it
+  // holds first (SendHeld). The end's send fails as the texts' own sends
+  // would (it throws, at the step that holds the batch). Left by an
+  // exception, the batch sends what it holds unless the carrier is gone, and
+  // a failure of that send gives way to the exception under way (the report
+  // of a failure comes after the texts before it).
+  class SendBatch {
+   public:
+    explicit SendBatch(Display& display);
+    ~SendBatch() noexcept(false);
+    SendBatch(const SendBatch&) = delete;
+    SendBatch& operator=(const SendBatch&) = delete;
+
+   private:
+    Display& display_;
+    int exceptionsAtStart_;
+  };
+  // Sends what the open batches hold now.
+  void SendHeld();
   // Checks the carrier and runs onCarrierLost when it is gone.
   void CheckCarrier();
 
@@ -127,10 +151,12 @@ class Display {
   int cursorRow_ = 1;
   int cursorCol_ = 1;
   std::uint64_t textBytes_ = 0;
+  int sendBatches_ = 0;
+  std::string held_;  // sent while a batch is open, not yet written
 
   // Sends to the caller without a carrier test of its own: for the text and
   // line-end routines, which test the carrier once before they send.
-  void SendTested(std::string_view bytes) { line_->SendPortText(bytes); }
+  void SendTested(std::string_view bytes);
 
   bool Remote() const { return record_.localMode == 0; }
   bool LocalShown() const { return record_.localDisplay == -1; }

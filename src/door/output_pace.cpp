@@ -52,13 +52,19 @@ double PaceSeconds(std::uint64_t bytes, int bps) {
 }
 
 PacedFrames::PacedFrames(Door& door)
-    : door_(door), firstByte_(door.display.TextBytes()), started_(door.machine().clock.Now()) {}
+    : door_(door),
+      sends_(door.display),
+      firstByte_(door.display.TextBytes()),
+      started_(door.machine().clock.Now()) {}
 
 void PacedFrames::Frame() {
   if (door_.paceBps <= 0) return;
   const double due = PaceSeconds(door_.display.TextBytes() - firstByte_, door_.paceBps);
   const double left = due - SecondsSince(door_.machine().clock, started_);
-  if (left > kShortestWait) door_.PacedWait(left, statusLook_);
+  if (left <= kShortestWait) return;
+  // The frame is on the line before the wait that paces it.
+  door_.display.SendHeld();
+  door_.PacedWait(left, statusLook_);
 }
 
 void Door::PacedWait(double seconds, long& statusLook) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "display/display.h"
+
 namespace tempora {
 
 class Door;
@@ -39,6 +41,9 @@ class PacedFrames {
 
  private:
   Door& door_;
+  // The animation's frames leave together when nothing paces them, and each
+  // frame in one write when they are paced.
+  Display::SendBatch sends_;
   std::uint64_t firstByte_;
   double started_;
   long statusLook_ = -1;

@@ -117,6 +117,8 @@ class GameSession {
   }
 
   const std::string& Sent() const { return session_.Sent(); }
+  // Writes to the line so far.
+  std::size_t SendCount() const { return session_.line.SendCount(); }
   // The caller's screen: everything sent since the menu, on a terminal of
   // its own.
   std::string CallerRows(int first, int last) const {

@@ -66,6 +66,7 @@ std::string CarEcho(char car) {
 
 struct PacedRace {
   std::string sent;       // everything since the menu
+  std::size_t sends;      // writes to the line in the play
   std::size_t raceBytes;  // of it, the steps and the result
   double seconds;         // on the clock, from the echo of the car to the end
   int waits;              // the clock's waits in that time
@@ -77,12 +78,13 @@ PacedRace RunRace(const std::string& commandLine) {
   s.Type("5\r3");
   const double start = s.clock().Time();
   const int waitsBefore = s.clock().WaitCount();
+  const std::size_t sendsBefore = s.SendCount();
   EXPECT_TRUE(s.Play(PlayRace, CarThreeWins()));
   const std::size_t echo = s.Sent().find(CarEcho('3'));
   EXPECT_NE(echo, std::string::npos);
   const std::size_t raceStart = echo + CarEcho('3').size();
-  return {s.Sent(), s.Sent().size() - raceStart, s.clock().Time() - start,
-          s.clock().WaitCount() - waitsBefore};
+  return {s.Sent(), s.SendCount() - sendsBefore, s.Sent().size() - raceStart,
+          s.clock().Time() - start, s.clock().WaitCount() - waitsBefore};
 }
 
 TEST(PacedRace, TheWaitsAreTheRacesBytesAtThePace) {
@@ -110,6 +112,13 @@ TEST(PacedRace, TheWaitsAreTheRacesBytesAtThePace) {
     // clock's 30-second marks: never a spin.
     EXPECT_LE(paced.waits, 64 + static_cast<int>(paced.seconds / 30) + 1);
   }
+  // Unpaced, the 63 steps and the result leave in one write; paced, a step
+  // is a write of its own (a frame is never split).
+  const PacedRace paced = RunRace("tempora.cfg");
+  EXPECT_GE(paced.sends, unpaced.sends + 63);
+  EXPECT_LE(paced.sends, unpaced.sends + 64);
+  EXPECT_LE(unpaced.sends, 12u) << "the prompts before the race, then the race in one";
+
   // The default pace makes a race of a few seconds, as on a 9600 line.
   const PacedRace byDefault = RunRace("tempora.cfg");
   EXPECT_GT(byDefault.seconds, 2.0);
@@ -202,6 +211,28 @@ TEST(PacedGames, TheReelsAndTheDrawArePacedToo) {
     EXPECT_GT(pacedBytes, 60u);
     EXPECT_NEAR(paced.clock().Time() - start, pacedBytes * 10.0 / 1200, 1e-6);
   }
+}
+
+// A slot play unpaced: its frames (some 40 reel frames of 44 bytes) leave in
+// one write after the slot machine's picture, the same bytes as the paced
+// play's frame-a-write.
+TEST(PacedGames, UnpacedReelsLeaveInOneWrite) {
+  const std::vector<double> chance{Symbol(Cherry), Symbol(Cherry), Symbol(Orange), Symbol(Plum),
+                                   Symbol(Bar)};
+  GameSession unpaced({.commandLine = "tempora.cfg /PACE=0"});
+  unpaced.Type("5\r");
+  std::size_t before = unpaced.SendCount();
+  ASSERT_TRUE(unpaced.Play(PlaySlots, chance));
+  const std::size_t unpacedSends = unpaced.SendCount() - before;
+
+  GameSession paced({.commandLine = "tempora.cfg"});
+  paced.Type("5\r");
+  before = paced.SendCount();
+  ASSERT_TRUE(paced.Play(PlaySlots, chance));
+  const std::size_t pacedSends = paced.SendCount() - before;
+  EXPECT_EQ(paced.Sent(), unpaced.Sent());
+  EXPECT_GE(pacedSends, unpacedSends + 30) << "a paced frame is a write of its own";
+  EXPECT_LE(unpacedSends, 12u) << "the prompt, the picture, then the reels in one";
 }
 
 }  // namespace

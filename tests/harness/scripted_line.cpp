@@ -83,6 +83,7 @@ void ScriptedLine::SendPortText(std::string_view bytes) {
   // The clock stands still during a send, so only the count can hang up in
   // its middle: the bytes up to it go, the rest are lost.
   if (!open_ || HungUp()) return;
+  ++sends_;
   if (hangUpAfterSent_) bytes = bytes.substr(0, *hangUpAfterSent_ - totalSent_);
   sent_ += bytes;
   totalSent_ += bytes.size();

@@ -30,6 +30,8 @@ class ScriptedLine final : public Line {
 
   // Everything the door has sent, and the same, emptied.
   const std::string& Sent() const { return sent_; }
+  // How many sends (writes to the line) the door has made in all.
+  std::size_t SendCount() const { return sends_; }
   std::string TakeSent();
 
   // The answer OpenPort gives (0x1954 unless changed; 0 for a line that fails).
@@ -66,6 +68,7 @@ class ScriptedLine final : public Line {
   std::deque<Arrival> queue_;
   std::string sent_;
   std::size_t totalSent_ = 0;
+  std::size_t sends_ = 0;
   std::optional<double> hangUpTime_;
   std::optional<std::size_t> hangUpAfterSent_;
   bool hungUp_ = false;
