@@ -24,8 +24,10 @@ test-deps:
 
 # The web demo's npm packages, pinned by web/package-lock.json (node and npm
 # come with the test packages).
+# Without them (no npm, no network) the tests go on and the browser tests
+# are reported as skipped.
 web-deps: test-deps
-	@./scripts/install-web-deps.sh
+	@./scripts/install-web-deps.sh || echo "web demo packages not installed: the browser tests are skipped"
 
 test-plain: all test-deps web-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -31,4 +31,11 @@ if [ -x "$build/tempora" ] && [ -x "$build/bench/door_print" ]; then
   echo "== door_nodes_bench"
   /usr/bin/python3 "$(dirname "$0")/door_nodes_bench.py" "$build" "${TEMPORA_BENCH_NODES:-200}" || status=1
 fi
+# Callers started together against one alone and the anchors, on a small
+# and a large account file, and the start's CPU with the sysop's console.
+if [ -x "$build/tempora" ] && [ -x "$build/bench/door_sync" ]; then
+  echo "== door_crowd_bench"
+  /usr/bin/python3 "$(dirname "$0")/door_crowd_bench.py" "$build" \
+    "${TEMPORA_BENCH_LARGE_RECORDS:-1000000}" || status=1
+fi
 exit $status

@@ -154,6 +154,9 @@ void AppendJournalLine(const std::string& path, std::string_view line,
     // node's line from landing between the pieces of a short write.
     WriteFull(fd.get(), line, 0, path);
   }
+  // On the disk before the caller clears the intent that holds the line;
+  // flushed outside the lock, so other nodes' lines are not held up by it.
+  DataSync(fd.get());
   fd.Close();
 }
 

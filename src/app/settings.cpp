@@ -18,15 +18,33 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// Items in file order. Blank lines hold no item (a reader of numbers passes
-// over line ends); commas split a line into items, empty ones included.
-// After the fourth item the letter is a text: when only blank lines follow
-// the fourth item's line, the letter item is there and empty.
-std::vector<std::string_view> Items(std::string_view tail) {
+// A value outside 16 bits is error 6 (overflow), named with its place.
+std::int16_t SettingNumber(const SettingItem& item, std::size_t index, const SettingsPlace& place) {
+  const double value = ParseNumber(item.text);
+  try {
+    return RoundToInt16(value, 0);
+  } catch (const Fault& fault) {
+    std::string where = place.file.empty() ? std::string("configuration") : std::string(place.file);
+    where += " line " + std::to_string(place.firstLine + item.line - 1);
+    throw Fault(fault.errorNumber(), fault.location(),
+                where + ": " + std::string(kBankSettingNames[index]) + " \"" +
+                    std::string(item.text) + "\": number out of range (-32768..32767)");
+  }
+}
+
+}  // namespace
+
+// Blank lines hold no item (a reader of numbers passes over line ends);
+// commas split a line into items, empty ones included. After the fourth item
+// the letter is a text: when only blank lines follow the fourth item's line,
+// the letter item is there and empty.
+std::vector<SettingItem> BankSettingItems(std::string_view tail) {
   constexpr std::size_t kNumbers = 4;
-  std::vector<std::string_view> items;
+  std::vector<SettingItem> items;
   std::size_t pos = 0;
+  int lineNumber = 0;
   while (pos < tail.size()) {
+    ++lineNumber;
     std::size_t end = tail.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = tail.size();
     const std::string_view line = tail.substr(pos, end - pos);
@@ -36,7 +54,7 @@ std::vector<std::string_view> Items(std::string_view tail) {
     if (Trim(line).empty()) {
       if (items.size() == kNumbers &&
           tail.substr(pos).find_first_not_of(" \t\r\n") == std::string_view::npos) {
-        items.push_back({});
+        items.push_back({{}, lineNumber});
       }
       continue;
     }
@@ -44,7 +62,8 @@ std::vector<std::string_view> Items(std::string_view tail) {
     for (;;) {
       const std::size_t comma = line.find(',', from);
       items.push_back(
-          Trim(line.substr(from, comma == std::string_view::npos ? comma : comma - from)));
+          {Trim(line.substr(from, comma == std::string_view::npos ? comma : comma - from)),
+           lineNumber});
       if (comma == std::string_view::npos) break;
       from = comma + 1;
     }
@@ -52,21 +71,37 @@ std::vector<std::string_view> Items(std::string_view tail) {
   return items;
 }
 
-// A value outside 16 bits is error 6 (overflow).
-std::int16_t SettingNumber(std::string_view item) { return RoundToInt16(ParseNumber(item), 0); }
-
-}  // namespace
-
-BankSettings ParseBankSettings(std::string_view tail) {
-  const std::vector<std::string_view> items = Items(tail);
-  if (items.size() < 5) throw Fault(err::InputPastEnd, 0, "bank settings missing");
+BankSettings ParseBankSettings(std::string_view tail, const SettingsPlace& place) {
+  const std::vector<SettingItem> items = BankSettingItems(tail);
+  if (items.size() < 5) {
+    std::string what = place.file.empty() ? std::string("configuration") : std::string(place.file);
+    what += ": bank settings missing (" + std::to_string(items.size()) + " of 5 after line " +
+            std::to_string(place.firstLine - 1) + ")";
+    throw Fault(err::InputPastEnd, 0, what);
+  }
   BankSettings settings;
-  settings.MaxBalance = SettingNumber(items[0]);
-  settings.MaxWager = SettingNumber(items[1]);
-  settings.MaxDepositPerDay = SettingNumber(items[2]);
-  settings.MaxWithdrawalPerDay = SettingNumber(items[3]);
-  settings.Multitasker = items[4].empty() ? '\0' : items[4].front();
+  settings.MaxBalance = SettingNumber(items[0], 0, place);
+  settings.MaxWager = SettingNumber(items[1], 1, place);
+  settings.MaxDepositPerDay = SettingNumber(items[2], 2, place);
+  settings.MaxWithdrawalPerDay = SettingNumber(items[3], 3, place);
+  settings.Multitasker = items[4].text.empty() ? '\0' : items[4].text.front();
   return settings;
+}
+
+std::string SettingTypo(std::string_view text) {
+  const std::size_t digit = text.find_first_of("0123456789");
+  if (digit == std::string_view::npos) return "not a number";
+  // The plain forms: an optional sign, digits, an optional fraction.
+  std::size_t pos = 0;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+  const std::size_t digits = text.find_first_not_of("0123456789", pos);
+  pos = digits == std::string_view::npos ? text.size() : digits;
+  if (pos < text.size() && text[pos] == '.') {
+    const std::size_t fraction = text.find_first_not_of("0123456789", pos + 1);
+    pos = fraction == std::string_view::npos ? text.size() : fraction;
+  }
+  if (pos == text.size()) return {};
+  return "text after the number";
 }
 
 MultitaskerProbes ProbeMultitasker() {

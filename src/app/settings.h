@@ -1,8 +1,11 @@
 #pragma once
 // The bank's own settings: the five items that follow the framework's lines
 // of the configuration file, and the multitasker they name.
+#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tempora {
 
@@ -21,12 +24,39 @@ struct BankSettings {
 // The settings a LOCAL start without a configuration file runs with.
 inline constexpr BankSettings kDefaultBankSettings{};
 
+// The five settings as messages name them, in file order.
+inline constexpr std::array<std::string_view, 5> kBankSettingNames = {
+    "maximum balance", "maximum wager", "deposits per day", "withdrawals per day", "multitasker"};
+
+// One item of the settings as the file holds it: its text (trimmed) and the
+// line of the tail it stands on (1-based).
+struct SettingItem {
+  std::string_view text;
+  int line = 0;
+};
+
+// The items of `tail` in file order: each on its own line, or several on one
+// line separated by commas.
+std::vector<SettingItem> BankSettingItems(std::string_view tail);
+
+// Where the tail stands, for messages that name the file, line and value.
+struct SettingsPlace {
+  std::string_view file;  // empty: the messages name no file
+  int firstLine = 1;      // the configuration line the tail begins on
+};
+
 // Reads the five items from `tail` (the configuration text after the
-// framework's lines): each on its own line, or several on one line separated
-// by commas. Numbers are read like typed amounts; a value outside 16 bits
-// throws Fault 6, a missing item Fault 62. The fifth item keeps only its first
-// character (0 when it is empty).
-BankSettings ParseBankSettings(std::string_view tail);
+// framework's lines). Numbers are read like typed amounts; a value outside
+// 16 bits throws Fault 6, a missing item Fault 62, each naming the file, the
+// line and the value. The fifth item keeps only its first character (0 when
+// it is empty).
+BankSettings ParseBankSettings(std::string_view tail, const SettingsPlace& place = {});
+
+// Why a number setting's text surely does not say what the sysop meant,
+// although a session reads it (as the number it begins with, 0 when none):
+// no digits at all ("ten"), or text after the number ("6O"). Empty when the
+// text is a plain number.
+std::string SettingTypo(std::string_view text);
 
 // What the multitasker probes found (major versions; 0 = absent).
 struct MultitaskerProbes {

@@ -27,7 +27,9 @@ BankSettings ReadBankSettings(const Door& door) {
   // A LOCAL start with no configuration path before "LOCAL" runs on the
   // built-in settings.
   BankSettings settings =
-      door.configFileRead ? ParseBankSettings(door.configTail) : kDefaultBankSettings;
+      door.configFileRead
+          ? ParseBankSettings(door.configTail, {door.configPath, door.configTailLine})
+          : kDefaultBankSettings;
   settings.Multitasker = ResolveMultitasker(settings.Multitasker, ProbeMultitasker());
   return settings;
 }

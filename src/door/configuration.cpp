@@ -53,11 +53,14 @@ std::string SubstituteTokens(std::string_view text,
 
 ConfigurationLines ParseConfiguration(
     std::string_view bytes, const std::function<std::string(std::string_view)>& environment,
-    int location) {
+    int location, std::string_view file) {
+  const std::string name = file.empty() ? std::string("configuration file") : std::string(file);
   std::array<std::string, 4> lines;
-  for (std::string& line : lines) {
-    if (!TakeLine(bytes, line))
-      throw Fault(err::InputPastEnd, location, "configuration file too short");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!TakeLine(bytes, lines[i])) {
+      throw Fault(err::InputPastEnd, location,
+                  name + ": too short (" + std::to_string(i) + " lines, at least 4 needed)");
+    }
   }
   ConfigurationLines config;
   // The path keeps its case (POSIX names are case-sensitive); its format is
@@ -67,9 +70,19 @@ ConfigurationLines ParseConfiguration(
   config.sysopFirstName = std::string(TrimBlanks(lines[2]));
   config.sysopLastName = std::string(TrimBlanks(lines[3]));
   if (UpperAscii(config.dropFilePath).ends_with("GTUSER.BBS")) {
-    std::string line;
-    if (TakeLine(bytes, line)) config.gtuserPort = ParseInt16(line, location);
-    if (TakeLine(bytes, line)) config.gtuserNode = ParseInt16(line, location);
+    // Lines 5 and 6: the port and the node.
+    for (std::int16_t* field : {&config.gtuserPort, &config.gtuserNode}) {
+      std::string line;
+      if (!TakeLine(bytes, line)) break;
+      try {
+        *field = ParseInt16(line, location);
+      } catch (const Fault& fault) {
+        throw Fault(fault.errorNumber(), location,
+                    name + " line " + std::to_string(config.tailFirstLine) + ": \"" + line +
+                        "\": number out of range (-32768..32767)");
+      }
+      ++config.tailFirstLine;
+    }
   }
   config.tail = std::string(bytes);
   return config;

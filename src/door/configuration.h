@@ -27,16 +27,18 @@ struct ConfigurationLines {
   // GTUSER.BBS only: lines 5 and 6 as numbers, 0 when the file lacks them.
   std::int16_t gtuserPort = 0;
   std::int16_t gtuserNode = 0;
-  std::string tail;  // everything after the lines read here
+  std::string tail;       // everything after the lines read here
+  int tailFirstLine = 5;  // the line `tail` begins on (7 after GTUSER.BBS's two)
 
   friend bool operator==(const ConfigurationLines&, const ConfigurationLines&) = default;
 };
 
 // Splits the configuration file's bytes. Fewer than four lines throws
 // Fault(err::InputPastEnd, location); a line 5 or 6 beyond 16 bits
-// Fault(err::Overflow, location).
+// Fault(err::Overflow, location). The messages name `file` (when given), the
+// line and the value.
 ConfigurationLines ParseConfiguration(
     std::string_view bytes, const std::function<std::string(std::string_view)>& environment,
-    int location);
+    int location, std::string_view file = {});
 
 }  // namespace tempora

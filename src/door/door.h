@@ -126,6 +126,9 @@ class Door {
   // What follows the framework's lines of the configuration file (the
   // application's own settings).
   std::string configTail;
+  // The configuration file's path as given, and the line its tail begins on.
+  std::string configPath;
+  int configTailLine = 0;
   // False when no configuration file was read: a LOCAL start with no path
   // before "LOCAL". The application then runs on its built-in settings.
   bool configFileRead = false;

@@ -142,8 +142,11 @@ void Door::LocalSetup() {
 void Door::ReadConfiguration(std::string_view path, bool applyLines) {
   const std::string bytes = ReadFileBytes(path, loc::kConfiguration);
   const ConfigurationLines config = ParseConfiguration(
-      bytes, [this](std::string_view name) { return Environment(name); }, loc::kConfiguration);
+      bytes, [this](std::string_view name) { return Environment(name); }, loc::kConfiguration,
+      path);
   configTail = config.tail;
+  configPath = std::string(path);
+  configTailLine = config.tailFirstLine;
   configFileRead = true;
   if (!applyLines) return;
   record.dropFilePath = config.dropFilePath;

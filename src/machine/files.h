@@ -4,6 +4,27 @@
 // them, so they belong to the open file rather than the process: two opens
 // in one process exclude each other, and closing some other descriptor of
 // the same file does not drop them. Elsewhere, classic fcntl locks.
+//
+// What the door makes durable, and when (one rule for every file it
+// writes; DataSync is fdatasync, ReplacementFile below does the rest):
+//
+//   - A record that a later step or a later session relies on reaches the
+//     disk before that step: the intent record before the first write it
+//     covers, and each later state appended to it before the step it
+//     announces; the account record and the exchange record before the
+//     intent that covers them is cleared; the journal line before the
+//     intent that holds it is cleared. So after a crash the intent is there
+//     for every change that is not whole on disk.
+//   - A file the BBS reads whole (drop files, MODUSER.DAT) and the account
+//     tool's bulletins are replaced, never rewritten: a new file beside the
+//     old, flushed, renamed over it, and the directory flushed.
+//   - A file or directory whose existence matters to recovery (the intent
+//     directory, a node's intent file) has its directory flushed once made.
+//   - What is only for the sysop's eyes (the error log, sysop notes) is not
+//     flushed: a crash may lose its last line, never a minute.
+//
+// Calls interrupted by a signal are made again here and in the line layers
+// (the machine), not above them.
 #include <fcntl.h>
 #include <sys/types.h>
 

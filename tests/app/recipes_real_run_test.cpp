@@ -302,12 +302,6 @@ TEST(RecipesRealRun, EachRecipeInstalledAsTheGuideSaysRunsTheDoorAndTheBbsGetsTh
       ::fcntl(pair[1], F_SETFD, 0);
     }
     BbsStart start = recipe.prepare(bbs, pair[1]);
-    if (std::string(recipe.script) == "wwiv.sh") {
-      // This recipe still takes the door directory and program from its
-      // environment.
-      start.environment = {"TEMPORA_DIR=" + door.string(),
-                           "TEMPORA=" + (*prefix / "bin/tempora").string()};
-    }
     // The BBS starts the script by its path in the door directory, from a
     // directory of its own.
     test::DoorOnPty session(bbs, (door / recipe.script).string(), start.args, 0, 0,

@@ -69,6 +69,41 @@ TEST(BankSettings, BadItemsEndWithTheirErrorNumber) {
   }
 }
 
+TEST(BankSettings, AFaultNamesTheFileTheLineAndTheValue) {
+  struct Case {
+    std::string tail;
+    int firstLine;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"300\r\n\r\n40000\r\n60\r\n60\r\nS\r\n", 5,
+       "node1.cfg line 7: maximum wager \"40000\": number out of range (-32768..32767)"},
+      {"300,10,60,1E9,S\r\n", 7,
+       "node1.cfg line 7: withdrawals per day \"1E9\": number out of range (-32768..32767)"},
+      {"300\r\n10\r\n", 5, "node1.cfg: bank settings missing (2 of 5 after line 4)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      ParseBankSettings(c.tail, {"node1.cfg", c.firstLine});
+      ADD_FAILURE() << "no fault";
+    } catch (const Fault& fault) {
+      EXPECT_EQ(std::string(fault.what()), c.message);
+    }
+  }
+}
+
+TEST(BankSettings, ATypoIsTextThatIsNoPlainNumber) {
+  for (const char* plain : {"300", "-5", "+5", "2.5", "0"}) {
+    SCOPED_TRACE(plain);
+    EXPECT_EQ(SettingTypo(plain), "");
+  }
+  EXPECT_EQ(SettingTypo("ten"), "not a number");
+  EXPECT_EQ(SettingTypo(""), "not a number");
+  EXPECT_EQ(SettingTypo("6O"), "text after the number");
+  EXPECT_EQ(SettingTypo("60 minutes"), "text after the number");
+}
+
 TEST(BankSettings, MultitaskerLetterIsUpperCasedOrProbed) {
   struct Case {
     std::string name;

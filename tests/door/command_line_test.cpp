@@ -168,6 +168,32 @@ TEST(ConfigurationTest, GtuserReadsPortAndNodeWhenPresent) {
   }
 }
 
+TEST(ConfigurationTest, TheTailsFirstLineAndFaultsNamingFileLineAndValue) {
+  EXPECT_EQ(ParseConfiguration("DOOR.SYS\r\nB\r\nS\r\nV\r\n300\r\n", Env({}), 6).tailFirstLine, 5);
+  EXPECT_EQ(ParseConfiguration("GTUSER.BBS\r\nB\r\nS\r\nV\r\n1\r\n2\r\n300\r\n", Env({}), 6)
+                .tailFirstLine,
+            7);
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"GTUSER.BBS\r\nB\r\nS\r\nV\r\n1\r\n40000\r\n",
+       "node.cfg line 6: \"40000\": number out of range (-32768..32767)"},
+      {"DOOR.SYS\r\nB\r\n", "node.cfg: too short (2 lines, at least 4 needed)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      ParseConfiguration(c.text, Env({}), 6, "node.cfg");
+      ADD_FAILURE() << "no fault";
+    } catch (const Fault& f) {
+      EXPECT_EQ(std::string(f.what()), c.message);
+      EXPECT_EQ(f.location(), 6);
+    }
+  }
+}
+
 TEST(ConfigurationTest, ShortFileIsInputPastEnd) {
   for (const char* text : {"", "DOOR.SYS\r\nB\r\nS\r\n", "DOOR.SYS\r\nB\r\nS"}) {
     SCOPED_TRACE(text);

@@ -209,6 +209,9 @@ TEST_F(AccountsBulletin, AsRootFilesStayTheDirectoryOwners) {
 // user to run it as, and nothing left behind.
 TEST_F(AccountsBulletin, AnotherUsersFilesAreRefusedClearly) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the tool as another user";
+  if (const std::string why = testing::UnreachableFor(kNobody, dir.path().parent_path());
+      !why.empty())
+    GTEST_SKIP() << "the scratch directory is out of the other user's reach: " << why;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   ASSERT_EQ(chmod(dir.File("tempora.dat").c_str(), 0644), 0);
   const std::vector<std::byte> before = ReadBytes(dir.File("tempora.dat"));

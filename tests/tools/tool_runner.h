@@ -5,12 +5,16 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "harness/temp_dir.h"
 
 namespace tempora::testing {
 
@@ -26,8 +30,10 @@ struct ToolResult {
 class RunningTool {
  public:
   // `uid` >= 0: the tool runs as that user and group (the test must be root).
+  // `program`: the tool to run, the built one when empty.
   RunningTool(const std::string& dir, const std::vector<std::string>& args,
-              const std::string& input, uid_t uid = static_cast<uid_t>(-1)) {
+              const std::string& input, uid_t uid = static_cast<uid_t>(-1),
+              const std::string& program = {}) {
     int in[2], out[2], err[2];
     // Close-on-exec, so that no other child keeps these pipes open.
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC)) std::abort();
@@ -42,7 +48,7 @@ class RunningTool {
           (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
         ::_exit(125);
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      std::vector<std::string> argv0 = {ToolPath()};
+      std::vector<std::string> argv0 = {program.empty() ? ToolPath() : program};
       argv0.insert(argv0.end(), args.begin(), args.end());
       std::vector<char*> argv;
       for (std::string& a : argv0) argv.push_back(a.data());
@@ -133,10 +139,28 @@ inline ToolResult RunTool(const std::string& dir, const std::vector<std::string>
   return RunningTool(dir, args, input).Finish();
 }
 
-// The same as another user (the test must be root).
+// The same as another user (the test must be root). That user may not reach
+// the build tree (a clone under root's 0700 home), so the tool runs from a
+// copy in a directory of its own that anyone may enter.
 inline ToolResult RunToolAs(uid_t uid, const std::string& dir, const std::vector<std::string>& args,
                             const std::string& input = {}) {
-  return RunningTool(dir, args, input, uid).Finish();
+  const tempora::test::TempDir place;
+  std::filesystem::permissions(place.path(), std::filesystem::perms(0755));
+  const std::filesystem::path copy = place.path() / "tempora-accounts";
+  std::filesystem::copy_file(ToolPath(), copy);
+  return RunningTool(dir, args, input, uid, copy.string()).Finish();
+}
+
+// Why `uid` cannot run a program in `dir` (a directory on the way it may not
+// enter), or empty when it can; for a test to skip with the reason.
+inline std::string UnreachableFor(uid_t uid, const std::filesystem::path& dir) {
+  for (std::filesystem::path p = std::filesystem::absolute(dir);; p = p.parent_path()) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) != 0) return p.string() + " cannot be examined";
+    if (st.st_uid != uid && (st.st_mode & S_IXOTH) == 0)
+      return p.string() + " may not be entered by uid " + std::to_string(uid);
+    if (p == p.parent_path()) return {};
+  }
 }
 
 }  // namespace tempora::testing

@@ -164,7 +164,9 @@ async function main() {
   if (doorIndex < 0) throw new Error('usage: bridge_test.mjs --door PATH');
   const door = path.resolve(process.argv[doorIndex + 1]);
   if (!fs.existsSync(path.join(web, 'node_modules', 'ws'))) {
-    throw new Error('the web demo\'s packages are missing: run make test');
+    process.stdout.write('SKIPPED: the web demo\'s packages are not installed ' +
+                         '(scripts/install-web-deps.sh installs them)\n');
+    process.exit(77);
   }
   const state = fs.mkdtempSync(path.join(os.tmpdir(), 'tempora-bridge-test-'));
   const demo = new Demo(door, path.join(state, 'demo'));

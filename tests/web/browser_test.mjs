@@ -10,7 +10,8 @@
 //
 //   node tests/web/browser_test.mjs --door build/tempora
 //
-// Exit 77 (a skip for ctest) when Chromium is not installed.
+// Exit 77 (a skip for ctest) when Chromium or the web demo's npm packages
+// are not installed.
 // TEMPORA_UPDATE_PICTURES=1 stores the picture taken instead of comparing.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -163,9 +164,12 @@ async function main() {
     process.exit(77);
   }
   const modules = path.join(web, 'node_modules');
-  if (!fs.existsSync(path.join(modules, 'playwright-core'))) {
-    throw new Error(`${modules} lacks the web demo's packages: run make test ` +
-                    '(scripts/install-web-deps.sh installs them)');
+  const missing = ['playwright-core', 'pngjs', 'ws'].filter(
+      (name) => !fs.existsSync(path.join(modules, name)));
+  if (missing.length > 0) {
+    process.stdout.write(`SKIPPED: ${modules} lacks the web demo's packages ` +
+                         `(${missing.join(', ')}); scripts/install-web-deps.sh installs them\n`);
+    process.exit(77);
   }
   // The demo server, the browser and the loading of the test's packages
   // start together: none waits for another.

@@ -1,9 +1,9 @@
 #pragma once
 // The three games of the menu. Each stakes minutes of the caller's time
 // remaining today (never banked minutes) through the bank's session
-// adjustment, and reports the change to the exchange file. Games() is the
-// one list of them: the menu offers its letters and the journal names each
-// play by its row.
+// adjustment, and settles each play before it is shown (settlement.h: the
+// intent, the time route, the journal). Games() is the one list of them:
+// the menu offers its letters and the journal names each play by its row.
 #include <span>
 #include <string_view>
 
