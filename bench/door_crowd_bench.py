@@ -18,7 +18,9 @@ session). Every count of sessions runs REPEATS times, interleaved with its
 anchors; the quickest of each is kept (on a shared machine the slower runs
 measure the other work).
 
-Also: the CPU time from the start to the menu prompt with the sysop's
+Also: the slowest of 49 starts made while node 1's deposit runs a route
+program that takes 4 s (/TIME=EXEC:), from each spawn to its menu; and the
+CPU time from the start to the menu prompt with the sysop's
 console (/CONSOLE= on a second pty, drawn by ncurses) against the same start
 without one, the quickest of CONSOLE_STARTS runs of each, interleaved.
 
@@ -207,6 +209,38 @@ def crowd(binary, printer, syncer, build, filler):
         directory.remove()
 
 
+def starts_beside_a_slow_route(binary, count=50, seconds=4):
+    """The slowest of count - 1 starts, from each spawn to its menu prompt,
+    made while node 1's deposit runs a route program that takes `seconds`
+    (/TIME=EXEC:): what that change holds must not hold the others."""
+    directory = nodes.DoorDirectory(count)
+    try:
+        door_round(binary, directory, count)  # every caller has a record
+        directory.reset_drop_files()
+        program = os.path.join(directory.dir, "slow-time-program")
+        with open(program, "w") as f:
+            f.write("#!/bin/sh\nsleep %d\nexit 0\n" % seconds)
+        os.chmod(program, 0o755)
+        slow = Running([binary, "node1.cfg", "/PACE=0", "/TIME=EXEC:" + program], directory.dir)
+        slow.read_until(PROMPT)
+        slow.send(b"D10\r")
+        time.sleep(0.5)  # into the program by now
+        others = [Running([binary, "node%d.cfg" % n, "/PACE=0"], directory.dir)
+                  for n in range(2, count + 1)]
+        worst = max(r.read_until(PROMPT, timeout=seconds * 10) - r.started for r in others)
+        for r in others:
+            r.send(b"Q")
+            r.read_to_end()
+            r.finish()
+        slow.read_until(b"Press <ANY> key", timeout=seconds * 5)
+        slow.send(b" Q")
+        slow.read_to_end()
+        slow.finish()
+        return worst
+    finally:
+        directory.remove()
+
+
 def console_cpu(binary):
     """The quickest CPU time (ms) from the start to the menu prompt without
     and with the sysop's console, interleaved."""
@@ -269,6 +303,9 @@ def main():
                                     " journal line present, tempora-accounts check clean"))
         if errors:
             status = 1
+    worst = starts_beside_a_slow_route(binary)
+    print("\n49 starts while node 1's deposit runs a 4 s /TIME=EXEC: program: the slowest"
+          " reached its menu %.0f ms after its spawn (aim: not held by the program)" % (worst * 1e3))
     plain, console = console_cpu(binary)
     print("\nstart to the menu, CPU: %.2f ms without a console, %.2f ms with /CONSOLE=: %.2fx"
           " (aim: within 3x)" % (plain, console, console / plain))

@@ -105,12 +105,24 @@ int RunDoor(int argc, char** argv) {
   return 0;
 }
 
+// Run before anything else of the program: from .preinit_array, before
+// every initialiser of the C++ runtime, the libraries and the door's own
+// files, and before main. A BBS may hang up the moment it has started the
+// door, and a hang-up signal before the handlers are in place ends the door
+// by the signal, with nothing written back. (What comes before this, the
+// kernel's end of exec and the C library's own start-up, no program can
+// guard; a signal the BBS held blocked until then is taken here.)
+void InstallHangUpSignalsFirst(int, char**, char**) { InstallHangUpSignals(); }
+[[gnu::used, gnu::section(".preinit_array")]] void (*const kInstallHangUpSignalsFirst)(
+    int, char**, char**) = InstallHangUpSignalsFirst;
+
 }  // namespace
 }  // namespace tempora
 
 int main(int argc, char** argv) {
   using namespace tempora;
-  // First of all: a BBS may hang up on the door at any moment from here on.
+  // Done already from .preinit_array (above); a second call changes nothing,
+  // and this one serves where the start-up runs no such section.
   InstallHangUpSignals();
   if (AnsweredAbout(argc, argv)) return 0;
   try {

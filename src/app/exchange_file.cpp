@@ -47,7 +47,7 @@ std::string ExchangeFilePath(std::string_view mainDirPath) {
 }
 
 ExchangeReport::ExchangeReport(const std::string& path, const LockPatience& patience)
-    : path_(path), fd_(OpenFile(path, O_RDWR | O_CREAT)) {
+    : path_(path), fd_(OpenNamedBbsFile(path, O_RDWR | O_CREAT)) {
   lock_.emplace(fd_.get(), LockKind::Exclusive, 0, static_cast<off_t>(kExchangeRecordSize),
                 patience);
   // A new or short file reads as zeros for the bytes it lacks; all 42 bytes

@@ -89,11 +89,23 @@ SbbsRoute::SbbsRoute(Door& door) : door_(door) {
     carrier_ = SbbsTimeCarrier::None;
     return;
   }
-  modUserLines_ = DecodeModUserDat(ReadFileBytes(modUserPath_, kSbbsLocation));
-  if (modUserLines_.size() >= kModUserDatMinutesLine) {
-    modUserMinutesAtEntry_ =
-        static_cast<long long>(ParseNumber(modUserLines_[kModUserDatMinutesLine - 1]));
+  // Its size is looked at before it is read, and what was read after (it
+  // may have grown in between).
+  std::string bytes;
+  if (static_cast<std::size_t>(st.st_size) <= kMaxModUserDatBytes)
+    bytes = ReadFileBytes(modUserPath_, kSbbsLocation);
+  if (static_cast<std::size_t>(st.st_size) > kMaxModUserDatBytes ||
+      bytes.size() > kMaxModUserDatBytes) {
+    SysopNote("/TIME=SBBS: " + modUserPath_ + " holds " + std::to_string(st.st_size) +
+              " bytes, more than a MODUSER.DAT's " + std::to_string(kMaxModUserDatBytes) +
+              ": it is left as it is, and no minute can be deposited, wagered or withdrawn in "
+              "this session");
+    carrier_ = SbbsTimeCarrier::None;
+    return;
   }
+  modUserLines_ = DecodeModUserDat(bytes);
+  if (modUserLines_.size() >= kModUserDatMinutesLine)
+    modUserMinutesAtEntry_ = ModUserDatMinutes(modUserLines_[kModUserDatMinutesLine - 1]);
   SysopNote("/TIME=SBBS: " + modUserPath_ +
             " was there before the door (is \"Program Can Modify User Data\" on for it?): its "
             "lines are kept and this session's minutes added to line 9");
@@ -137,10 +149,10 @@ void SbbsRoute::Write(int total) {
     return;
   }
   if (carrier_ == SbbsTimeCarrier::ModUserDat) {
-    ReplaceFile(
-        modUserPath_,
-        EncodeModUserDat(modUserLines_, modUserMinutesAtEntry_ + total, record.dropFileLineEnd),
-        kSbbsLocation);
+    ReplaceFile(modUserPath_,
+                EncodeModUserDat(modUserLines_, AddMinutesSaturating(modUserMinutesAtEntry_, total),
+                                 record.dropFileLineEnd),
+                kSbbsLocation);
   }
 }
 

@@ -98,8 +98,9 @@ class Display {
   void UpdateTime();
   void ToggleHelp();
 
-  // Never returns (throws SessionEnd after logging).
-  [[noreturn]] void ReportError(int errorNumber, int location);
+  // Never returns (throws SessionEnd after logging). `message`: the notice's
+  // text when not the error number's own.
+  [[noreturn]] void ReportError(int errorNumber, int location, std::string_view message = {});
 
   void ClearToEol(int row, int col, int back);
   void SaveScreen(ScreenImage& image) const { CopyTextScreen(console_, image); }

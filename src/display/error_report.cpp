@@ -64,8 +64,8 @@ void DrawErrorBanner(Console& console) {
   console.SetCursor(kMessageRow, kMessageCol);
 }
 
-void Display::ReportError(int errorNumber, int location) {
-  const std::string_view message = ErrorMessage(errorNumber);
+void Display::ReportError(int errorNumber, int location, std::string_view shown) {
+  const std::string_view message = shown.empty() ? ErrorMessage(errorNumber) : shown;
 
   // The notice is shown whatever the local display setting is.
   console_.ClearWindow(console_.Attribute());

@@ -40,10 +40,11 @@ void Door::NoteFailure(std::string_view line) {
   if (machine_.failureNote) machine_.failureNote(line);
 }
 
-void Door::TrapEnd(int errorNumber, int location, std::string_view what) {
+void Door::TrapEnd(int errorNumber, int location, std::string_view what, std::string_view message) {
+  const std::string_view shown = message.empty() ? ErrorMessage(errorNumber) : message;
   NoteFailure(std::string(what) + " (error " + std::to_string(errorNumber) + ", " +
-              std::string(ErrorMessage(errorNumber)) + ", at " + std::to_string(location) + ")");
-  display.ReportError(errorNumber, location);
+              std::string(shown) + ", at " + std::to_string(location) + ")");
+  display.ReportError(errorNumber, location, message);
 }
 
 void Door::ArmCarrierTrap() {

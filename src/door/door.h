@@ -227,7 +227,10 @@ class Door {
   // Each line of a start-up banner through NoteFailure.
   void NoteBanner(std::string_view text);
   // The end through the error trap, `what` noted for the sysop first.
-  [[noreturn]] void TrapEnd(int errorNumber, int location, std::string_view what);
+  // `message`: what the notice calls the failure when not the error
+  // number's own text.
+  [[noreturn]] void TrapEnd(int errorNumber, int location, std::string_view what,
+                            std::string_view message = {});
   void Goodbye();
   void WriteBack();
   void ErrorBanner(std::string_view message);
@@ -269,7 +272,7 @@ decltype(auto) Door::Trap(int location, F&& body) {
   try {
     return body();
   } catch (const Fault& f) {
-    TrapEnd(f.errorNumber(), f.location() ? f.location() : location, f.what());
+    TrapEnd(f.errorNumber(), f.location() ? f.location() : location, f.what(), f.message());
   } catch (const std::bad_alloc&) {
     TrapEnd(err::OutOfMemory, location, "out of memory");
   } catch (const std::length_error& e) {

@@ -11,6 +11,7 @@
 #include "dropfile/text_lines.h"
 #include "dropfile/tribbs.h"
 #include "dropfile/userinfo.h"
+#include "machine/fault.h"
 
 namespace tempora {
 namespace {
@@ -30,27 +31,27 @@ bool Selects(const DropFileFormat& format, std::string_view upperPath) {
 // characters), so the order of the tests does not matter.
 constexpr DropFileFormat kFormats[] = {
     {DropFileKind::UsersSys, "USERS.SYS", NameMatch::Ending, "USERS.SYS", ReadUsersSys,
-     WriteUsersSys, true},
+     WriteUsersSys, true, pcboard_location::UsersSysReader},
     {DropFileKind::PcboardSys, "PCBOARD.SYS", NameMatch::Ending, "PCBOARD.SYS", ReadPcboardSys,
-     WritePcboardSys, true},
+     WritePcboardSys, true, pcboard_location::PcboardSysReader},
     {DropFileKind::DoorSys, "DOOR.SYS", NameMatch::Ending, "DOOR.SYS", ReadDoorSys, WriteDoorSys,
-     false},
+     false, kDoorSysReadLocation},
     {DropFileKind::CallinfoBbs, "CALLINFO.BBS", NameMatch::Ending, "CALLINFO.BBS", ReadCallinfoBbs,
-     WriteCallinfoBbs, false},
+     WriteCallinfoBbs, false, kCallinfoReadLocation},
     {DropFileKind::UserinfoDat, "USERINFO.DAT", NameMatch::Ending, "USERINFO.DAT", ReadUserinfoDat,
-     WriteUserinfoDat, false},
+     WriteUserinfoDat, false, kUserinfoReadLocation},
     {DropFileKind::DorinfoDef, "DORINFO", NameMatch::InLastTwelve, "DORINFOx.DEF", ReadDorinfoDef,
-     WriteDorinfoDef, false},
+     WriteDorinfoDef, false, kDorinfoReadLocation},
     {DropFileKind::SfdoorsDat, "SFDOORS.DAT", NameMatch::Ending, "SFDOORS.DAT", ReadSfdoorsDat,
-     WriteSfdoorsDat, false},
+     WriteSfdoorsDat, false, kSfdoorsReadLocation},
     {DropFileKind::GtuserBbs, "GTUSER.BBS", NameMatch::Ending, "GTUSER.BBS", ReadGtuserBbs, nullptr,
-     false},
+     false, kGtuserReadLocation},
     {DropFileKind::TribbsSys, "TRIBBS.SYS", NameMatch::Ending, "TRIBBS.SYS", ReadTribbsSys,
-     WriteTribbsSys, false},
+     WriteTribbsSys, false, kTribbsReadLocation},
     {DropFileKind::Door32Sys, "DOOR32.SYS", NameMatch::Ending, "DOOR32.SYS", ReadDoor32Sys, nullptr,
-     false},
+     false, kDoor32ReadLocation},
     {DropFileKind::BbsdevDrp, "BBSDEV.DRP", NameMatch::Ending, "BBSDEV.DRP", ReadBbsdevDrp, nullptr,
-     false},
+     false, kBbsdevReadLocation},
 };
 
 const DropFileFormat* FormatOf(DropFileKind kind) {
@@ -77,6 +78,9 @@ void ReadDropFile(DropFileKind kind, SessionRecord& record, const DropFileContex
   if (format == nullptr)
     throw Fault(err::IllegalFunctionCall, 0, "no reader for this drop-file kind");
   format->read(record, context);
+  if (TrimBlanks(record.userName).empty())
+    throw Fault(err::InputPastEnd, format->readLocation,
+                std::string(format->listedName) + ": the caller's name is empty");
 }
 
 bool HasWriter(DropFileKind kind) {

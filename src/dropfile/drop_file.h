@@ -56,6 +56,8 @@ struct DropFileFormat {
   // The record carries PCBoard's sysop flag (shown on the status line, set
   // by the sysop's keys).
   bool hasSysopFlag;
+  // The location number of the reader's errors.
+  int readLocation;
 };
 
 // Every drop-file kind, in the order of the "Configuration error!" list.
@@ -67,7 +69,9 @@ DropFileKind KindForPath(std::string_view path);
 
 // Runs the reader of `kind` on record.dropFilePath; it fills the record and
 // sets record.dropFileKind. Throws MissingDropFile or Fault. For USERINFO.DAT
-// the DOOR.SYS of the same directory is read first.
+// the DOOR.SYS of the same directory is read first. A caller's name that is
+// empty (or blanks only) is refused as error 62 at the reader's location:
+// every such caller would otherwise share one account.
 void ReadDropFile(DropFileKind kind, SessionRecord& record, const DropFileContext& context);
 
 // True when the kind has a writer (GTUSER.BBS and DOOR32.SYS have none).

@@ -32,6 +32,18 @@ inline constexpr std::size_t kModUserDatLines = 17;
 inline constexpr std::size_t kModUserDatMinutesLine = 9;
 inline constexpr std::size_t kDoorSysCreditsLine = 42;
 
+// The most a MODUSER.DAT the door takes up may hold: its 17 lines are short
+// fields. A bigger one is no file the BBS wrote for the door; it is left
+// alone, not cut down to what fits.
+inline constexpr std::size_t kMaxModUserDatBytes = 64 * 1024;
+
+// Line 9 of a MODUSER.DAT as minutes: a whole number as written, or the
+// number that the BBS's reader takes from other text; one beyond the 64-bit
+// range is its end (never a wrapped number).
+long long ModUserDatMinutes(std::string_view text);
+// a + b, at the end of the 64-bit range when the sum lies beyond it.
+long long AddMinutesSaturating(long long a, long long b);
+
 // The lines of a MODUSER.DAT as read (at most 17, trailing empty lines
 // dropped).
 std::vector<std::string> DecodeModUserDat(std::string_view bytes);

@@ -91,9 +91,10 @@ class Session {
   // One printable key, not shown; empty for Enter. Watchdogs as ReadLine.
   std::string ReadKey();
 
-  // A display file (ANSI or plain text, with colour codes) shown from the
-  // door's directory, else from DoorInfo::displayFileDir; a missing one
-  // shows the framework's notice and returns.
+  // A display file (ANSI or plain text) from the door's directory, else
+  // from DoorInfo::displayFileDir, sent as it is: one with cursor movement
+  // as a whole screen, any other in pages with the framework's continue
+  // prompt. A missing one shows "File not found!" and returns.
   void ShowFile(std::string_view path);
 
   // Minutes the caller has left, as of now.

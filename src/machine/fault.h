@@ -24,10 +24,16 @@ class Fault : public std::runtime_error {
   int errorNumber() const { return errorNumber_; }
   int location() const { return location_; }
   void setLocation(int location) { location_ = location; }
+  // What to call the failure when the error number's own text would say
+  // something else ("File too large" under error 61, whose text is "Disk
+  // Full"); empty: the number's text.
+  std::string_view message() const { return message_; }
+  void setMessage(std::string_view message) { message_ = message; }
 
  private:
   int errorNumber_;
   int location_;
+  std::string_view message_;  // a literal
 };
 
 // Run-time error numbers the program reports.
@@ -48,8 +54,9 @@ inline constexpr int PathNotFound = 76;
 
 // Maps an errno from a failed file operation to the run-time error number.
 int ErrorNumberFromErrno(int e);
-// Throws errno `e` as a Fault: its error number, `location` (0 when none)
-// and the message "`what`: the system's text for `e`".
+// Throws errno `e` as a Fault: its error number, `location` (0 when none),
+// the description "`what`: the system's text for `e`" and, where the
+// number's text would mislead, the errno's own name for it as the message.
 [[noreturn]] void ThrowErrno(int e, std::string_view what, int location = 0);
 
 struct SessionEnd {

@@ -342,16 +342,19 @@ bool OwnedAsDoorFile(const std::string& path, uid_t owner) {
   return ::stat(PathBeside(path, ".").c_str(), &dir) == 0 && dir.st_uid == owner;
 }
 
+enum class Owners { DoorsOwn, Anyone };
+
 // Empty when the descriptor open at `path` may be used as a door's own
 // file of the type `wanted` (S_IFREG or S_IFDIR), else why not.
-std::string RefusalOf(int fd, const std::string& path, mode_t wanted) {
+std::string RefusalOf(int fd, const std::string& path, mode_t wanted,
+                      Owners owners = Owners::DoorsOwn) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::strerror(errno);
   if ((st.st_mode & S_IFMT) != wanted) {
     return wanted == S_IFDIR && S_ISREG(st.st_mode) ? "not a directory"
                                                     : std::string(KindOf(st.st_mode));
   }
-  if (!OwnedAsDoorFile(path, st.st_uid))
+  if (owners == Owners::DoorsOwn && !OwnedAsDoorFile(path, st.st_uid))
     return "owned by uid " + std::to_string(st.st_uid) + ", not the door's user";
   return {};
 }
@@ -375,9 +378,7 @@ std::string RefusalOf(int fd, const std::string& path, mode_t wanted) {
   ThrowErrno(e, path, location);
 }
 
-}  // namespace
-
-OwnedFile TryOpenOwnedFile(const std::string& path, int flags, mode_t mode) {
+OwnedFile TryOpenNoFollow(const std::string& path, int flags, mode_t mode, Owners owners) {
   OwnedFile file;
   const int fd = Retried(
       [&] { return ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode); });
@@ -386,7 +387,7 @@ OwnedFile TryOpenOwnedFile(const std::string& path, int flags, mode_t mode) {
     return file;
   }
   UniqueFd opened(fd);
-  file.refusal = RefusalOf(fd, path, S_IFREG);
+  file.refusal = RefusalOf(fd, path, S_IFREG, owners);
   if (!file.refusal.empty()) return file;
   // Only the open had to be non-blocking; on a regular file it changes
   // nothing, but the descriptor is left as an ordinary open leaves it.
@@ -398,6 +399,24 @@ OwnedFile TryOpenOwnedFile(const std::string& path, int flags, mode_t mode) {
   return file;
 }
 
+UniqueFd OpenNoFollow(const std::string& path, int flags, mode_t mode, int location,
+                      Owners owners) {
+  OwnedFile file = TryOpenNoFollow(path, flags, mode, owners);
+  if (!file && file.openError != 0) ThrowOpenFailure(file.openError, path, flags, location);
+  if (!file) ThrowRefused(path, file.refusal, location);
+  return std::move(file.fd);
+}
+
+}  // namespace
+
+OwnedFile TryOpenOwnedFile(const std::string& path, int flags, mode_t mode) {
+  return TryOpenNoFollow(path, flags, mode, Owners::DoorsOwn);
+}
+
+UniqueFd OpenNamedBbsFile(const std::string& path, int flags, mode_t mode, int location) {
+  return OpenNoFollow(path, flags, mode, location, Owners::Anyone);
+}
+
 void RequireOwnedFile(const OwnedFile& file, const std::string& path, int location) {
   if (file) return;
   if (file.openError != 0) ThrowOpenFailure(file.openError, path, 0, location);
@@ -405,10 +424,7 @@ void RequireOwnedFile(const OwnedFile& file, const std::string& path, int locati
 }
 
 UniqueFd OpenOwnedFile(const std::string& path, int flags, mode_t mode, int location) {
-  OwnedFile file = TryOpenOwnedFile(path, flags, mode);
-  if (!file && file.openError != 0) ThrowOpenFailure(file.openError, path, flags, location);
-  RequireOwnedFile(file, path, location);
-  return std::move(file.fd);
+  return OpenNoFollow(path, flags, mode, location, Owners::DoorsOwn);
 }
 
 UniqueFd OpenOwnedDirectory(const std::string& path, bool create, int location) {

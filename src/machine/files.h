@@ -172,6 +172,11 @@ UniqueFd OpenOwnedFile(const std::string& path, int flags, mode_t mode = 0666, i
 // Throws, as OpenOwnedFile does, what TryOpenOwnedFile found for `path`
 // unless it opened.
 void RequireOwnedFile(const OwnedFile& file, const std::string& path, int location);
+// A file of the BBS's that the session names by its full path (the
+// exchange file): opened as an owned file is (no link followed, a regular
+// file only, a FIFO never waited on) but whoever owns it, since it is the
+// BBS's. Throws as OpenOwnedFile does.
+UniqueFd OpenNamedBbsFile(const std::string& path, int flags, mode_t mode = 0666, int location = 0);
 // A directory of the door's own (tempora.int.d): opened with O_NOFOLLOW and
 // O_DIRECTORY, so a symbolic link in its place is refused, and owned as an
 // owned file must be; made (mode 0777 less the umask) when missing and

@@ -35,6 +35,14 @@ void InstallHangUpSignals() {
   sa.sa_flags = 0;  // no SA_RESTART: blocked reads and writes return EINTR
   for (int sig : kHangUpSignals) ::sigaction(sig, &sa, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // A BBS may start the door with these signals blocked (a mask its own
+  // start-up set and its children inherit): a hang-up would then never
+  // reach the door. One that came while they were blocked, even before the
+  // door's program began, is pending and arrives here.
+  sigset_t hangUps;
+  sigemptyset(&hangUps);
+  for (int sig : kHangUpSignals) sigaddset(&hangUps, sig);
+  ::sigprocmask(SIG_UNBLOCK, &hangUps, nullptr);
 }
 
 bool HangUpSignalsInstalled() { return gInstalled.load(); }

@@ -20,8 +20,9 @@ namespace tempora {
 // The signals taken as a hang-up.
 inline constexpr int kHangUpSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 
-// Installs the handlers (once; later calls do nothing). Not restarting:
-// a write blocked on a caller who reads nothing returns with EINTR.
+// Installs the handlers (once; later calls do nothing) and unblocks the
+// signals. Not restarting: a write blocked on a caller who reads nothing
+// returns with EINTR.
 void InstallHangUpSignals();
 
 // Whether InstallHangUpSignals has run.

@@ -5,6 +5,7 @@
 // end must be a hang-up's: exit status 0 within 5 seconds, the drop file
 // written back whole, the account file whole, and the exchange total equal to
 // the change the account shows.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -20,9 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "harness/blocked_lock.h"
 #include "harness/file_bytes.h"
 #include "harness/pty_door.h"
 #include "harness/session.h"
+#include "machine/files.h"
 
 namespace tempora {
 namespace {
@@ -182,6 +185,34 @@ TEST(HangUpSignalsRealRun, AsTheSessionStartsAndDuringADepositsWrites) {
     ASSERT_TRUE(door.Write("D10\r"));
     HangUpWith(door, sig);
     node.ExpectLeftWhole(10);
+  }
+}
+
+// The deposit waits in the kernel for the caller's record, which another
+// process holds (a stopped door): a hang-up signal or the caller's hang-up
+// ends the wait and the session at once, the files as they were.
+TEST(HangUpSignalsRealRun, WhileADepositWaitsForALockAnotherProcessHolds) {
+  const std::string binary = test::RunnableDoorBinary();
+  if (binary.empty()) GTEST_SKIP() << "no door binary";
+  for (int sig : {SIGHUP, SIGTERM, 0}) {
+    SCOPED_TRACE(sig == 0 ? "the caller hangs up" : SignalName(sig));
+    Node node;
+    test::DoorOnPty door(node.path(), binary, "door.cfg");
+    ASSERT_TRUE(door.ReadUntil(kPrompt, 0, 10)) << door.output();
+    const fs::path accounts = node.path() / "tempora.dat";
+    UniqueFd other = OpenFile(accounts.string(), O_RDWR);
+    RangeLock held(other.get(), LockKind::Exclusive, 0, 56);
+    ASSERT_TRUE(door.Write("D10\r"));
+    ASSERT_TRUE(test::AwaitBlockedLock(accounts)) << "the deposit did not wait for the record";
+    if (sig != 0) {
+      HangUpWith(door, sig);
+    } else {
+      const auto sent = SteadyClock::now();
+      door.HangUp();
+      EXPECT_EQ(door.WaitExit(5), 0);
+      EXPECT_LT(std::chrono::duration<double>(SteadyClock::now() - sent).count(), 5.0);
+    }
+    node.ExpectLeftWhole(0);
   }
 }
 

@@ -168,6 +168,21 @@ TEST(SbbsRouteSession, AModUserDatAlreadyThereKeepsItsLinesAndGetsTheTotalAdded)
   EXPECT_EQ(run.s.ReadFile("MODUSER.DAT"), "5\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n2\r\n");
 }
 
+// A line 9 near the 64-bit limit: the withdrawal's sum stops at the limit
+// rather than wrapping to a huge debt.
+TEST(SbbsRouteSession, AModUserDatLineNineNearTheLimitDoesNotWrap) {
+  RouteSession run("door.cfg /TIME=SBBS", [&](test::Session& s, Node& node) {
+    node.dropFile = "DOOR32.SYS";
+    node.dropFileBytes = tempora::testing::DataFile("door32.sys");
+    s.WriteFile("MODUSER.DAT", "5\n\n\n\n\n\n\n\n9223372036854775805\n");
+  });
+  ASSERT_TRUE(run.started);
+  GiveBalance(run, 20);
+  ASSERT_TRUE(run.Option(Withdraw, "4\r"));
+  EXPECT_EQ(run.s.ReadFile("MODUSER.DAT"),
+            "5\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n9223372036854775807\r\n");
+}
+
 // With nothing the route can write to, nothing can be taken or given: the
 // limits show 0, every deposit, wager and withdrawal is refused, and no file
 // is made for the caller's time.
@@ -199,6 +214,14 @@ TEST(SbbsRouteSession, WithNoWayBackNothingIsTakenOrGiven) {
          s.WriteFile("target", "keep\n");
          fs::create_symlink(s.dir() / "target", s.dir() / "MODUSER.DAT");
        }},
+      // Far more than 17 short lines: not cut down to what fits, left alone.
+      {"MODUSER.DAT of 10 MB",
+       [](test::Session& s, Node& node) {
+         node.dropFile = "DOOR32.SYS";
+         node.dropFileBytes = tempora::testing::DataFile("door32.sys");
+         s.WriteFile("MODUSER.DAT", "5\n\n\n\n\n\n\n\n-2\n");
+         fs::resize_file(s.dir() / "MODUSER.DAT", 10 << 20);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,6 +250,10 @@ TEST(SbbsRouteSession, WithNoWayBackNothingIsTakenOrGiven) {
     EXPECT_EQ(run.bank->account.balance, 20);
     if (fs::is_symlink(run.s.dir() / "MODUSER.DAT")) {
       EXPECT_EQ(run.s.ReadFile("target"), "keep\n");
+    }
+    if (fs::is_regular_file(fs::symlink_status(run.s.dir() / "MODUSER.DAT"))) {
+      EXPECT_EQ(fs::file_size(run.s.dir() / "MODUSER.DAT"), 10u << 20);
+      EXPECT_EQ(run.s.ReadFile("MODUSER.DAT")->substr(0, 12), "5\n\n\n\n\n\n\n\n-2\n");
     }
   }
 }

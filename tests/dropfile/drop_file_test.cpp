@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
+#include "machine/fault.h"
 #include "test_support.h"
 
 namespace tempora {
@@ -167,15 +169,22 @@ TEST(DropFile, MissingFilesGiveTheReadersLocation) {
   }
 }
 
-TEST(DropFile, EmptyFilesReadAsEmptyFields) {
+// An empty file reads as empty fields, and so as a caller without a name:
+// refused as error 62 at the reader's location, as is a name of blanks in a
+// whole file. Every such caller would otherwise share one account.
+TEST(DropFile, AnEmptyCallersNameIsRefusedAsTheReadersError) {
   struct Case {
     const char* name;
     DropFileKind kind;
+    int location;
   };
   const Case cases[] = {
-      {"DOOR.SYS", DropFileKind::DoorSys},        {"CALLINFO.BBS", DropFileKind::CallinfoBbs},
-      {"DORINFO1.DEF", DropFileKind::DorinfoDef}, {"SFDOORS.DAT", DropFileKind::SfdoorsDat},
-      {"TRIBBS.SYS", DropFileKind::TribbsSys},    {"DOOR32.SYS", DropFileKind::Door32Sys},
+      {"DOOR.SYS", DropFileKind::DoorSys, 30},
+      {"CALLINFO.BBS", DropFileKind::CallinfoBbs, 20},
+      {"DORINFO1.DEF", DropFileKind::DorinfoDef, 40},
+      {"SFDOORS.DAT", DropFileKind::SfdoorsDat, 120},
+      {"TRIBBS.SYS", DropFileKind::TribbsSys, 73},
+      {"DOOR32.SYS", DropFileKind::Door32Sys, 35},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,10 +193,30 @@ TEST(DropFile, EmptyFilesReadAsEmptyFields) {
     WriteAll(dir / c.name, "");
     SessionRecord record;
     record.dropFilePath = dir / c.name;
-    ReadDropFile(c.kind, record, session.context);
-    EXPECT_EQ(record.dropFileKind, c.kind);
-    EXPECT_EQ(record.userName.find_first_not_of(' '), std::string::npos);
-    EXPECT_EQ(record.minutesLeftAtEntry, 0);
+    try {
+      ReadDropFile(c.kind, record, session.context);
+      ADD_FAILURE() << "read";
+    } catch (const Fault& e) {
+      EXPECT_EQ(e.errorNumber(), err::InputPastEnd);
+      EXPECT_EQ(e.location(), c.location);
+      EXPECT_NE(std::string(e.what()).find("name is empty"), std::string::npos) << e.what();
+    }
+  }
+  ScratchDir dir;
+  Session session;
+  std::string doorSys = DataFile("door.sys");
+  const std::size_t name = doorSys.find("Ada Quill");
+  ASSERT_NE(name, std::string::npos);
+  doorSys.replace(name, 9, "   ");
+  WriteAll(dir / "DOOR.SYS", doorSys);
+  SessionRecord record;
+  record.dropFilePath = dir / "DOOR.SYS";
+  try {
+    ReadDropFile(DropFileKind::DoorSys, record, session.context);
+    ADD_FAILURE() << "read";
+  } catch (const Fault& e) {
+    EXPECT_EQ(e.errorNumber(), err::InputPastEnd);
+    EXPECT_EQ(e.location(), 30);
   }
 }
 

@@ -154,3 +154,30 @@ TEST(OwnedFiles, DirectoriesAreMadeAndLinksInTheirPlaceRefused) {
 
 }  // namespace
 }  // namespace tempora
+
+namespace tempora {
+namespace {
+
+// The exchange file is the BBS's: whoever owns it, but never through a link.
+TEST(OwnedFiles, ANamedBbsFileIsAnyonesButNeverALink) {
+  test::TempDir bbs;
+  test::TempDir elsewhere;
+  const std::string path = bbs / "doors.tmp";
+  test::WriteAll(path, "");
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
+  EXPECT_TRUE(OpenNamedBbsFile(path, O_RDWR | O_CREAT));
+  std::filesystem::remove(path);
+  ASSERT_EQ(::symlink((elsewhere / "made").c_str(), path.c_str()), 0);
+  try {
+    OpenNamedBbsFile(path, O_RDWR | O_CREAT);
+    ADD_FAILURE() << "opened";
+  } catch (const Fault& e) {
+    EXPECT_EQ(e.errorNumber(), err::PathFileAccess) << e.what();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+}
+
+}  // namespace
+}  // namespace tempora
