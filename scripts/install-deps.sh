@@ -77,7 +77,10 @@ for p in $wanted; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
     missing="$missing $p"
 done
-[ -z "$missing" ] && exit 0
+if [ -z "$missing" ]; then
+  [ "$dry_run" = 1 ] && echo "Nothing to install: every package for $(echo $groups) is there."
+  exit 0
+fi
 
 if [ "$dry_run" = 1 ]; then
   echo "Would install:$missing"

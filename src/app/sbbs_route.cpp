@@ -1,5 +1,6 @@
 #include "app/sbbs_route.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "display/error_report.h"
 #include "door/door.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/drop_file_io.h"
@@ -19,6 +21,9 @@ namespace tempora {
 namespace {
 
 constexpr int kSbbsLocation = 0;
+
+// The most DOOR.SYS line 42 holds as the BBS writes it.
+constexpr long long kSbbsMostMinutesWritten = 32767;
 
 class RewriteDelivery final : public TimeDelivery {
  public:
@@ -66,63 +71,80 @@ SbbsRoute::SbbsRoute(Door& door) : door_(door) {
         return;
       }
       entryCredits_ = record.doorSys.timeCredits;
-      return;
+      if (entryCredits_ == kSbbsMostMinutesWritten) {
+        SysopNote(
+            "/TIME=SBBS: DOOR.SYS line 42 is 32767, the most the BBS writes there: a caller "
+            "with more Minutes keeps only 32767 after any DOOR.SYS door; the DOOR32.SYS "
+            "route (MODUSER.DAT) keeps them all");
+      }
+      break;
     }
     case SbbsTimeCarrier::ModUserDat:
       break;
   }
   modUserPath_ = PathBeside(HostPath(record.dropFilePath), kModUserDatName);
+  if (ModUserDatInTheWay()) return;
+  // DOOR.SYS itself tells nothing of whether the BBS reads it back. An
+  // empty MODUSER.DAT beside it does: the BBS deletes one before it starts a
+  // door that may change the user's record, so the next session finds it
+  // only when this door's changes are not read. Empty, it changes nothing
+  // whatever reads it.
+  if (carrier_ == SbbsTimeCarrier::DoorSysCredits) LeaveReadBackProbe();
+}
+
+bool SbbsRoute::ModUserDatInTheWay() {
   struct stat st {};
   if (::lstat(modUserPath_.c_str(), &st) != 0) {
-    if (errno == ENOENT) return;
+    if (errno == ENOENT) return false;
     SysopNote("/TIME=SBBS: " + modUserPath_ + ": " + std::strerror(errno) +
               ": no minute can be deposited, wagered or withdrawn in this session");
     carrier_ = SbbsTimeCarrier::None;
-    return;
+    return true;
   }
+  carrier_ = SbbsTimeCarrier::None;
   // A link or a directory by that name is not a file the BBS left for the
   // door: nothing is written through it or in its place.
   if (!S_ISREG(st.st_mode)) {
     SysopNote("/TIME=SBBS: " + modUserPath_ +
               " is not a plain file: no minute can be deposited, wagered or withdrawn in this "
               "session");
-    carrier_ = SbbsTimeCarrier::None;
-    return;
+    return true;
   }
-  // Its size is looked at before it is read, and what was read after (it
-  // may have grown in between).
-  std::string bytes;
-  if (static_cast<std::size_t>(st.st_size) <= kMaxModUserDatBytes)
-    bytes = ReadFileBytes(modUserPath_, kSbbsLocation);
-  if (static_cast<std::size_t>(st.st_size) > kMaxModUserDatBytes ||
-      bytes.size() > kMaxModUserDatBytes) {
-    SysopNote("/TIME=SBBS: " + modUserPath_ + " holds " + std::to_string(st.st_size) +
-              " bytes, more than a MODUSER.DAT's " + std::to_string(kMaxModUserDatBytes) +
-              ": it is left as it is, and no minute can be deposited, wagered or withdrawn in "
-              "this session");
-    carrier_ = SbbsTimeCarrier::None;
-    return;
+  // The BBS deletes MODUSER.DAT before it starts a door whose changes it
+  // reads, and after reading it: one found now was left by a door whose
+  // changes it did not read, and it would not read this session's either.
+  const std::string note =
+      "/TIME=SBBS: " + modUserPath_ +
+      " was there when the door started, so the BBS is not reading back what the door "
+      "changes (set \"Program Can Modify User Data\" to Yes for the door in SCFG): no minute "
+      "moves in this session";
+  SysopNote(note);
+  AppendErrorLogNote(note, door_.machine().clock);
+  refusal_ = kNotReadBackText;
+  return true;
+}
+
+void SbbsRoute::LeaveReadBackProbe() {
+  UniqueFd probe(
+      ::open(modUserPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!probe) {
+    SysopNote("/TIME=SBBS: " + modUserPath_ + ": " + std::strerror(errno) +
+              ": the next session cannot tell whether the BBS reads DOOR.SYS back");
   }
-  modUserLines_ = DecodeModUserDat(bytes);
-  if (modUserLines_.size() >= kModUserDatMinutesLine)
-    modUserMinutesAtEntry_ = ModUserDatMinutes(modUserLines_[kModUserDatMinutesLine - 1]);
-  SysopNote("/TIME=SBBS: " + modUserPath_ +
-            " was there before the door (is \"Program Can Modify User Data\" on for it?): its "
-            "lines are kept and this session's minutes added to line 9");
 }
 
 TimeCapacity SbbsRoute::Capacity(int deliveredTotal) const {
   switch (carrier_) {
     case SbbsTimeCarrier::None:
-      return {0, false};
+      return {0, false, refusal_};
     case SbbsTimeCarrier::DoorSysCredits: {
       const long long takeable = std::max(0LL, entryCredits_ + deliveredTotal);
-      return {static_cast<int>(std::min<long long>(takeable, INT_MAX)), true};
+      return {static_cast<int>(std::min<long long>(takeable, INT_MAX)), true, {}};
     }
     case SbbsTimeCarrier::ModUserDat:
-      return {std::max(0, deliveredTotal), true};
+      return {std::max(0, deliveredTotal), true, {}};
   }
-  return {0, false};
+  return {0, false, {}};
 }
 
 std::unique_ptr<TimeDelivery> SbbsRoute::Begin(int deliveredTotal, int change) {

@@ -31,6 +31,10 @@ class SbbsRoute final : public TimeRoute {
   // Looks at the drop file (its line 42) or MODUSER.DAT once, at start-up,
   // and tells the sysop what the route cannot do for this session.
   explicit SbbsRoute(Door& door);
+  // What the caller reads when the BBS is not reading the door's changes.
+  static constexpr std::string_view kNotReadBackText =
+      "This BBS is not reading the bank's changes: no minutes can move!";
+
   std::string_view Name() const override { return "sbbs"; }
   TimeCapacity Capacity(int deliveredTotal) const override;
   std::unique_ptr<TimeDelivery> Begin(int deliveredTotal, int change) override;
@@ -40,8 +44,18 @@ class SbbsRoute final : public TimeRoute {
   void Write(int total);
 
  private:
+  // A MODUSER.DAT already there at start: the BBS is not reading the door's
+  // changes (or the name is not a plain file). Tells the sysop and closes
+  // the route; true when it did.
+  bool ModUserDatInTheWay();
+  // The empty MODUSER.DAT by which the next DOOR.SYS session learns whether
+  // the BBS reads this one back.
+  void LeaveReadBackProbe();
+
   Door& door_;
   SbbsTimeCarrier carrier_ = SbbsTimeCarrier::None;
+  // Why nothing can move, for the caller; empty while the route works.
+  std::string_view refusal_;
   // DOOR.SYS: the credits the BBS gave at entry.
   long long entryCredits_ = 0;
   // MODUSER.DAT: its path, and the lines and minutes it held at entry (a

@@ -29,6 +29,9 @@ struct TimeCapacity {
   std::optional<int> takeable;
   // False when no minute the bank gives (a withdrawal) can reach the BBS.
   bool gives = true;
+  // Why no minute can move at all, for the caller (a deposit, withdrawal or
+  // wager is refused with it); empty when the route just has these bounds.
+  std::string_view refusal;
 
   // True when the BBS can take `minutes` away.
   bool Takes(int minutes) const { return !takeable || minutes <= *takeable; }

@@ -60,6 +60,7 @@ constexpr std::array kDepositChecks{
     // The BBS can take back only what it gave and what the door added.
     DepositCheck{[](const DepositContext& c) { return !c.capacity.Takes(c.amount); },
                  [](const DepositContext& c) {
+                   if (!c.capacity.refusal.empty()) return std::string(c.capacity.refusal);
                    return BbsTakeLimitText("Deposit", c.capacity.takeable.value_or(0));
                  },
                  true},
@@ -98,7 +99,8 @@ constexpr std::array kWithdrawalChecks{
                     },
                     false},
     WithdrawalCheck{[](const WithdrawalContext& c) { return !c.capacity.gives; },
-                    [](const WithdrawalContext&) {
+                    [](const WithdrawalContext& c) {
+                      if (!c.capacity.refusal.empty()) return std::string(c.capacity.refusal);
                       return std::string("This BBS cannot receive withdrawn minutes!");
                     },
                     true},

@@ -43,9 +43,9 @@ std::string ErrorLogLine(int errorNumber, int location, std::string_view date,
   return line;
 }
 
-void AppendErrorLog(int errorNumber, int location, Clock& clock) {
-  const std::string line =
-      ErrorLogLine(errorNumber, location, clock.DateText(), clock.TimeText()) + "\r\n";
+namespace {
+
+void AppendErrorLogLine(const std::string& line) {
   const std::string name(kErrorLogName);
   // The notice is already on the screen; a log entry that cannot be written
   // gets a note saying why. The log is one of the door's own files, never
@@ -57,6 +57,18 @@ void AppendErrorLog(int errorNumber, int location, Clock& clock) {
   } catch (const Fault& e) {
     SysopNote(e.what());
   }
+}
+
+}  // namespace
+
+void AppendErrorLog(int errorNumber, int location, Clock& clock) {
+  AppendErrorLogLine(ErrorLogLine(errorNumber, location, clock.DateText(), clock.TimeText()) +
+                     "\r\n");
+}
+
+void AppendErrorLogNote(std::string_view text, Clock& clock) {
+  AppendErrorLogLine("Archway: NOTE " + std::string(text) + " ON " + clock.DateText() + " AT " +
+                     clock.TimeText() + "\r\n");
 }
 
 void DrawErrorBanner(Console& console) {

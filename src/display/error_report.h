@@ -19,6 +19,9 @@ class Console;
 // error log in the current directory. When the log cannot be written, the
 // system log says why.
 void AppendErrorLog(int errorNumber, int location, Clock& clock);
+// A note for the sysop in the same log, for what keeps the session going but
+// must not go unseen: "Archway: NOTE <text> ON mm-dd-yyyy AT hh:mm:ss".
+void AppendErrorLogNote(std::string_view text, Clock& clock);
 
 // The big blinking "ERROR!" of the error screens, drawn on the local
 // console, with the cursor left where the message under it starts.

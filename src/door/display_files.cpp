@@ -234,6 +234,14 @@ void Door::ShowRawFile(std::string_view path) {
     offset += got;
   }
   console.SetWindow(1, kLastTextRow);
+  // The file ran in the whole screen: one that clears it (the payoff
+  // screen's ESC [2J) cleared the sysop's status rows too. They are drawn
+  // again at once rather than at the next key or 30-second mark, and the
+  // cursor goes back where the file left it.
+  const int row = console.CursorRow();
+  const int col = console.CursorCol();
+  display.RefreshStatus();
+  console.SetCursor(row, col);
   console.Flush();
 }
 

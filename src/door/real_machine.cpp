@@ -1,5 +1,6 @@
 #include "door/real_machine.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -43,9 +44,23 @@ constexpr int kDeviceUnavailable = 68;
                   " is not a connected stream socket");
 }
 
+// Standard input and output can carry a caller: both open, and standard
+// input a terminal, a socket or a pipe (not /dev/null or a file).
+bool StdioIsALine() {
+  struct stat in {};
+  struct stat out {};
+  if (::fstat(STDIN_FILENO, &in) != 0 || ::fstat(STDOUT_FILENO, &out) != 0) return false;
+  return ::isatty(STDIN_FILENO) != 0 || S_ISSOCK(in.st_mode) || S_ISFIFO(in.st_mode);
+}
+
 // A DOOR32.SYS telnet handle: a connected socket is the caller's line. BBSes
 // that hand the caller over as standard input/output write -1 there, or the
-// number of a standard descriptor that is no socket; both mean stdio.
+// number of a standard descriptor that is no socket; both mean stdio. A
+// handle that is no open descriptor at all (a file copied from another
+// machine, a socket the BBS did not pass on) leaves the caller on standard
+// input/output too, when that is a line; an open descriptor that is no
+// connected stream socket is refused, as nothing can tell where the caller
+// is.
 bool Door32HandleIsStdio(long handle) {
   switch (ClassifyHandle(handle)) {
     case HandleKind::ConnectedStream:
@@ -55,6 +70,11 @@ bool Door32HandleIsStdio(long handle) {
       break;
     case HandleKind::NotOpen:
       if (handle < 0) return true;
+      if (StdioIsALine()) {
+        SysopNote("DOOR32.SYS socket handle " + std::to_string(handle) +
+                  " is not open in the door: the caller is taken on standard input/output");
+        return true;
+      }
       break;
     case HandleKind::OtherSocket:
       break;

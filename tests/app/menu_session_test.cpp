@@ -227,6 +227,45 @@ TEST(MenuSession, PayoffScreenPausesAtColumn57ThenRedrawsTheMenu) {
   EXPECT_EQ(sent.find(ESC "[23;79f"), std::string::npos);
 }
 
+TEST(MenuSession, TheStatusRowsStayOnThePayoffScreen) {
+  // Where the payoff screen's pause has gone out, from a first run.
+  std::size_t paused = 0;
+  {
+    Session s;
+    Prepare(s);
+    s.line.Type("? Q");
+    s.RunProgram();
+    const std::string pause = ESC "[23;57f";
+    paused = s.Sent().find(pause);
+    ASSERT_NE(paused, std::string::npos);
+    paused += pause.size();
+  }
+  // The sysop's rows as the console shows them once the pause is out, while
+  // the payoff screen waits for a key.
+  class RowsAtPause final : public ConsoleView {
+   public:
+    RowsAtPause(const Session& s, std::size_t paused) : s_(s), paused_(paused) {}
+    void Refresh(const Screen& screen, int, int, bool) override {
+      if (rows.empty() && s_.Sent().size() >= paused_) rows = screen.text_dump(24, 25);
+    }
+    std::string rows;
+
+   private:
+    const Session& s_;
+    std::size_t paused_;
+  };
+  Session s;
+  Prepare(s);
+  RowsAtPause view(s, paused);
+  s.console.SetView(&view);
+  s.line.Type("? Q");
+  s.RunProgram();
+  s.console.SetView(nullptr);
+  ASSERT_FALSE(view.rows.empty()) << "the pause was shown";
+  EXPECT_NE(view.rows.find("Ada Quill"), std::string::npos) << view.rows;
+  EXPECT_NE(view.rows.find("Tempora"), std::string::npos) << view.rows;
+}
+
 TEST(MenuSession, BalanceAndLimitsScreens) {
   Session s;
   Prepare(s, {.settings = "250, 7, 40\r\n30\r\nd\r\n"});

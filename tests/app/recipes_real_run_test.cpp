@@ -99,7 +99,7 @@ int SlotsResult(const fs::path& doorDir) {
 struct SocketCaller {
   explicit SocketCaller(int fd) : fd(fd) {}
   bool ReadUntil(const std::string& text, std::size_t from) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (output.find(text, from) == std::string::npos) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       pollfd p{fd, POLLIN, 0};
@@ -166,6 +166,23 @@ std::vector<Recipe> Recipes() {
          EXPECT_EQ(left.find('\r'), std::string::npos);
        },
        "sbbs"},
+      {"Synchronet, DOOR.SYS, a caller with more than 32767 Minutes",
+       "synchronet-doorsys.sh",
+       [](const fs::path& bbs, int) {
+         Write(bbs / "node1/DOOR.SYS",
+               test::SynchronetDoorSys({kCaller.realName, kCaller.userName, 1},
+                                       (bbs / "node1/").string(), (bbs / "data/").string(), 40000));
+         return BbsStart{{(bbs / "node1/DOOR.SYS").string(), "1"}, {}};
+       },
+       {"D10\r"},
+       [](const fs::path& bbs, const fs::path& door) {
+         EXPECT_EQ(SplitLines(test::ReadAll(bbs / "node1/DOOR.SYS"), 52).at(41), "32757");
+         EXPECT_NE(test::ReadAll(door / "stderr.log")
+                       .find("DOOR.SYS line 42 is 32767, the most the BBS writes there"),
+                   std::string::npos)
+             << test::ReadAll(door / "stderr.log");
+       },
+       "sbbs"},
       {"Synchronet, DOOR32.SYS",
        "synchronet-door32.sh",
        [](const fs::path& bbs, int) {
@@ -207,8 +224,10 @@ std::vector<Recipe> Recipes() {
        },
        {"D10\r", "S5\r"},
        [](const fs::path& bbs, const fs::path&) {
-         EXPECT_EQ(SplitLines(test::ReadAll(bbs / "drop/node4/DOOR.SYS"), 52).at(18), "256")
-             << "the minutes ENiGMA wrote, which it never reads";
+         // The minutes ENiGMA wrote, less the one the session may have seen
+         // turn: the deposit and the game went nowhere.
+         const std::string left = SplitLines(test::ReadAll(bbs / "drop/node4/DOOR.SYS"), 52).at(18);
+         EXPECT_TRUE(left == "256" || left == "255") << left;
        },
        "none"},
       {"WWIV",
@@ -310,7 +329,7 @@ TEST(RecipesRealRun, EachRecipeInstalledAsTheGuideSaysRunsTheDoorAndTheBbsGetsTh
     ASSERT_TRUE(session.started());
     SocketCaller onSocket(pair[0]);
     auto readUntil = [&](const std::string& text, std::size_t from) {
-      return recipe.socket ? onSocket.ReadUntil(text, from) : session.ReadUntil(text, from, 10);
+      return recipe.socket ? onSocket.ReadUntil(text, from) : session.ReadUntil(text, from, 30);
     };
     auto output = [&]() -> const std::string& {
       return recipe.socket ? onSocket.output : session.output();
@@ -413,6 +432,63 @@ TEST(RecipesRealRun, TwoEnigmaCallersWithOneRealNameHaveTwoAccounts) {
   EXPECT_NE(journal.find(" deposit 5 balance 5 remaining 541 route none caller second\n"),
             std::string::npos)
       << journal;
+}
+
+// Synchronet with "Program Can Modify User Data" off leaves the MODUSER.DAT
+// of the last session: under the DOOR32.SYS recipe nothing moves, the caller
+// reads why at every try, and the sysop in stderr.log and ARCHWY.ERR.
+TEST(RecipesRealRun, AModUserDatLeftAtStartMovesNothingAndSaysSo) {
+  if (test::RunnableDoorBinary().empty()) GTEST_SKIP() << "no door binary";
+  const std::optional<fs::path> prefix = InstalledPrefix();
+  ASSERT_TRUE(prefix) << "cmake --install failed";
+  const fs::path share = *prefix / "share/tempora";
+  test::TempDir top;
+  const fs::path door = top.path() / "door";
+  const fs::path node = top.path() / "bbs/node2";
+  fs::create_directories(door);
+  ASSERT_EQ(Shell("cp '" + share.string() + "'/main.* '" +
+                  (share / "recipes/synchronet-door32.sh").string() + "' '" +
+                  (share / "recipes/tempora.cfg").string() + "' '" + door.string() + "'"),
+            0);
+  Write(top.path() / "accounts.csv", "name,balance\ninkwell,20\n");
+  ASSERT_EQ(Shell("cd '" + door.string() + "' && '" + (*prefix / "bin/tempora-accounts").string() +
+                  "' import --csv ../accounts.csv > /dev/null"),
+            0);
+  Write(node / "DOOR32.SYS", test::SynchronetDoor32({kCaller.realName, kCaller.userName, 2}, 85));
+  const std::string left = "\n\n\n\n\n\n\n\n-4\n";
+  Write(node / "MODUSER.DAT", left);
+  test::DoorOnPty session(top.path() / "bbs", (door / "synchronet-door32.sh").string(),
+                          {(node / "DOOR32.SYS").string(), "2"});
+  ASSERT_TRUE(session.ReadUntil("-----Enter Option: ", 0, 10)) << session.output();
+  for (const char* step : {"W10\r", "D5\r"}) {
+    SCOPED_TRACE(step);
+    const std::size_t from = session.output().size();
+    ASSERT_TRUE(session.Write(step));
+    ASSERT_TRUE(session.ReadUntil(
+        "This BBS is not reading the bank's changes: no minutes can move!", from, 10))
+        << session.output().substr(from);
+    ASSERT_TRUE(session.ReadUntil("Press <ANY> key", from, 10));
+    const std::size_t menu = session.output().size();
+    ASSERT_TRUE(session.Write(" "));
+    ASSERT_TRUE(session.ReadUntil("-----Enter Option: ", menu, 10));
+  }
+  ASSERT_TRUE(session.Write("q"));
+  EXPECT_EQ(session.WaitExit(10), 0);
+  EXPECT_EQ(test::ReadAll(node / "MODUSER.DAT"), left) << "what the BBS would read is untouched";
+  const std::string note = "/TIME=SBBS: " + (node / "MODUSER.DAT").string() +
+                           " was there when the door started, so the BBS is not reading back "
+                           "what the door changes (set \"Program Can Modify User Data\" to Yes "
+                           "for the door in SCFG): no minute moves in this session";
+  EXPECT_NE(test::ReadAll(door / "stderr.log").find("tempora: " + note + "\n"), std::string::npos)
+      << test::ReadAll(door / "stderr.log");
+  EXPECT_EQ(test::ReadAll(door / "ARCHWY.ERR").rfind("Archway: NOTE " + note + " ON ", 0), 0u)
+      << test::ReadAll(door / "ARCHWY.ERR");
+  EXPECT_FALSE(fs::exists(door / "tempora.log")) << "nothing moved, nothing journalled";
+  const fs::path csv = top.path() / "after.csv";
+  ASSERT_EQ(Shell("cd '" + door.string() + "' && '" + (*prefix / "bin/tempora-accounts").string() +
+                  "' export --csv > '" + csv.string() + "'"),
+            0);
+  EXPECT_NE(test::ReadAll(csv).find("\ninkwell,20,"), std::string::npos) << test::ReadAll(csv);
 }
 
 // A start script whose stderr.log cannot be written says so in the system

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/games/games.h"
+#include "app/sbbs_route.h"
 #include "app/screens.h"
 #include "app/transactions.h"
 #include "bank_test_support.h"
@@ -59,6 +61,9 @@ TEST(SbbsRouteSession, DoorSysLine42IsTheCreditsGivenPlusTheTotalAfterEveryChang
       {"number draw won", PlayNumbers, "2\r1234\r", kFourMatches, 24, ""},
       {"number draw lost", PlayNumbers, "2\r1234\r", kNoMatch, 22, ""},
   };
+  // The empty MODUSER.DAT that lets the next session see whether the BBS
+  // read this one back.
+  EXPECT_EQ(run.s.ReadFile("MODUSER.DAT"), "");
   RunSteps(run, steps, [&](int total) {
     const std::string doorSys = run.s.ReadFile("DOOR.SYS").value();
     EXPECT_EQ(LineAt(doorSys, 42), std::to_string(12 + total));
@@ -87,6 +92,20 @@ TEST(SbbsRouteSession, DoorSysLine42IsTheCreditsGivenPlusTheTotalAfterEveryChang
   EXPECT_TRUE(run.s.ErrorLog().empty());
   EXPECT_NE(run.s.ReadFile("tempora.log").value_or("").find(" route sbbs caller Ada Quill\n"),
             std::string::npos);
+}
+
+// The wager question's maximum is what the BBS can take when that is below
+// the bank's own 10.
+TEST(SbbsRouteSession, TheWagerQuestionShowsWhatTheBbsCanTake) {
+  RouteSession run("door.cfg /TIME=SBBS", [](test::Session& s, Node& node) {
+    fs::create_directories(s.dir() / "bbs/nwork");
+    node.doorSys[41] = "6";
+  });
+  ASSERT_TRUE(run.started) << run.s.ScreenText();
+  ASSERT_TRUE(run.Option(PlayNumbers, "0\r"));
+  EXPECT_NE(run.sent.find("Enter your wager(max= 6), or 0 to quit: "), std::string::npos)
+      << Visible(run.sent);
+  EXPECT_EQ(run.sent.find("max= 10"), std::string::npos);
 }
 
 // The minutes a MODUSER.DAT session can take are those it gave: 20 banked
@@ -156,31 +175,68 @@ TEST(SbbsRouteSession, ModUserDatLineNineIsTheTotalBesideEachKindsDropFile) {
   }
 }
 
-TEST(SbbsRouteSession, AModUserDatAlreadyThereKeepsItsLinesAndGetsTheTotalAdded) {
-  RouteSession run("door.cfg /TIME=SBBS", [&](test::Session& s, Node& node) {
-    node.dropFile = "DOOR32.SYS";
-    node.dropFileBytes = tempora::testing::DataFile("door32.sys");
-    s.WriteFile("MODUSER.DAT", "5\n\n\n\n\n\n\n\n-2\n");
-  });
-  ASSERT_TRUE(run.started);
-  GiveBalance(run, 20);
-  ASSERT_TRUE(run.Option(Withdraw, "4\r"));
-  EXPECT_EQ(run.s.ReadFile("MODUSER.DAT"), "5\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n2\r\n");
-}
-
-// A line 9 near the 64-bit limit: the withdrawal's sum stops at the limit
-// rather than wrapping to a huge debt.
-TEST(SbbsRouteSession, AModUserDatLineNineNearTheLimitDoesNotWrap) {
-  RouteSession run("door.cfg /TIME=SBBS", [&](test::Session& s, Node& node) {
-    node.dropFile = "DOOR32.SYS";
-    node.dropFileBytes = tempora::testing::DataFile("door32.sys");
-    s.WriteFile("MODUSER.DAT", "5\n\n\n\n\n\n\n\n9223372036854775805\n");
-  });
-  ASSERT_TRUE(run.started);
-  GiveBalance(run, 20);
-  ASSERT_TRUE(run.Option(Withdraw, "4\r"));
-  EXPECT_EQ(run.s.ReadFile("MODUSER.DAT"),
-            "5\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n9223372036854775807\r\n");
+// A MODUSER.DAT found at start (one another door left beside DOOR32.SYS, or
+// the empty one a DOOR.SYS session leaves) means the BBS did not read back
+// the last session and will not read this one: nothing moves, the caller is
+// told at every try, the files stay as they were and the error log says why.
+TEST(SbbsRouteSession, AModUserDatFoundAtStartMeansNothingMoves) {
+  const struct {
+    const char* name;
+    std::string modUser;
+    std::function<void(Node&)> prepare;
+  } cases[] = {
+      {"DOOR32.SYS", "5\n\n\n\n\n\n\n\n-2\n",
+       [](Node& node) {
+         node.dropFile = "DOOR32.SYS";
+         node.dropFileBytes = tempora::testing::DataFile("door32.sys");
+       }},
+      {"DOOR.SYS", "", [](Node& node) { node.doorSys[41] = "30"; }},
+      {"DOOR32.SYS, a MODUSER.DAT of 10 MB (never read)", std::string(10 << 20, '\n'),
+       [](Node& node) {
+         node.dropFile = "DOOR32.SYS";
+         node.dropFileBytes = tempora::testing::DataFile("door32.sys");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RouteSession run("door.cfg /TIME=SBBS", [&](test::Session& s, Node& node) {
+      c.prepare(node);
+      s.WriteFile("MODUSER.DAT", c.modUser);
+    });
+    ASSERT_TRUE(run.started) << run.s.ScreenText();
+    GiveBalance(run, 20);
+    const std::string before = run.s.ReadFile(run.bank->door.record.dropFilePath).value();
+    ASSERT_TRUE(run.Option(ShowBalance, ""));
+    EXPECT_NE(run.sent.find("You can deposit up to 0 minutes at this time."), std::string::npos);
+    EXPECT_NE(run.sent.find("You can withdraw up to 0 minutes at this time."), std::string::npos);
+    const std::string refusal(SbbsRoute::kNotReadBackText);
+    RunSteps(run,
+             {
+                 {"deposit", Deposit, "5\r", {}, 0, refusal},
+                 {"wager", PlayNumbers, "1\r", {}, 0, refusal},
+                 {"withdrawal", Withdraw, "5\r", {}, 0, refusal},
+             },
+             [&](int) {
+               EXPECT_EQ(run.s.ReadFile(run.bank->door.record.dropFilePath), before);
+               EXPECT_EQ(run.s.ReadFile("MODUSER.DAT"), c.modUser);
+             });
+    EXPECT_EQ(run.bank->account.balance, 20);
+    const std::vector<std::string> log = run.s.ErrorLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].rfind("Archway: NOTE /TIME=SBBS: ", 0), 0u) << log[0];
+    EXPECT_NE(
+        log[0].find("MODUSER.DAT was there when the door started, so the BBS is not "
+                    "reading back what the door changes (set \"Program Can Modify User "
+                    "Data\" to Yes for the door in SCFG): no minute moves in this session ON "),
+        std::string::npos)
+        << log[0];
+    run.s.line.HangUp();
+    EXPECT_FALSE(run.Option(ShowBalance, ""));
+    if (std::string_view(c.name) == "DOOR.SYS") {
+      EXPECT_EQ(LineAt(run.s.ReadFile("DOOR.SYS").value(), 42), "30")
+          << "what the BBS reads back is what it wrote";
+    }
+  }
 }
 
 // With nothing the route can write to, nothing can be taken or given: the
@@ -215,13 +271,6 @@ TEST(SbbsRouteSession, WithNoWayBackNothingIsTakenOrGiven) {
          fs::create_symlink(s.dir() / "target", s.dir() / "MODUSER.DAT");
        }},
       // Far more than 17 short lines: not cut down to what fits, left alone.
-      {"MODUSER.DAT of 10 MB",
-       [](test::Session& s, Node& node) {
-         node.dropFile = "DOOR32.SYS";
-         node.dropFileBytes = tempora::testing::DataFile("door32.sys");
-         s.WriteFile("MODUSER.DAT", "5\n\n\n\n\n\n\n\n-2\n");
-         fs::resize_file(s.dir() / "MODUSER.DAT", 10 << 20);
-       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

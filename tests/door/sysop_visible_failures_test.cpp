@@ -121,21 +121,51 @@ TEST(SysopVisibleFailures, AFailedStartIsOneLineOnStandardError) {
   EXPECT_TRUE(fs::exists(dir.path() / "ARCHWY.ERR"));
 }
 
+// A handle that names an open descriptor which is no socket (here a file the
+// door inherits as descriptor 250): nothing tells where the caller is.
 TEST(SysopVisibleFailures, ADoor32SocketHandleThatIsNoSocketIsAClearError) {
   if (!HaveBinary()) GTEST_SKIP() << "no door binary";
   TempDir dir;
+  test::WriteAll(dir.path() / "held", "");
+  const int held = ::open((dir.path() / "held").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  // Far above what the test program has open: the door inherits it.
+  ASSERT_EQ(::dup2(held, 250), 250);
+  ::close(held);
   std::string door32 =
-      "2\r\n7\r\n115200\r\nQuill BBS\r\n17\r\nAda Quill\r\nInkwell\r\n110\r\n45\r\n1\r\n3\r\n";
+      "2\r\n250\r\n115200\r\nQuill BBS\r\n17\r\nAda Quill\r\nInkwell\r\n110\r\n45\r\n1\r\n3\r\n";
   test::WriteAll(dir.path() / "DOOR32.SYS", door32);
   test::WriteAll(dir.path() / "door.cfg", ConfigText("DOOR32.SYS"));
   const FastDoor door = FastDoorOrRealClock(kNoticeSpeedUp);
   const Outcome run = RunDoor(dir.path(), {"door.cfg"}, door.binary, door.environment);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
-            "tempora: DOOR32.SYS socket handle 7 is not a connected stream socket "
+            "tempora: DOOR32.SYS socket handle 250 is not a connected stream socket "
             "(error 68, Device unavailable, at 10)\n");
   const std::string log = test::ReadAll(dir.path() / "ARCHWY.ERR");
   EXPECT_NE(log.find("ERROR #  68  in Line 10 "), std::string::npos) << log;
+  ::close(250);
+}
+
+// A handle that is no open descriptor (a DOOR32.SYS from another machine):
+// the caller on the door's terminal gets the session, the sysop a note.
+TEST(SysopVisibleFailures, ADoor32SocketHandleThatIsNotOpenLeavesTheCallerOnStandardIO) {
+  if (!HaveBinary()) GTEST_SKIP() << "no door binary";
+  TempDir dir;
+  CopyDataFiles(TEMPORA_SOURCE_DIR, dir.path(), {"main.ans", "main.bbs"});
+  test::WriteAll(dir.path() / "DOOR32.SYS",
+                 "2\r\n901\r\n115200\r\nQuill BBS\r\n17\r\nAda Quill\r\nInkwell\r\n110\r\n"
+                 "45\r\n1\r\n3\r\n");
+  test::WriteAll(dir.path() / "door.cfg", ConfigText("DOOR32.SYS"));
+  DoorOnPty door(dir.path(), "/bin/sh",
+                 std::vector<std::string>{"-c", "exec '" + DoorBinary() + "' door.cfg 2>err.log"});
+  ASSERT_TRUE(door.ReadUntil("-----Enter Option: ", 0, 10)) << door.output();
+  ASSERT_TRUE(door.Write("q"));
+  EXPECT_EQ(door.WaitExit(10), 0);
+  EXPECT_EQ(test::ReadAll(dir.path() / "err.log"),
+            "tempora: DOOR32.SYS socket handle 901 is not open in the door: the caller is taken "
+            "on standard input/output\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "ARCHWY.ERR"));
 }
 
 }  // namespace

@@ -217,10 +217,11 @@ TEST_F(AccountsTool, ChangesAreWholeRecordsInPlace) {
        0},
       {"import whole records",
        {{"import", "--csv", "-"}},
+       // UTF-8, as spreadsheets write it, stored in the PC's letters: é is 82 hex.
        "name,balance,lastDate,depositedToday,withdrawnToday\nZoe "
-       "Quinn,1,06-16-2026,2,-2\n\"Jos\xE9 Ruiz\",9,01-02-2027,0,0\n",
+       "Quinn,1,06-16-2026,2,-2\n\"Jos\u00e9 Ruiz\",9,01-02-2027,0,0\n",
        {AccountRecord{AccountKey("Zoe Quinn"), 1, "06-16-2026", 2, -2}, kFixture[1], kFixture[2],
-        kFixture[3], AccountRecord{AccountKey("Jos\xE9 Ruiz"), 9, "01-02-2027", 0, 0}},
+        kFixture[3], AccountRecord{AccountKey("Jos\x82 Ruiz"), 9, "01-02-2027", 0, 0}},
        0},
   };
   for (const Case& c : cases) {
@@ -345,8 +346,71 @@ TEST_F(AccountsTool, Cp437LettersShowAsTheirUnicodeCharacters) {
   EXPECT_NE(json.out.find("{\"name\": \"\u00c4ke Str\u00f6m\", \"balance\": 300"),
             std::string::npos)
       << json.out;
-  const ToolResult shown = Run({"show", "\x8eke Str\x94m"});
+  const ToolResult shown = Run({"show", "\u00c4ke Str\u00f6m"});
   EXPECT_NE(shown.out.find("Name:            \u00c4ke Str\u00f6m\n"), std::string::npos);
+}
+
+TEST_F(AccountsTool, CsvAndJsonSpeakUtf8AndRefuseNamesThePcHasNoLettersFor) {
+  WriteBytes(dat(), FileOf({Account("\x8eke Str\x94m", 300)}));
+  const ToolResult csv = Run({"export", "--csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_NE(csv.out.find("\n\u00c4ke Str\u00f6m,300,"), std::string::npos) << csv.out;
+  struct Case {
+    std::string input;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"name,balance\nAnn Lee,1\n\u0141ukasz,5\n",
+       "CSV line 3: name \"\u0141ukasz\": \"\u0141\" has no letter in the PC's character set "
+       "(CP437)"},
+      {"name,balance\n\"Jos\xE9 Ruiz\",9\n", "CSV line 2: name \"Jos\xE9 Ruiz\" is not UTF-8 text"},
+      {"name,balance,lastDate,depositedToday,withdrawnToday\nAnn,1,02-30-2026,0,0\n",
+       "CSV line 2: lastDate \"02-30-2026\" is not mm-dd-yyyy, a day of the calendar"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    const ToolResult result = Run({"import", "--csv"}, c.input);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(c.refusal), std::string::npos) << result.err;
+    EXPECT_EQ(ReadBytes(dat()), FileOf({Account("\x8eke Str\x94m", 300)})) << "nothing written";
+  }
+  // A spreadsheet's byte-order mark before the header is taken in stride.
+  const ToolResult bom =
+      Run({"import", "--csv"}, "\xEF\xBB\xBFname,balance\n\u00c4ke Str\u00f6m,7\n");
+  ASSERT_EQ(bom.status, 0) << bom.err;
+  EXPECT_EQ(ReadBytes(dat()), FileOf({Account("\x8eke Str\x94m", 7)}));
+}
+
+TEST_F(AccountsTool, DatesRangesAndADirectoryAreRefusedByName) {
+  WriteBytes(dat(), FileOf(kFixture));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {{"bulletin", "--date", "13-45-2026"},
+       2,
+       "--date \"13-45-2026\" is not mm-dd-yyyy, a day of the calendar"},
+      {{"stats", "--to", "02-29-2025"},
+       2,
+       "--to \"02-29-2025\" is not mm-dd-yyyy, a day of the calendar"},
+      {{"stats", "--from", "05-01-2026", "--to", "04-01-2026"},
+       2,
+       "stats: --from 05-01-2026 is after --to 04-01-2026"},
+      {{"--file", dir.path().string(), "list"},
+       2,
+       dir.path().string() + " is a directory: --file names the account file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusal);
+    const ToolResult result = Run(c.args);
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.err.find(c.refusal), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("run tempora-accounts as"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(Run({"stats", "--from", "02-29-2024", "--to", "02-29-2024"}).status, 0)
+      << "a leap day is a date";
 }
 
 TEST_F(AccountsTool, ExportThenImportRebuildsTheFile) {

@@ -110,5 +110,24 @@ TEST(RootRuns, ToolAndLocalSessionAsRootLeaveTheOwnersCallerABank) {
   EXPECT_FALSE(fs::exists(door.path() / "ARCHWY.ERR")) << test::ReadAll(door.path() / "ARCHWY.ERR");
 }
 
+// A tempora.dat an older version left root's in the owner's directory: run
+// as root, the tool acts as the owner, refuses it and says how to give it
+// back, since no user to run as can change it.
+TEST(RootRuns, ARootFileInTheOwnersDirectoryIsRefusedWithTheWayToGiveItBack) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to leave a root-owned file";
+  test::TempDir door;
+  const std::string dir = door.path().string();
+  ASSERT_EQ(testing::RunTool(dir, {"import", "--csv"}, "name,balance\nAda Quill,20\n").status, 0);
+  ASSERT_EQ(::chown(dir.c_str(), kOwner, kOwner), 0);
+  ASSERT_EQ(::chmod((door.path() / "tempora.dat").c_str(), 0644), 0);
+  const std::string before = test::ReadAll(door.path() / "tempora.dat");
+  const testing::ToolResult result = testing::RunTool(dir, {"set", "Ada Quill", "30"});
+  EXPECT_EQ(result.status, 1);
+  // The owner may not even open it (mode 0644).
+  EXPECT_NE(result.err.find("tempora.dat: Permission denied"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("chown nobody"), std::string::npos) << result.err;
+  EXPECT_EQ(test::ReadAll(door.path() / "tempora.dat"), before);
+}
+
 }  // namespace
 }  // namespace tempora

@@ -311,8 +311,8 @@ int Export(Context& context, const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < kCsvColumns; ++i) text << (i ? "," : "") << kCsvHeader[i];
     text << "\n";
     for (const AccountRecord& r : records) {
-      text << CsvField(DisplayName(r)) << ',' << r.balance << ',' << CsvField(r.lastDate) << ','
-           << r.depositedToday << ',' << r.withdrawnToday << "\n";
+      text << CsvField(NameAsUtf8(DisplayName(r))) << ',' << r.balance << ','
+           << CsvField(r.lastDate) << ',' << r.depositedToday << ',' << r.withdrawnToday << "\n";
     }
   } else {
     text << "[";
@@ -365,8 +365,9 @@ std::vector<ImportRow> ParseImport(std::string_view text) {
         r.accountName = out.key;
         r.balance = out.balance;
         r.lastDate = row.fields[2].empty() ? TodayText() : row.fields[2];
-        if (!IsDateText(r.lastDate))
-          throw ToolError("lastDate \"" + row.fields[2] + "\" is not mm-dd-yyyy");
+        if (!IsCalendarDate(r.lastDate))
+          throw ToolError("lastDate \"" + row.fields[2] +
+                          "\" is not mm-dd-yyyy, a day of the calendar");
         r.depositedToday = ParseInt16(row.fields[3], "depositedToday");
         r.withdrawnToday = ParseInt16(row.fields[4], "withdrawnToday");
         out.whole = r;
@@ -393,6 +394,8 @@ int Import(Context& context, const std::vector<std::string>& args) {
   } else {
     text.assign(std::istreambuf_iterator<char>(context.in), std::istreambuf_iterator<char>());
   }
+  // A spreadsheet's UTF-8 byte-order mark is no part of the header.
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   // Everything is checked before the account file is touched.
   const std::vector<ImportRow> rows = ParseImport(text);
 
@@ -482,8 +485,11 @@ std::string CheckedDate(const std::map<std::string, std::string>& options, const
                         std::string fallback) {
   const auto found = options.find(name);
   if (found == options.end()) return fallback;
-  if (!IsDateText(found->second))
-    throw ToolError(std::string(name) + " \"" + found->second + "\" is not mm-dd-yyyy", kExitUsage);
+  if (!IsCalendarDate(found->second)) {
+    throw ToolError(
+        std::string(name) + " \"" + found->second + "\" is not mm-dd-yyyy, a day of the calendar",
+        kExitUsage);
+  }
   return found->second;
 }
 
@@ -523,6 +529,10 @@ int Stats(Context& context, const std::vector<std::string>& args) {
   const auto options = Options(args, {"--from", "--to", "--journal"});
   const std::string from = CheckedDate(options, "--from", "");
   const std::string to = CheckedDate(options, "--to", "");
+  if (!from.empty() && !to.empty() && DateKey(from) > DateKey(to)) {
+    throw ToolError("stats: --from " + from + " is after --to " + to + ": no day is in between",
+                    kExitUsage);
+  }
   context.out << StatsReport(ReadJournal(context, options), from, to);
   return 0;
 }

@@ -1,4 +1,6 @@
 // tempora-accounts: the sysop's view of the door's account file.
+#include <sys/stat.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -38,6 +40,13 @@ int main(int argc, char** argv) {
     std::cerr << "tempora-accounts: not run as root for the door directory's owner: " << refused
               << "\n";
     return 1;
+  }
+  // A directory is no account file; the door directory's is tempora.dat.
+  if (struct stat st{}; ::stat(context.file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::cerr << "tempora-accounts: " << context.file
+              << " is a directory: --file names the account file (such as " << context.file
+              << "/tempora.dat)\n";
+    return kExitUsage;
   }
   try {
     const int status = RunCommand(context, args);

@@ -52,16 +52,34 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
   replacement.Commit(bytes, 0, path);
 }
 
+namespace {
+
+std::string UserName(uid_t uid) {
+  const passwd* owner = ::getpwuid(uid);
+  return owner != nullptr ? owner->pw_name : "uid " + std::to_string(uid);
+}
+
+}  // namespace
+
 std::string RunAsHint(const std::string& path) {
-  // The file's owner when it is someone else's, else its directory's.
+  // A file of someone else in a directory of the user the tool runs as
+  // (run as root, it runs as the directory's owner): a file an older
+  // version left root's, which no user to run as can fix.
   struct stat st {};
+  struct stat dir {};
+  if (::stat(path.c_str(), &st) == 0 && ::stat(DirectoryOf(path).c_str(), &dir) == 0 &&
+      dir.st_uid == ::geteuid() && st.st_uid != dir.st_uid) {
+    const std::string name = UserName(dir.st_uid);
+    return " (" + path + " belongs to " + UserName(st.st_uid) + ", its directory to " + name +
+           ": give it back with chown " + name + " " + path + ")";
+  }
+  // The file's owner when it is someone else's, else its directory's.
   std::string whose = path;
   if (::stat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid()) {
     whose = DirectoryOf(path);
     if (::stat(whose.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return "";
   }
-  const passwd* owner = ::getpwuid(st.st_uid);
-  const std::string name = owner != nullptr ? owner->pw_name : "uid " + std::to_string(st.st_uid);
+  const std::string name = UserName(st.st_uid);
   return " (" + whose + " belongs to " + name + ": run tempora-accounts as " + name +
          ", for instance with sudo -u " + name + ")";
 }

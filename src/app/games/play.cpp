@@ -1,5 +1,7 @@
 #include "app/games/play.h"
 
+#include <algorithm>
+
 #include "app/bank.h"
 #include "app/games/games.h"
 #include "app/games/wager.h"
@@ -21,15 +23,22 @@ bool AnsiOnly(Bank& bank, AfterNotice after) {
 
 int WagerPrompt(Bank& bank) {
   for (;;) {
-    bank.Show(WagerQuestionText(bank.settings.MaxWager));
+    // The question's maximum is what the BBS can still take back, when that
+    // is less than the bank's own.
+    const TimeCapacity capacity = bank.Capacity();
+    bank.Show(WagerQuestionText(capacity.takeable
+                                    ? std::min<int>(bank.settings.MaxWager, *capacity.takeable)
+                                    : bank.settings.MaxWager));
     bank.InputField(kWagerLength, kWagerRow, kWagerCol);
     const int wager = ReadAmount(bank.door.lastInput);
     if (!WagerAccepted(wager, bank.settings.MaxWager)) continue;
     // A wager the BBS could not take back if it were lost is refused as a
     // deposit would be, and the game ends.
-    const TimeCapacity capacity = bank.Capacity();
     if (wager > 0 && !capacity.Takes(wager)) {
-      ShowRefusal(bank, Refusal{BbsTakeLimitText("Wager", *capacity.takeable), true});
+      ShowRefusal(bank,
+                  Refusal{capacity.refusal.empty() ? BbsTakeLimitText("Wager", *capacity.takeable)
+                                                   : std::string(capacity.refusal),
+                          true});
       return 0;
     }
     return wager;
