@@ -124,7 +124,7 @@ class Bank {
   void YieldTimeSlice(double seconds);
 
   // Where the caller's time goes.
-  TimeRoute& route() { return *route_; }
+  TimeRoute& route() const { return *route_; }
   // What the BBS can still take and give this session.
   TimeCapacity Capacity() const { return route_->Capacity(ReportedAdjustment); }
   // The change of SessionAdjustment since the last delivery goes through

@@ -1,6 +1,8 @@
 #include "app/exchange_route.h"
 
 #include <optional>
+#include <span>
+#include <string>
 
 #include "app/exchange_file.h"
 
@@ -10,22 +12,23 @@ namespace {
 class ExchangeDelivery final : public TimeDelivery {
  public:
   ExchangeDelivery(const std::string& path, int change, const LockPatience& patience)
-      : path_(path), change_(change), patience_(patience), report_(path, patience) {}
+      : change_(change), report_(path, patience) {}
 
-  Delivery Deliver() override {
+  // Record 1 as it is and as the change leaves it: a piece the next session
+  // completes from its bytes.
+  void Describe(Intent& intent) const override {
+    const auto text = [](std::span<const std::byte> bytes) {
+      return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+    intent.exchange = ExchangePiece{text(report_.BytesBefore()), text(report_.BytesAfter(change_))};
+  }
+  Delivery Deliver(IntentLog&) override {
     report_.Write(change_);
     return Delivery::Delivered;
   }
-  void Undo() override { ReportToExchange(path_, -change_, patience_); }
-  // Record 1 as it is and as the change leaves it.
-  std::optional<FilePiece> IntentPiece() const override {
-    return FilePieceAt(path_, 0, report_.BytesBefore(), report_.BytesAfter(change_));
-  }
 
  private:
-  std::string path_;
   int change_;
-  LockPatience patience_;
   ExchangeReport report_;
 };
 

@@ -17,8 +17,11 @@ class ExchangeRoute final : public TimeRoute {
   // The exchange file sets no bound of its own.
   TimeCapacity Capacity(int) const override { return {}; }
   // Opens the file and locks record 1 (ExchangeReport); Deliver adds the
-  // change, Undo adds it back with the other sign.
+  // change.
   std::unique_ptr<TimeDelivery> Begin(int deliveredTotal, int change) override;
+  // A killed door's change of the exchange record is completed in this
+  // session's exchange file.
+  std::optional<std::string> ExchangeFile() const override { return path_; }
   void SetLockPatience(const LockPatience& patience) override { patience_ = patience; }
 
  private:

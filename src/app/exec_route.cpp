@@ -28,19 +28,18 @@ std::string Printable(std::string_view bytes) {
 
 class ExecDelivery final : public TimeDelivery {
  public:
-  ExecDelivery(ExecRoute& route, int before, int change)
-      : route_(route), before_(before), change_(change) {}
-  Delivery Deliver() override { return route_.Run(before_ + change_, change_); }
-  void Undo() override {
-    if (route_.Run(before_, -change_) == Delivery::NotDelivered) {
-      throw Fault(err::DeviceIo, 0, "the time program did not take the change back");
-    }
+  ExecDelivery(ExecRoute& route, ExecRun run) : route_(route), run_(std::move(run)) {}
+  // The run's arguments, all of them: a killed door's change is delivered
+  // again with exactly these.
+  void Describe(Intent& intent) const override {
+    intent.route = RoutePart::Exec;
+    intent.exec = run_;
   }
+  Delivery Deliver(IntentLog&) override { return route_.Run(run_); }
 
  private:
   ExecRoute& route_;
-  int before_;
-  int change_;
+  ExecRun run_;
 };
 
 }  // namespace
@@ -63,17 +62,31 @@ ExecRoute::ExecRoute(std::string program, Door& door, double timeoutSeconds)
 }
 
 std::unique_ptr<TimeDelivery> ExecRoute::Begin(int deliveredTotal, int change) {
-  return std::make_unique<ExecDelivery>(*this, deliveredTotal, change);
+  ExecRun run;
+  run.total = deliveredTotal + change;
+  run.change = change;
+  run.sequence = ++sequence_;
+  run.caller = caller_;
+  run.dropFile = dropFile_;
+  run.session = session_;
+  return std::make_unique<ExecDelivery>(*this, std::move(run));
 }
 
-Delivery ExecRoute::Run(int total, int change) {
-  const ProgramRun run = RunTimedProgram({program_, std::to_string(total), std::to_string(change),
-                                          node_, caller_, dropFile_, session_},
-                                         timeoutSeconds_);
+bool ExecRoute::Holds(const Intent& intent) {
+  return Run(intent.exec, true) == Delivery::Delivered;
+}
+
+Delivery ExecRoute::Run(const ExecRun& change, bool again) {
+  const ProgramRun run = RunTimedProgram(
+      {program_, std::to_string(change.total), std::to_string(change.change), node_, change.caller,
+       change.dropFile, change.session, std::to_string(change.sequence)},
+      timeoutSeconds_);
   if (run.Succeeded()) return Delivery::Delivered;
   std::string note = "/TIME=EXEC: " + program_ + " " + run.Describe(timeoutSeconds_) +
-                     ": the change of " + std::to_string(change) +
-                     " minutes was not delivered and was taken back";
+                     ": the change of " + std::to_string(change.change) + " minutes (" +
+                     change.session + " " + std::to_string(change.sequence) + ")" +
+                     (again ? ", left by a door that was stopped," : "") +
+                     " was not delivered and was taken back";
   if (run.outputBytes > 0) {
     note += "; it wrote " + std::to_string(run.outputBytes) + " bytes: " + Printable(run.output);
   }

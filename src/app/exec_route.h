@@ -3,7 +3,7 @@
 // runs it (no shell) and waits for it, at most kExecSeconds. Its arguments,
 // kept in this order from one version to the next:
 //
-//   program TOTAL CHANGE NODE CALLER DROPFILE SESSION
+//   program TOTAL CHANGE NODE CALLER DROPFILE SESSION SEQUENCE
 //
 //   TOTAL     the session's total adjustment now, in minutes, signed
 //             (positive: more time for the caller)
@@ -14,15 +14,26 @@
 //   DROPFILE  the drop file's path, as configuration line 1 gives it
 //   SESSION   a text that is the same for every run of one session and
 //             differs between sessions ("pid@mm-dd-yyyyThh:mm:ss")
+//   SEQUENCE  the number of this change within SESSION, from 1
 //
-// Standard input is /dev/null; what it writes is read and dropped (the
-// first bytes go into the sysop note of a failure). Exit status 0 means the
-// BBS has the change. Any other end (a status other than 0, a signal, no
-// end within the time, a program that cannot be started) is a sysop note,
-// and the change counts as not delivered: the bank takes it back, so the
-// caller neither gains nor loses it, and the next run's TOTAL does not hold
-// it. A program that applies TOTAL for SESSION (not CHANGE) also mends a run
-// that did its work and was then killed.
+// SESSION and SEQUENCE together are the change's identity. Standard input
+// is /dev/null; what it writes is read and dropped (the first bytes go into
+// the sysop note of a failure). Exit status 0 means the BBS has the change.
+// Any other end (a status other than 0, a signal, no end within the time, a
+// program that cannot be started) is a sysop note, and the change counts as
+// not delivered: the bank takes it back, so the caller neither gains nor
+// loses it, and the next run's TOTAL does not hold it.
+//
+// A door stopped (killed, the machine down, a write that failed) after the
+// change was settled and before the program's success was recorded leaves
+// it pending: the node's next session with this route runs the program
+// again with the same TOTAL, CHANGE, NODE, CALLER, DROPFILE, SESSION and
+// SEQUENCE, and keeps or takes back the change as that run says. So the
+// program may be run twice for one change: one that applies TOTAL for
+// SESSION (the latest total wins) or applies each identity once (a second
+// run of a SESSION and SEQUENCE it has seen exits 0 doing nothing) is
+// correct; one that applies CHANGE every time it is run is not.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -41,10 +52,13 @@ class ExecRoute final : public TimeRoute {
   std::string_view Name() const override { return "exec"; }
   TimeCapacity Capacity(int) const override { return {}; }
   std::unique_ptr<TimeDelivery> Begin(int deliveredTotal, int change) override;
+  // This node's pending change, delivered again.
+  bool CanTell(RoutePart part) const override { return part == RoutePart::Exec; }
+  bool Holds(const Intent& intent) override;
 
-  // One run of the program for a session total of `total`, `change` of it
-  // new. NotDelivered after a sysop note when it did not succeed.
-  Delivery Run(int total, int change);
+  // One run of the program for `change` (`again`: a pending one delivered
+  // again). NotDelivered after a sysop note when it did not succeed.
+  Delivery Run(const ExecRun& change, bool again = false);
 
  private:
   std::string program_;
@@ -52,6 +66,7 @@ class ExecRoute final : public TimeRoute {
   std::string caller_;
   std::string dropFile_;
   std::string session_;
+  std::uint32_t sequence_ = 0;  // the last change's SEQUENCE
   double timeoutSeconds_;
 };
 

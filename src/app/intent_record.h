@@ -1,120 +1,121 @@
 #pragma once
 // The write-ahead intent record: one change that spans several files (the
-// caller's account record and the exchange record, with the journal line
-// that tells of it) made as one step for every later reader.
+// caller's account record, what the time route hands the BBS, and the
+// journal line that tells of it) made as one step for every later reader.
 //
 // Before the first of the writes the door makes durable, in its node's own
-// intent file, what each file holds before and will hold after (the bytes at
-// their offset) and the journal line; then it writes the files; then it
-// empties the intent file. A door killed anywhere in between leaves the
-// intent behind, and the next door that finds it completes it: every piece
-// that still holds its bytes from before gets its bytes from after, and the
-// journal gets the line unless it already holds it. A piece that holds
-// neither was changed by someone else since, and is left as it is.
+// intent file, what the change is (intent_codec.h: the records' bytes before
+// and after, the route's part, the journal line); then it writes the files,
+// appending the states the route's delivery reaches; then it empties the
+// intent file. A door killed anywhere in between leaves the intent behind,
+// and the next door that finds it completes it, or takes it back when the
+// BBS cannot hold the change: a change the BBS may hold is always completed.
+//
+// Everything in the door directory may have been planted by another program
+// of the BBS's user, so the record is proof of nothing until checked: it
+// names no file (the files follow from the account file's directory and the
+// completing session's own route), every number in it is bounded by the
+// file it refers to, its checksum must hold, the journal line must tell of
+// exactly the change it describes, and a piece whose stored bytes are
+// neither its "before" nor its "after" is not applied. The intent files are
+// opened without following links and must be regular files of the door
+// directory's owner, their size checked before they are read. A record that
+// fails is moved aside (tempora.int.d/refused-...) for the sysop, with a
+// sysop note and a journal line, and the bank goes on. Every change a
+// completion finishes or takes back gets a journal line of its own.
 //
 // Each node has its own intent file (tempora.int.d/node<N> beside the
 // account file, with tempora.int.d/pending marking the nodes whose change
 // is under way), so the changes of different nodes run side by side; only
-// the records they share (the same caller's account record on two nodes, an
-// exchange record two nodes share) make them wait, through those records'
-// own locks. tempora.int beside it is the gate every change passes:
+// the records they share (the same caller's account record on two nodes, the
+// exchange record) make them wait, through those records' own locks.
+// tempora.int beside it is the gate every change passes:
 //   - A change holds the gate shared for its whole length, then its own
 //     intent file's lock, then the locks of the records it changes. With all
 //     of them held, and before it writes anything, it looks at the marked
-//     nodes' intent files: one that holds an intent and whose lock is free
-//     belongs to a killed door; one whose lock is held but whose intent
-//     names a record this change holds is being looked at by another door
-//     (its owner would hold that record). Either way the change lets go of
-//     everything (IntentsPending) and the intents are completed first.
+//     nodes' intent files: one that holds an intent this party can complete
+//     and whose lock is free belongs to a killed door; one whose lock is held
+//     but whose intent names a record this change holds is being looked at by
+//     another door (its owner would hold that record). Either way the change
+//     lets go of everything (IntentsPending) and the intents are completed
+//     first.
 //   - Completion holds the gate exclusively: no change is under way, so
 //     nobody changes a record between a kill and its completion.
-// Looking only after every lock is held closes the gap in which a door could
-// die after the look and before this change read a record it had half
-// written. The gate's two bytes lie far past any content: tempora.int
-// itself may still hold the intent an older door left there (it kept one
-// intent file for all nodes), which the completion takes in too.
-//
-// Record layout:
-//   offset  field
-//        0  "TINT" and a version byte (2)
-//        5  sequence number, u64
-//       13  awaiting delivery, u8 (1: take the change back on completion)
-//       14  piece count, u8; per piece: path length u16, path, offset u64,
-//           length u16, the bytes before, the bytes after
-//        .  journal path length u16, path, line length u16, line
-//        .  FNV-1a 64 of everything before it, u64
-// All numbers little-endian. A record cut short (a door killed while
-// writing it) fails its check and counts as no intent.
+// The gate's two bytes lie far past any content: tempora.int itself may still
+// hold the record an older door left there, which is moved aside.
 #include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/intent_codec.h"
 #include "machine/files.h"
 
 namespace tempora {
 
+class Clock;
+
 inline constexpr std::string_view kIntentFileName = "tempora.int";
 inline constexpr std::string_view kIntentDirectoryName = "tempora.int.d";
+// Intent files moved aside start with this name.
+inline constexpr std::string_view kRefusedIntentPrefix = "refused-";
 
-// Where the intents of the bank whose account file is `accountFilePath`
-// live, and which of them is node `node`'s own.
+// What the completing session's time route can tell about a change a killed
+// door left (the route is the part that knows its BBS's files).
+class DeliveryWitness {
+ public:
+  virtual ~DeliveryWitness() = default;
+  // The exchange file this session writes; nothing when it writes none.
+  virtual std::optional<std::string> ExchangeFile() const { return std::nullopt; }
+  // True when this route can tell whether the BBS holds a change of its
+  // node whose route part is `part`.
+  virtual bool CanTell(RoutePart part) const {
+    (void)part;
+    return false;
+  }
+  // Whether the BBS holds `intent`'s change (CanTell only). The sysop's
+  // program gets the change again, with the same arguments.
+  virtual bool Holds(const Intent& intent) {
+    (void)intent;
+    return false;
+  }
+};
+
+// Where the intents of the bank whose account file is `accountFile` live,
+// which of them is node `node`'s own (none for the account tool), and who
+// completes them.
 struct IntentPlace {
-  std::string gate;       // tempora.int
-  std::string directory;  // tempora.int.d
-  int node = 0;
+  std::string accountFile;  // tempora.dat
+  std::string gate;         // tempora.int
+  std::string directory;    // tempora.int.d
+  int node = -1;
+  DeliveryWitness* witness = nullptr;  // the session's route; none for the tool
+  Clock* clock = nullptr;              // stamps the completion's journal lines; none: the system's
   std::string OwnPath() const;
+  std::string JournalPath() const;
 };
-IntentPlace IntentPlaceBeside(const std::string& accountFilePath, int node = 0);
+IntentPlace IntentPlaceBeside(const std::string& accountFile, int node = -1);
 
-struct FilePiece {
-  std::string path;  // absolute
-  off_t offset = 0;
-  std::string before;  // as many bytes as `after`; missing bytes read as zeros
-  std::string after;
-  bool operator==(const FilePiece&) const = default;
-};
-
-// The piece of the file at `path` (made absolute: the completion may run in
-// another directory, the tool's) at `offset` that holds `before` now and
-// will hold `after`.
-FilePiece FilePieceAt(const std::string& path, off_t offset, std::span<const std::byte> before,
-                      std::span<const std::byte> after);
-
-struct Intent {
-  std::uint64_t sequence = 0;
-  std::vector<FilePiece> pieces;
-  std::string journalPath;  // empty: no journal line
-  std::string journalLine;
-  // The route's part is not among the pieces and has not been confirmed.
-  bool awaitingDelivery = false;
-  bool operator==(const Intent&) const = default;
-};
-
-std::string EncodeIntent(const Intent& intent);
-// Nothing for an empty, short or damaged record.
-std::optional<Intent> DecodeIntent(std::string_view bytes);
-
-// Completes `intent` as the header says (or takes it back, when it is still
-// awaiting its delivery). Throws tempora::Fault when a file
-// cannot be written; a journal that cannot be gets a sysop note.
-void CompleteIntent(const Intent& intent, const LockPatience& patience = {});
+// Appends `line` to the journal at `path` unless a whole line near its end
+// holds it already (a killed door may have written it). Throws Fault.
+void AppendJournalLineOnce(const std::string& path, std::string_view line,
+                           const LockPatience& patience = {});
 
 // Thrown by IntentLog when a killed door's intent must be completed before
 // this change: the change has written nothing and lets go of its locks;
 // RecoverIntents, then the change again.
 struct IntentsPending {};
 
-// The gate held exclusively, every intent found completed and cleared, until
-// destroyed. For the tool's changes, which write records directly.
+// The gate held exclusively, every intent found completed, taken back or
+// moved aside, until destroyed. For the tool's changes, which write records
+// directly.
 class IntentGate {
  public:
   static IntentGate Exclusive(const IntentPlace& place, const LockPatience& patience = {});
-  // True when an intent was found and completed.
+  // True when an intent was found and completed or taken back.
   bool recovered() const { return recovered_; }
 
  private:
@@ -145,16 +146,17 @@ class IntentLog {
   IntentLog& operator=(IntentLog&&) = delete;
   ~IntentLog();
 
-  // With every lock of the change held (`held`: the pieces it will write):
-  // throws IntentsPending when another node's intent must be completed first.
-  void CheckNonePending(const std::vector<FilePiece>& held) const;
+  // With every lock of `change` held: throws IntentsPending when another
+  // node's intent must be completed first.
+  void CheckNonePending(const Intent& change) const;
   // Makes `intent` durable (written and flushed) before the files change.
   void Begin(const Intent& intent);
-  // Records, durably, that the route now holds the change begun last.
-  void MarkDelivered();
+  // Appends, durably, the state the change begun last has reached.
+  void Advance(IntentState state, std::string_view text = {});
   // Empties the record, flushed: the change is whole in every file, or was
   // taken back.
   void Clear();
+  const IntentPlace& place() const { return place_; }
 
  private:
   IntentLog(IntentPlace place, UniqueFd gateFd, RangeLock gate, UniqueFd fd, RangeLock lock,
@@ -171,7 +173,8 @@ class IntentLog {
   UniqueFd fd_;
   RangeLock lock_;
   UniqueFd pendingFd_;  // the nodes' marks (tempora.int.d/pending)
-  std::optional<Intent> begun_;
+  std::string record_;  // the record begun last, as written
+  off_t length_ = 0;    // the file's length after the last append
 };
 
 // Runs `change(IntentLog&)` until no killed door's intent stands in its way.

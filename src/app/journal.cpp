@@ -58,6 +58,12 @@ std::optional<int> Labelled(std::string_view& rest, std::string_view label) {
 
 }  // namespace
 
+std::string JournalSafeText(std::string_view text) {
+  std::string out;
+  AppendSafe(out, text);
+  return out;
+}
+
 std::optional<JournalEntry> ParseJournalLine(std::string_view line) {
   JournalEntry entry;
   std::string_view rest = line;

@@ -45,6 +45,9 @@ struct JournalEntry {
   bool operator==(const JournalEntry&) const = default;
 };
 
+// `text` as the journal writes it: control characters as "?".
+std::string JournalSafeText(std::string_view text);
+
 // The line for `entry`, with its "\n".
 std::string FormatJournalLine(const JournalEntry& entry);
 

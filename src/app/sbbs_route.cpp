@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -25,19 +26,28 @@ constexpr int kSbbsLocation = 0;
 // The most DOOR.SYS line 42 holds as the BBS writes it.
 constexpr long long kSbbsMostMinutesWritten = 32767;
 
+RoutePart PartOf(SbbsTimeCarrier carrier) {
+  return carrier == SbbsTimeCarrier::DoorSysCredits ? RoutePart::ReplacedDoorSys
+                                                    : RoutePart::ReplacedModUser;
+}
+
+// The file the BBS reads back is replaced by rename (ReplaceFile): the
+// intent learns the new file's name before the rename, so that the next
+// session can tell whether it happened.
 class RewriteDelivery final : public TimeDelivery {
  public:
-  RewriteDelivery(SbbsRoute& route, int before, int after)
-      : route_(route), before_(before), after_(after) {}
-  Delivery Deliver() override {
-    route_.Write(after_);
+  RewriteDelivery(SbbsRoute& route, SbbsTimeCarrier carrier, int after)
+      : route_(route), carrier_(carrier), after_(after) {}
+  void Describe(Intent& intent) const override { intent.route = PartOf(carrier_); }
+  Delivery Deliver(IntentLog& log) override {
+    route_.Write(after_,
+                 [&](const std::string& newName) { log.Advance(IntentState::Renaming, newName); });
     return Delivery::Delivered;
   }
-  void Undo() override { route_.Write(before_); }
 
  private:
   SbbsRoute& route_;
-  int before_;
+  SbbsTimeCarrier carrier_;
   int after_;
 };
 
@@ -149,10 +159,42 @@ TimeCapacity SbbsRoute::Capacity(int deliveredTotal) const {
 
 std::unique_ptr<TimeDelivery> SbbsRoute::Begin(int deliveredTotal, int change) {
   if (carrier_ == SbbsTimeCarrier::None) return std::make_unique<NoDelivery>();
-  return std::make_unique<RewriteDelivery>(*this, deliveredTotal, deliveredTotal + change);
+  return std::make_unique<RewriteDelivery>(*this, carrier_, deliveredTotal + change);
 }
 
-void SbbsRoute::Write(int total) {
+// What the drop file's kind carries, whatever this session found at its
+// start: a killed door's change is told by its kind's file even when this
+// session cannot move minutes itself.
+bool SbbsRoute::CanTell(RoutePart part) const {
+  const SbbsTimeCarrier kinds = SbbsTimeCarrierFor(door_.record.dropFileKind);
+  return kinds != SbbsTimeCarrier::None && part == PartOf(kinds);
+}
+
+bool SbbsRoute::Holds(const Intent& intent) {
+  const std::string& name = intent.renamingFrom;
+  const std::string replaced =
+      intent.route == RoutePart::ReplacedDoorSys
+          ? door_.record.dropFilePath
+          : PathBeside(HostPath(door_.record.dropFilePath), kModUserDatName);
+  // A rewrite in place leaves no sign: the BBS may hold the change.
+  if (name.empty()) return true;
+  // Only a name ReplaceFile makes for that file, in the directory it makes
+  // it in: nothing the record says can reach another file.
+  if (!IsReplacementName(replaced, name)) return true;
+  const std::string path = ReplacementDirectory(replaced) + "/" + name;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    // Gone: renamed into place, so the BBS read the change. Any other
+    // error tells nothing, and a change the BBS may hold is kept.
+    return true;
+  }
+  // Still there: the BBS read the file from before. The new one was never
+  // the BBS's and goes.
+  if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) ::unlink(path.c_str());
+  return false;
+}
+
+void SbbsRoute::Write(int total, const std::function<void(const std::string&)>& beforeRename) {
   SessionRecord& record = door_.record;
   if (carrier_ == SbbsTimeCarrier::DoorSysCredits) {
     const long long credits = entryCredits_ + total;
@@ -161,9 +203,11 @@ void SbbsRoute::Write(int total) {
     const std::int32_t before = record.doorSys.timeCredits;
     record.doorSys.timeCredits = static_cast<std::int32_t>(credits);
     try {
-      WriteDropFile(record, DropFileContext{door_.machine().clock, [this](std::string_view name) {
-                                              return door_.Environment(name);
-                                            }});
+      DropFileContext context{door_.machine().clock,
+                              [this](std::string_view name) { return door_.Environment(name); }};
+      // The rename made known first.
+      context.beforeRename = beforeRename;
+      WriteDropFile(record, context);
     } catch (const Fault&) {
       record.doorSys.timeCredits = before;
       throw;
@@ -174,7 +218,7 @@ void SbbsRoute::Write(int total) {
     ReplaceFile(modUserPath_,
                 EncodeModUserDat(modUserLines_, AddMinutesSaturating(modUserMinutesAtEntry_, total),
                                  record.dropFileLineEnd),
-                kSbbsLocation);
+                kSbbsLocation, beforeRename);
   }
 }
 

@@ -14,6 +14,7 @@
 //
 // The BBS never takes credits below 0, so what the bank may take (deposits,
 // wagers) is bounded by what the BBS can take (Capacity).
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,10 +39,16 @@ class SbbsRoute final : public TimeRoute {
   std::string_view Name() const override { return "sbbs"; }
   TimeCapacity Capacity(int deliveredTotal) const override;
   std::unique_ptr<TimeDelivery> Begin(int deliveredTotal, int change) override;
+  // A change this node's last door left while it replaced the file the BBS
+  // reads back: the BBS holds it unless the new file is still there under
+  // its temporary name (which then goes).
+  bool CanTell(RoutePart part) const override;
+  bool Holds(const Intent& intent) override;
 
-  // Writes what the BBS reads back for a session total of `total` minutes.
-  // Throws tempora::Fault, with the file as it was.
-  void Write(int total);
+  // Writes what the BBS reads back for a session total of `total` minutes,
+  // telling `beforeRename` the new file's name (ReplaceFile). Throws
+  // tempora::Fault, with the file as it was.
+  void Write(int total, const std::function<void(const std::string&)>& beforeRename = {});
 
  private:
   // A MODUSER.DAT already there at start: the BBS is not reading the door's

@@ -2,92 +2,159 @@
 
 #include "app/bank.h"
 #include "machine/fault.h"
-#include "machine/paths.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
-IntentPlace BankIntentPlace(const Bank& bank) {
-  return IntentPlaceBeside(bank.accountFile.path(), bank.door.record.nodeNumber);
+namespace {
+
+std::string Text(std::span<const std::byte> bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-Delivery WriteSettlement(Bank& bank, IntentLog& intent, double adjustmentBefore,
+// What the change has written so far, taken back when it does not reach the
+// BBS: the account record as it was, the intent cleared. Armed from the
+// intent's write until the route delivers; destroyed armed (a Fault on the
+// way), it takes back what it can and lets the Fault go on.
+class TakeBack {
+ public:
+  TakeBack(Bank& bank, const std::optional<AccountPart>& account, IntentLog& log)
+      : bank_(bank), account_(account), log_(log) {}
+  TakeBack(const TakeBack&) = delete;
+  TakeBack& operator=(const TakeBack&) = delete;
+  ~TakeBack() {
+    if (!armed_) return;
+    try {
+      Now();
+    } catch (const Fault&) {
+      // The write's error is the one the session ends with; the intent, if
+      // it stays, lets the next session decide.
+    }
+  }
+
+  void AccountWritten() { accountWritten_ = true; }
+  // Takes the change back now. Throws Fault.
+  void Now() {
+    armed_ = false;
+    if (accountWritten_) {
+      account_->held.Write(account_->before);
+      bank_.accountFile.Flush();
+    }
+    log_.Clear();
+  }
+  // The BBS holds the change: from here it stands.
+  void Release() { armed_ = false; }
+
+ private:
+  Bank& bank_;
+  const std::optional<AccountPart>& account_;
+  IntentLog& log_;
+  bool accountWritten_ = false;
+  bool armed_ = true;
+};
+
+// The change as its intent record tells it.
+Intent IntentFor(Bank& bank, const TimeDelivery& delivery,
+                 const std::optional<AccountPart>& account, const JournalEntry& entry) {
+  Intent change;
+  change.sequence = NewIntentSequence();
+  change.node = static_cast<std::uint16_t>(BankIntentPlace(bank).node);
+  if (account) {
+    change.account = AccountPiece{static_cast<std::uint32_t>(account->held.recordNumber()),
+                                  Text(EncodeAccountRecord(account->before)),
+                                  Text(EncodeAccountRecord(account->after))};
+  }
+  delivery.Describe(change);
+  change.journalLine = FormatJournalLine(entry);
+  return change;
+}
+
+}  // namespace
+
+IntentPlace BankIntentPlace(const Bank& bank) {
+  IntentPlace place = IntentPlaceBeside(bank.accountFile.path(), bank.door.record.nodeNumber);
+  place.witness = &bank.route();
+  place.clock = &bank.door.machine().clock;
+  return place;
+}
+
+void RecoverForSession(Door& door, TimeRoute& route) {
+  IntentPlace place = IntentPlaceBeside(std::string(kAccountFileName), door.record.nodeNumber);
+  place.witness = &route;
+  place.clock = &door.machine().clock;
+  RecoverIntentsIfAny(place, DoorLockPatience(door));
+}
+
+namespace {
+
+// Makes the intent durable, writes the account record and delivers. A
+// change that is not delivered (NotDelivered, or a Fault on the way) is
+// taken back before this returns or throws.
+Delivery DeliverOrTakeBack(Bank& bank, IntentLog& log, const Intent& change, TimeDelivery& delivery,
+                           const std::optional<AccountPart>& account) {
+  TakeBack takeBack(bank, account, log);
+  log.Begin(change);
+  if (account) {
+    takeBack.AccountWritten();
+    account->held.Write(account->after);
+  }
+  if (delivery.Deliver(log) == Delivery::NotDelivered) {
+    takeBack.Now();
+    return Delivery::NotDelivered;
+  }
+  takeBack.Release();
+  return Delivery::Delivered;
+}
+
+// The BBS holds the change. A failure from here ends the session with the
+// change standing: the intent stays, and the next session completes it.
+void FinishDelivered(Bank& bank, IntentLog& log, const Intent& change, bool accountWritten) {
+  // A route the next session could not otherwise tell about says so.
+  if (change.route != RoutePart::None) log.Advance(IntentState::Delivered);
+  // The record reaches the disk after the delivery: between the two
+  // writes there is no flush to die in.
+  if (accountWritten) bank.accountFile.Flush();
+  try {
+    AppendJournalLine(log.place().JournalPath(), change.journalLine,
+                      DoorLockPatience(bank.door, kLockWaitLimit, false));
+  } catch (const std::exception& e) {
+    // The journal is the sysop's record beside the door, which never reads
+    // it: the change stands, and its intent with it, so that the next change
+    // or session adds the line once the journal can take it.
+    SysopNote(std::string("journal not written: ") + e.what());
+    try {
+      log.Advance(IntentState::JournalFailed);
+    } catch (const Fault&) {
+      // Not even that: the next completion tries the journal as for a
+      // change that never got so far.
+    }
+    return;
+  }
+  log.Clear();
+}
+
+}  // namespace
+
+Delivery WriteSettlement(Bank& bank, IntentLog& log, double adjustmentBefore,
                          const std::optional<AccountPart>& account, const JournalEntry& entry) {
   bool delivered = false;
   try {
     // An overflow leaves everything as it was, the route not even begun.
     const std::int16_t total = bank.RoundedAdjustment();
-    std::unique_ptr<TimeDelivery> delivery =
+    const std::unique_ptr<TimeDelivery> delivery =
         bank.route().Begin(bank.ReportedAdjustment, total - bank.ReportedAdjustment);
-    Intent change;
-    change.sequence = NewIntentSequence();
-    if (account) {
-      change.pieces.push_back(FilePieceAt(bank.accountFile.path(),
-                                          static_cast<off_t>(account->held.recordNumber() - 1) *
-                                              static_cast<off_t>(kAccountRecordSize),
-                                          EncodeAccountRecord(account->before),
-                                          EncodeAccountRecord(account->after)));
-    }
-    if (std::optional<FilePiece> piece = delivery->IntentPiece()) {
-      change.pieces.push_back(std::move(*piece));
-    } else {
-      // The route's write is no piece the next session could finish: until
-      // it is confirmed, a killed door's change is taken back.
-      change.awaitingDelivery = true;
-    }
-    // Absolute, as the pieces' paths: the completion may run elsewhere.
-    change.journalPath = AbsolutePath(std::string(kJournalFileName));
-    change.journalLine = FormatJournalLine(entry);
+    const Intent change = IntentFor(bank, *delivery, account, entry);
     // Every lock of the change is held: a killed door's half-done change of
     // these records is completed before this one reads on from it.
-    intent.CheckNonePending(change.pieces);
-
-    bool accountWritten = false;
-    // Puts the account record back and clears the intent: the change did
-    // not happen.
-    const auto takeBack = [&] {
-      if (accountWritten) {
-        account->held.Write(account->before);
-        bank.accountFile.Flush();
-      }
-      intent.Clear();
-    };
-    try {
-      intent.Begin(change);
-      if (account) {
-        account->held.Write(account->after);
-        accountWritten = true;
-      }
-      if (delivery->Deliver() == Delivery::NotDelivered) {
-        takeBack();
-        bank.SessionAdjustment = adjustmentBefore;
-        return Delivery::NotDelivered;
-      }
-      intent.MarkDelivered();
-    } catch (const Fault&) {
-      // The write's error is the one the session ends with, even if the
-      // undo cannot be written either.
-      try {
-        takeBack();
-      } catch (const Fault&) {
-      }
-      throw;
+    log.CheckNonePending(change);
+    if (DeliverOrTakeBack(bank, log, change, *delivery, account) == Delivery::NotDelivered) {
+      bank.SessionAdjustment = adjustmentBefore;
+      return Delivery::NotDelivered;
     }
-    bank.ReportedAdjustment = total;
     delivered = true;
-    // The record reaches the disk after the delivery: between the two
-    // writes there is no flush to die in. A failed flush ends the session;
-    // the intent stays, and the next session finds the change whole.
-    if (account) bank.accountFile.Flush();
-    try {
-      AppendJournalLine(change.journalPath, change.journalLine,
-                        DoorLockPatience(bank.door, kLockWaitLimit, false));
-    } catch (const std::exception& e) {
-      // The journal is the sysop's record beside the door, which never
-      // reads it: the change stands.
-      SysopNote(std::string("journal not written: ") + e.what());
-    }
-    intent.Clear();
+    bank.ReportedAdjustment = total;
+    FinishDelivered(bank, log, change, account.has_value());
   } catch (const Fault&) {
+    // Only a change the BBS does not hold is taken back.
     if (!delivered) bank.SessionAdjustment = adjustmentBefore;
     throw;
   }

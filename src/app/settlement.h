@@ -9,13 +9,16 @@
 // and the account already hold the new values. WriteSettlement begins the
 // route's delivery (the exchange record locked), makes sure no killed
 // door's intent must be completed first (IntentsPending, with nothing
-// written and SessionAdjustment as the caller left it), makes the intent durable,
-// writes the account record, delivers (the exchange record written and
-// flushed), flushes the account record, appends the journal line, and clears
-// the intent. A failure takes the account record and SessionAdjustment back
-// and clears the intent, so the files agree with the error end that follows
-// (a Fault) or with the refusal the caller is shown (NotDelivered); a door
-// killed in between leaves the intent for the next session to complete.
+// written and SessionAdjustment as the caller left it), makes the intent
+// durable, writes the account record, delivers, then (the BBS holding the
+// change) flushes the account record, appends the journal line and clears
+// the intent. A failure before the delivery takes the account record and
+// SessionAdjustment back and clears the intent, so the files agree with the
+// error end that follows (a Fault) or with the refusal the caller is shown
+// (NotDelivered). A failure after it is a delivered change: the error ends
+// the session and the intent stays for the next session, which completes
+// it. A door killed in between leaves the intent for the next session to
+// complete, or to take back when the BBS cannot hold the change.
 //
 // Every change takes the account record's lock before the exchange
 // record's, so two nodes that share both cannot wait for each other.
@@ -31,6 +34,9 @@
 namespace tempora {
 
 class Bank;
+class Door;
+
+inline constexpr std::string_view kAccountFileName = "tempora.dat";
 
 struct AccountPart {
   AccountFile::LockedRecord& held;
@@ -41,6 +47,12 @@ struct AccountPart {
 // Where the bank's intents live, with the node's own (intent_record.h); a
 // change runs in WithIntentLog(BankIntentPlace(bank), bank.lockPatience, ...).
 IntentPlace BankIntentPlace(const Bank& bank);
+
+// The start of a session, before anything of it is read: a change a killed
+// door left half-done is completed (or, when the BBS cannot hold it, taken
+// back); `route`, this session's, tells what became of its own node's
+// delivery. The bank's account file is tempora.dat in the door directory.
+void RecoverForSession(Door& door, TimeRoute& route);
 
 // `adjustmentBefore`: SessionAdjustment before the change. Throws
 // tempora::Fault (the write's error) after the undo.

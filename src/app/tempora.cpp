@@ -8,6 +8,7 @@
 #include "app/intent_record.h"
 #include "app/menu.h"
 #include "app/settings.h"
+#include "app/settlement.h"
 #include "app/time_route_choice.h"
 #include "display/error_report.h"
 #include "door/command_line.h"
@@ -20,8 +21,6 @@
 namespace tempora {
 
 namespace {
-
-constexpr std::string_view kAccountFileName = "tempora.dat";
 
 BankSettings ReadBankSettings(const Door& door) {
   // A LOCAL start with no configuration path before "LOCAL" runs on the
@@ -36,10 +35,9 @@ BankSettings ReadBankSettings(const Door& door) {
 
 [[noreturn]] void RunBank(Door& door) {
   const BankSettings settings = ReadBankSettings(door);
-  // A change a killed door left half-done is completed before anything of
-  // this session is read.
-  RecoverIntentsIfAny(IntentPlaceBeside(std::string(kAccountFileName), door.record.nodeNumber),
-                      DoorLockPatience(door));
+  std::unique_ptr<TimeRoute> route =
+      MakeTimeRoute(ParseTimeRouteChoice(door.commandLine()).choice, door);
+  RecoverForSession(door, *route);
   AccountFile file = AccountFile::Open(std::string(kAccountFileName), DoorLockPatience(door));
   const AccountKeyField key = ParseAccountKey(door.commandLine()).field;
   if (key == AccountKeyField::Alias && TrimBlanks(door.record.alias).empty()) {
@@ -47,7 +45,7 @@ BankSettings ReadBankSettings(const Door& door) {
   }
   AccountFile::Found found =
       file.FindOrCreate(AccountNameOf(door.record, key), door.machine().clock.DateText());
-  Bank bank(door, settings, std::move(file), std::move(found));
+  Bank bank(door, settings, std::move(file), std::move(found), std::move(route));
   RunMenu(bank);
 }
 

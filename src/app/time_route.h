@@ -7,12 +7,16 @@
 // A change travels in two steps, so that the account file can be written
 // between them: Begin prepares it (whatever can fail before anything is
 // written fails there, such as the lock of the exchange record), Deliver
-// hands it over. A change that is not delivered leaves the BBS holding what
-// it held before; a delivered one can be taken back with Undo.
+// hands it over. Before either writes, the delivery says in the change's
+// intent record (intent_record.h) what a later session needs to complete
+// it: the exchange record's bytes, or what the route will do. A change that
+// is not delivered leaves the BBS holding what it held before; once Deliver
+// has returned, the BBS holds it, whatever fails after.
 //
 //   std::unique_ptr<TimeDelivery> delivery = route.Begin(delivered, change);
+//   delivery->Describe(intent);  log.Begin(intent);
 //   accountFile.Write(...);
-//   if (delivery->Deliver() == Delivery::NotDelivered) { ...undo the account... }
+//   if (delivery->Deliver(log) == Delivery::NotDelivered) { ...undo the account... }
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -50,23 +54,22 @@ enum class Delivery {
 class TimeDelivery {
  public:
   virtual ~TimeDelivery() = default;
-  // Hands the change to the BBS. Throws tempora::Fault when the session
-  // cannot go on; then, as after NotDelivered, the BBS holds what it held
-  // before Begin.
-  virtual Delivery Deliver() = 0;
-  // Takes a delivered change back, so the BBS holds the total from before
-  // it again: for a change the bank could not keep after all. Throws
-  // tempora::Fault.
-  virtual void Undo() = 0;
-  // What Deliver will write, as a piece of a file, for the intent record
-  // that makes the account record and the delivery one step
-  // (settlement.h); nothing for a route that writes no file per change.
-  virtual std::optional<FilePiece> IntentPiece() const { return std::nullopt; }
+  // Puts into `intent` what the route will do (the exchange record's bytes,
+  // the route's part): what the next session needs to finish the change or
+  // to tell whether the BBS holds it. Throws Fault 6 for a total the route
+  // cannot carry, with nothing written.
+  virtual void Describe(Intent& intent) const { (void)intent; }
+  // Hands the change to the BBS, appending to `log` the states the next
+  // session needs to tell how far it got. Throws tempora::Fault when the
+  // session cannot go on; then, as after NotDelivered, the BBS holds what it
+  // held before Begin.
+  virtual Delivery Deliver(IntentLog& log) = 0;
 };
 
-class TimeRoute {
+// A route is also the witness (intent_record.h) of its own node's changes
+// that a killed door left half-done.
+class TimeRoute : public DeliveryWitness {
  public:
-  virtual ~TimeRoute() = default;
   // The route's name in the journal: "exchange", "sbbs", "exec", "none".
   virtual std::string_view Name() const = 0;
   // What the BBS can still take and give, when `deliveredTotal` minutes (the
@@ -83,8 +86,7 @@ class TimeRoute {
 // A change the route has nothing to do for.
 class NoDelivery final : public TimeDelivery {
  public:
-  Delivery Deliver() override { return Delivery::Delivered; }
-  void Undo() override {}
+  Delivery Deliver(IntentLog&) override { return Delivery::Delivered; }
 };
 
 }  // namespace tempora

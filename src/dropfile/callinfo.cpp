@@ -214,8 +214,9 @@ void ReadCallinfoBbs(SessionRecord& record, const DropFileContext&) {
   DecodeCallinfoBbs(ReadDropFile(record.dropFilePath, kCallinfoReadLocation), record);
 }
 
-void WriteCallinfoBbs(const SessionRecord& record, const DropFileContext&) {
-  ReplaceFile(record.dropFilePath, EncodeCallinfoBbs(record), kCallinfoWriteLocation);
+void WriteCallinfoBbs(const SessionRecord& record, const DropFileContext& context) {
+  ReplaceFile(record.dropFilePath, EncodeCallinfoBbs(record), kCallinfoWriteLocation,
+              context.beforeRename);
 }
 
 }  // namespace tempora

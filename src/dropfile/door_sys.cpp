@@ -229,8 +229,9 @@ void ReadDoorSys(SessionRecord& record, const DropFileContext& context) {
   DecodeDoorSys(bytes, MomentFrom(context.clock), record);
 }
 
-void WriteDoorSys(const SessionRecord& record, const DropFileContext&) {
-  ReplaceFile(record.dropFilePath, EncodeDoorSys(record), kDoorSysWriteLocation);
+void WriteDoorSys(const SessionRecord& record, const DropFileContext& context) {
+  ReplaceFile(record.dropFilePath, EncodeDoorSys(record), kDoorSysWriteLocation,
+              context.beforeRename);
 }
 
 }  // namespace tempora

@@ -108,8 +108,9 @@ void ReadDorinfoDef(SessionRecord& record, const DropFileContext& context) {
   DecodeDorinfoDef(bytes, record.dropFilePath, MomentFrom(context.clock), record);
 }
 
-void WriteDorinfoDef(const SessionRecord& record, const DropFileContext&) {
-  ReplaceFile(record.dropFilePath, EncodeDorinfoDef(record), kDorinfoWriteLocation);
+void WriteDorinfoDef(const SessionRecord& record, const DropFileContext& context) {
+  ReplaceFile(record.dropFilePath, EncodeDorinfoDef(record), kDorinfoWriteLocation,
+              context.beforeRename);
 }
 
 }  // namespace tempora

@@ -22,6 +22,9 @@ struct DropFileContext {
   // Values below 1 (or lines the file lacks, left 0) count as 1.
   std::int16_t configPort = 0;
   std::int16_t configNode = 0;
+  // A text drop file is replaced by rename (ReplaceFile): told the new
+  // file's name before the rename, when set.
+  std::function<void(const std::string& newName)> beforeRename = nullptr;
 };
 
 // The drop file (or a file it names) does not exist: the framework shows

@@ -14,6 +14,7 @@
 #include "dropfile/drop_file.h"
 #include "machine/fault.h"
 #include "machine/files.h"
+#include "machine/paths.h"
 
 namespace tempora {
 namespace {
@@ -83,8 +84,26 @@ std::string ReadDropFile(std::string_view path, int location) {
   return ReadWholeFile(file, opened, location, kMaxDropFileBytes);
 }
 
-void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
+std::string ReplacementDirectory(std::string_view path) {
+  return PathBeside(LinkTarget(OpenablePath(path)), ".");
+}
+
+bool IsReplacementName(std::string_view path, std::string_view newName) {
   const std::string host = LinkTarget(OpenablePath(path));
+  const std::size_t slash = host.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? host : host.substr(slash + 1)) + ".new.";
+  constexpr std::size_t kUniquePart = 6;  // mkstemp's XXXXXX
+  return newName.size() == prefix.size() + kUniquePart && newName.starts_with(prefix) &&
+         newName.find('/') == std::string_view::npos;
+}
+
+void ReplaceFile(std::string_view path, std::string_view bytes, int location,
+                 const std::function<void(const std::string& newName)>& beforeRename) {
+  const std::string host = LinkTarget(OpenablePath(path));
+  const auto inPlace = [&] {
+    if (beforeRename) beforeRename(std::string());
+    RewriteInPlace(host, bytes, location);
+  };
   struct stat old {};
   const bool existed = ::stat(host.c_str(), &old) == 0;
   const mode_t mode = existed ? (old.st_mode & 07777) : DefaultMode();
@@ -93,18 +112,18 @@ void ReplaceFile(std::string_view path, std::string_view bytes, int location) {
   if (!replacement) {
     // No new file can be made in the BBS's directory: the old one is
     // rewritten where it is, if the door may write it.
-    if (existed) return RewriteInPlace(host, bytes, location);
+    if (existed) return inPlace();
     ThrowErrno(errno, "cannot create drop file", location);
   }
   // The BBS's user and group keep their file. Only root can give a file
   // away: another user rewrites the old file in place instead.
   if (existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
       ::fchown(replacement.fd(), old.st_uid, old.st_gid) != 0) {
-    return RewriteInPlace(host, bytes, location);
+    return inPlace();
   }
   if (::fchmod(replacement.fd(), mode) != 0)
     ThrowErrno(errno, "cannot set drop file mode", location);
-  replacement.Commit(bytes, location, "drop file");
+  replacement.Commit(bytes, location, "drop file", beforeRename);
 }
 
 std::string OpenablePath(std::string_view bbsPath) {

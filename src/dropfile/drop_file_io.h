@@ -1,6 +1,7 @@
 #pragma once
 // The thin file layer under the drop-file formats: whole-file reads and the
 // replace-by-rename write. The formats themselves never touch a file.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,19 @@ std::string ReadDropFile(std::string_view path, int location);
 // rewritten in place instead, which keeps its identity. A failure removes
 // the new file, leaves the old one as it was and throws Fault(error number
 // from errno, location).
-void ReplaceFile(std::string_view path, std::string_view bytes, int location);
+//
+// `beforeRename`, when given, is called with the new file's name (without
+// its directory) once the file is flushed and before the rename, so that the
+// caller can record what tells, after a kill, whether the rename happened:
+// the name still there means it did not. It is called with an empty name
+// before a rewrite in place, which leaves no such sign. What it throws
+// removes the new file and leaves the old one.
+void ReplaceFile(std::string_view path, std::string_view bytes, int location,
+                 const std::function<void(const std::string& newName)>& beforeRename = {});
+// The directory the new file of a ReplaceFile(path, ...) is made in, and
+// whether `newName` is a name that new file gets (the replaced file's name,
+// ".new." and six characters).
+std::string ReplacementDirectory(std::string_view path);
+bool IsReplacementName(std::string_view path, std::string_view newName);
 
 }  // namespace tempora

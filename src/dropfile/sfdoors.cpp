@@ -152,8 +152,9 @@ void ReadSfdoorsDat(SessionRecord& record, const DropFileContext& context) {
   DecodeSfdoorsDat(ReadDropFile(record.dropFilePath, kSfdoorsReadLocation), moment, record);
 }
 
-void WriteSfdoorsDat(const SessionRecord& record, const DropFileContext&) {
-  ReplaceFile(record.dropFilePath, EncodeSfdoorsDat(record), kSfdoorsWriteLocation);
+void WriteSfdoorsDat(const SessionRecord& record, const DropFileContext& context) {
+  ReplaceFile(record.dropFilePath, EncodeSfdoorsDat(record), kSfdoorsWriteLocation,
+              context.beforeRename);
 }
 
 }  // namespace tempora

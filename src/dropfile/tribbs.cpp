@@ -117,8 +117,9 @@ void ReadTribbsSys(SessionRecord& record, const DropFileContext& context) {
   DecodeTribbsSys(bytes, MomentFrom(context.clock), record);
 }
 
-void WriteTribbsSys(const SessionRecord& record, const DropFileContext&) {
-  ReplaceFile(record.dropFilePath, EncodeTribbsSys(record), kTribbsWriteLocation);
+void WriteTribbsSys(const SessionRecord& record, const DropFileContext& context) {
+  ReplaceFile(record.dropFilePath, EncodeTribbsSys(record), kTribbsWriteLocation,
+              context.beforeRename);
 }
 
 }  // namespace tempora

@@ -113,8 +113,9 @@ void ReadUserinfoDat(SessionRecord& record, const DropFileContext& context) {
   DecodeUserinfoDat(ReadDropFile(record.dropFilePath, kUserinfoReadLocation), record);
 }
 
-void WriteUserinfoDat(const SessionRecord& record, const DropFileContext&) {
-  ReplaceFile(record.dropFilePath, EncodeUserinfoDat(record), kUserinfoWriteLocation);
+void WriteUserinfoDat(const SessionRecord& record, const DropFileContext& context) {
+  ReplaceFile(record.dropFilePath, EncodeUserinfoDat(record), kUserinfoWriteLocation,
+              context.beforeRename);
 }
 
 }  // namespace tempora

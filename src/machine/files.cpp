@@ -524,11 +524,16 @@ ReplacementFile::~ReplacementFile() {
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-void ReplacementFile::Commit(std::string_view bytes, int location, std::string_view what) {
+void ReplacementFile::Commit(std::string_view bytes, int location, std::string_view what,
+                             const std::function<void(const std::string& newName)>& beforeRename) {
   const std::string whatText(what);
   WriteFull(fd_.get(), bytes, location, "cannot write " + whatText);
   if (::fsync(fd_.get()) != 0) ThrowErrno(errno, "cannot flush " + whatText, location);
   if (::close(fd_.Release()) != 0) ThrowErrno(errno, "cannot close " + whatText, location);
+  if (beforeRename) {
+    const std::size_t slash = temporary_.rfind('/');
+    beforeRename(slash == std::string::npos ? temporary_ : temporary_.substr(slash + 1));
+  }
   if (::rename(temporary_.c_str(), path_.c_str()) != 0)
     ThrowErrno(errno, "cannot replace " + whatText, location);
   temporary_.clear();

@@ -233,7 +233,11 @@ class ReplacementFile {
   // naming `what` and leaves `path` as it was. Once the rename is done the
   // replacement stands: a directory that cannot be flushed (some file
   // systems refuse) is no reason to report it undone.
-  void Commit(std::string_view bytes, int location, std::string_view what);
+  // `beforeRename`, when given, is told the new file's name (without its
+  // directory) once it is flushed and before the rename: what it throws
+  // leaves `path` as it was.
+  void Commit(std::string_view bytes, int location, std::string_view what,
+              const std::function<void(const std::string& newName)>& beforeRename = {});
 
  private:
   std::string path_;

@@ -87,27 +87,33 @@ class DefaultChildSignal {
   struct sigaction saved_ {};
 };
 
-}  // namespace
+// A started program: its process and the door's end of its output, or why
+// it could not be started.
+struct Launched {
+  pid_t child = -1;
+  UniqueFd output;
+  int error = 0;  // the errno of a start that failed
+};
 
-ProgramRun RunTimedProgram(const std::vector<std::string>& argv, double timeoutSeconds,
-                           std::size_t keepOutput) {
-  ProgramRun run;
-  const DefaultChildSignal waitable;
+// Starts argv[0] with its output on a pipe, and waits only for the exec:
+// a program that could not be started is reported with its errno.
+Launched Launch(const std::vector<std::string>& argv) {
+  Launched launched;
+  if (argv.empty()) {
+    launched.error = EINVAL;
+    return launched;
+  }
   int out[2];
   int error[2];
-  if (argv.empty()) {
-    run.code = EINVAL;
-    return run;
-  }
   if (pipe2(out, O_CLOEXEC) != 0) {
-    run.code = errno;
-    return run;
+    launched.error = errno;
+    return launched;
   }
   UniqueFd outRead(out[0]);
   UniqueFd outWrite(out[1]);
   if (pipe2(error, O_CLOEXEC) != 0) {
-    run.code = errno;
-    return run;
+    launched.error = errno;
+    return launched;
   }
   UniqueFd errorRead(error[0]);
   UniqueFd errorWrite(error[1]);
@@ -119,8 +125,8 @@ ProgramRun RunTimedProgram(const std::vector<std::string>& argv, double timeoutS
 
   const pid_t child = fork();
   if (child < 0) {
-    run.code = errno;
-    return run;
+    launched.error = errno;
+    return launched;
   }
   // dup2 clears close-on-exec on the child's copies 1 and 2 of the output.
   if (child == 0) ExecChild(args, outWrite.get(), errorWrite.get());
@@ -138,10 +144,20 @@ ProgramRun RunTimedProgram(const std::vector<std::string>& argv, double timeoutS
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    run.code = childErrno;
-    return run;
+    launched.error = childErrno;
+    return launched;
   }
+  launched.child = child;
+  launched.output = std::move(outRead);
+  return launched;
+}
 
+// Reads the program's output (keeping its first `keepOutput` bytes) until
+// it has exited and its output has ended, or the time is up; a program
+// still running then is killed with its process group.
+void WaitForProgram(Launched& launched, double timeoutSeconds, std::size_t keepOutput,
+                    ProgramRun& run) {
+  const pid_t child = launched.child;
   const auto deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(
                                             std::chrono::duration<double>(timeoutSeconds));
   int status = 0;
@@ -158,7 +174,7 @@ ProgramRun RunTimedProgram(const std::vector<std::string>& argv, double timeoutS
       usleep(kPollMs * 1000);
       continue;
     }
-    pollfd p{outRead.get(), POLLIN, 0};
+    pollfd p{launched.output.get(), POLLIN, 0};
     const int ready = poll(&p, 1, kPollMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) {
@@ -167,7 +183,7 @@ ProgramRun RunTimedProgram(const std::vector<std::string>& argv, double timeoutS
       if (exited) endOfOutput = true;
       continue;
     }
-    const ssize_t n = read(outRead.get(), buffer, sizeof buffer);
+    const ssize_t n = read(launched.output.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       endOfOutput = true;
@@ -185,7 +201,7 @@ ProgramRun RunTimedProgram(const std::vector<std::string>& argv, double timeoutS
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     run.outcome = ProgramRun::Outcome::TimedOut;
-    return run;
+    return;
   }
   if (WIFEXITED(status)) {
     run.outcome = ProgramRun::Outcome::Exited;
@@ -194,6 +210,20 @@ ProgramRun RunTimedProgram(const std::vector<std::string>& argv, double timeoutS
     run.outcome = ProgramRun::Outcome::Signalled;
     run.code = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
+}
+
+}  // namespace
+
+ProgramRun RunTimedProgram(const std::vector<std::string>& argv, double timeoutSeconds,
+                           std::size_t keepOutput) {
+  ProgramRun run;
+  const DefaultChildSignal waitable;
+  Launched launched = Launch(argv);
+  if (launched.child < 0) {
+    run.code = launched.error;
+    return run;
+  }
+  WaitForProgram(launched, timeoutSeconds, keepOutput, run);
   return run;
 }
 

@@ -38,9 +38,12 @@
 #include "app/games/race.h"
 #include "app/intent_record.h"
 #include "app/journal.h"
+#include "app/settlement.h"
+#include "app/time_route_choice.h"
 #include "bank_test_support.h"
 #include "dropfile/test_support.h"
 #include "machine/files.h"
+#include "write_tracer.h"
 
 namespace tempora {
 namespace {
@@ -52,6 +55,7 @@ using banktest::Caller;
 using banktest::kToday;
 using banktest::Visible;
 using test::Session;
+using test::TraceWrites;
 
 const std::string kCallerName = "Ada Quill";
 constexpr std::size_t kCallerRecord = 2;  // Bo Reed's record comes first
@@ -190,48 +194,6 @@ void DieAtFirstFlush() {
   }
 }
 
-// The system calls that change a file: a kill as one of them starts leaves
-// the file as it was before it.
-bool WritesAFile(long nr) {
-  static const long kCalls[] = {SYS_write,    SYS_pwrite64,  SYS_writev,    SYS_pwritev,
-                                SYS_pwritev2, SYS_ftruncate, SYS_fsync,     SYS_fdatasync,
-                                SYS_rename,   SYS_renameat,  SYS_renameat2, SYS_unlink,
-                                SYS_unlinkat, SYS_truncate,  SYS_fallocate};
-  return std::find(std::begin(kCalls), std::end(kCalls), nr) != std::end(kCalls);
-}
-
-// Follows a child that stopped itself after PTRACE_TRACEME from system call
-// to system call and kills it (SIGKILL) as it enters its `killAt`-th
-// write-family call (0: never). Returns the wait status and the number of
-// write-family calls it entered.
-std::pair<int, int> TraceWrites(pid_t child, int killAt) {
-  int status = 0;
-  ::waitpid(child, &status, 0);  // the child's own SIGSTOP
-  ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
-  int writes = 0;
-  int signal = 0;
-  for (;;) {
-    if (::ptrace(PTRACE_SYSCALL, child, nullptr, signal) != 0) break;
-    signal = 0;
-    if (::waitpid(child, &status, 0) != child || WIFEXITED(status) || WIFSIGNALED(status)) break;
-    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-      signal = WSTOPSIG(status);  // a signal of its own: delivered
-      continue;
-    }
-    __ptrace_syscall_info info{};
-    if (::ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) <= 0) continue;
-    if (info.op != PTRACE_SYSCALL_INFO_ENTRY || !WritesAFile(static_cast<long>(info.entry.nr))) {
-      continue;
-    }
-    if (++writes == killAt) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      break;
-    }
-  }
-  return {status, writes};
-}
-
 // The drop file with the session's own directory (its line 33) taken out,
 // so that the files of two sessions compare.
 std::optional<std::string> WithoutDir(std::optional<std::string> text, const fs::path& dir) {
@@ -303,8 +265,17 @@ Outcome RunStep(const Step& step, const Conditions& setup, Before* before = null
       } else {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
       }
-      // The next session's start: it completes what the killed door left.
-      RecoverIntentsIfAny(IntentPlaceBeside((s.dir() / "tempora.dat").string()));
+      // The BBS reads its MODUSER.DAT back (the empty one a DOOR.SYS door
+      // leaves beside it included) and deletes it before the next door.
+      fs::remove(s.dir() / "MODUSER.DAT");
+      // The next session's start: it completes what the killed door left,
+      // its route telling what became of the delivery.
+      s.Run([](Door& door) {
+        door.DoorStartup();
+        const std::unique_ptr<TimeRoute> route =
+            MakeTimeRoute(ParseTimeRouteChoice(door.commandLine()).choice, door);
+        RecoverForSession(door, *route);
+      });
     } else {
       ::waitpid(child, &status, 0);
     }
@@ -603,8 +574,8 @@ TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheFilesAgreeOnceOpenedAgain) {
   KillAtEveryWrite(step(), traced, done, [&](int, const Outcome& run) {
     const bool accountChanged = CheckAccounts(run, before, done);
     const bool booked = CheckExchange(run, before, done);
-    const std::string journal = run.journal.value_or("");
-    EXPECT_TRUE(journal.empty() || journal == *done.journal) << journal;
+    const std::vector<JournalEntry> journal = ParseJournal(run.journal.value_or(""));
+    EXPECT_TRUE(journal.empty() || journal == ParseJournal(*done.journal)) << *run.journal;
     EXPECT_EQ(accountChanged, step().changesAccount && booked);
     EXPECT_EQ(!journal.empty(), booked) << "the journal and the exchange file disagree";
     if (bookedEarlier) {
@@ -626,11 +597,12 @@ std::string CreditsLine(const std::optional<std::string>& doorSys) {
 }
 
 // The same kills with the caller's time going to the drop file the BBS
-// reads back (DOOR.SYS line 42), which the next session cannot finish: the
-// account and the journal always agree with each other, and with the drop
-// file at every kill but those that fall after the drop file is renamed into
-// place and before the intent record says so (one write, or its flush).
-TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheCreditsRouteAgreesButForOneMoment) {
+// reads back (DOOR.SYS line 42): the drop file is renamed into place, and
+// the intent knows the new file's name before the rename, so the next
+// session tells whether the BBS has the change and completes or takes back
+// the account to match. The account, the journal and the drop file agree at
+// every kill.
+TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheCreditsRouteAgrees) {
   Before before;
   Conditions traced;
   traced.death = Death::AtWriteCall;
@@ -643,8 +615,8 @@ TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheCreditsRouteAgreesButForOneMoment
   std::vector<int> disagreeing;
   KillAtEveryWrite(step(), traced, done, [&](int call, const Outcome& run) {
     const bool accountChanged = CheckAccounts(run, before, done);
-    const std::string journal = run.journal.value_or("");
-    EXPECT_TRUE(journal.empty() || journal == *done.journal) << journal;
+    const std::vector<JournalEntry> journal = ParseJournal(run.journal.value_or(""));
+    EXPECT_TRUE(journal.empty() || journal == ParseJournal(*done.journal)) << *run.journal;
     const bool booked = !journal.empty();
     if (step().changesAccount) {
       EXPECT_EQ(accountChanged, booked) << "the account and the journal disagree";
@@ -656,11 +628,8 @@ TEST_P(FaultsAtEveryStep, KilledAtEveryWriteTheCreditsRouteAgreesButForOneMoment
     return !HasFailure();
   });
   if (HasFailure()) return;
-  ASSERT_LE(disagreeing.size(), 2u)
-      << "the drop file and the bank disagree at call " << disagreeing.front() << " and more";
-  if (disagreeing.size() == 2) {
-    EXPECT_EQ(disagreeing[1], disagreeing[0] + 1);
-  }
+  EXPECT_TRUE(disagreeing.empty()) << "the drop file and the bank disagree at call "
+                                   << disagreeing.front() << " of " << done.writeCalls;
 }
 
 // Another node holds the exchange record for longer than the door waits: the

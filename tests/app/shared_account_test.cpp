@@ -294,11 +294,11 @@ TEST(SameCallerOnTwoNodes, AChangeKilledOnAnotherNodeIsCompletedBeforeTheNextOne
           banktest::Bytes(EncodeAccountRecord(Account(kName, 40, kToday, 0, 0)));
       const std::string after =
           banktest::Bytes(EncodeAccountRecord(Account(kName, 50, kToday, 10, -10)));
-      const Intent killed{1,
-                          {FilePiece{fs::absolute(s.dir() / "tempora.dat").string(),
-                                     static_cast<off_t>(kAccountRecordSize), before, after}},
-                          fs::absolute(s.dir() / "tempora.log").string(),
-                          otherLine};
+      Intent killed;
+      killed.sequence = 1;
+      killed.node = 3;
+      killed.account = AccountPiece{2, before, after};
+      killed.journalLine = otherLine;
       fs::create_directory(s.dir() / "tempora.int.d");
       s.WriteFile("tempora.int.d/node3", EncodeIntent(killed));
       // Node 3 marked its change under way in the pending file (node 1's

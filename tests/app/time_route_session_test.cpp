@@ -141,13 +141,14 @@ std::vector<RouteCase> Routes() {
          EXPECT_FALSE(s.HasFile("bbs/nwork/doors.tmp"));
          const auto runs = HookRuns(s);
          if (runs.empty()) return std::nullopt;
-         // TOTAL CHANGE NODE CALLER DROPFILE SESSION
-         EXPECT_EQ(runs.back().size(), 6u);
-         if (runs.back().size() != 6) return std::nullopt;
+         // TOTAL CHANGE NODE CALLER DROPFILE SESSION SEQUENCE
+         EXPECT_EQ(runs.back().size(), 7u);
+         if (runs.back().size() != 7) return std::nullopt;
          EXPECT_EQ(runs.back()[2], "1");
          EXPECT_EQ(runs.back()[3], "Ada Quill");
          EXPECT_EQ(runs.back()[4], "DOOR.SYS");
          EXPECT_EQ(runs.back()[5], runs.front()[5]) << "one session";
+         EXPECT_EQ(runs.back()[6], std::to_string(runs.size())) << "each change its number";
          return std::stoi(runs.back()[0]);
        },
        "exec"},

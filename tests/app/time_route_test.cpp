@@ -103,7 +103,7 @@ TEST(CommandLineRefusal, EachMistakeStopsTheDoorBeforeTheSessionNamedOnce) {
   }
 }
 
-TEST(ExchangeRoute, DeliversInTwoStepsAndUndoesWithTheOtherSign) {
+TEST(ExchangeRoute, DeliversInTwoStepsAndDescribesTheRecordForTheIntent) {
   tempora::testing::ScratchDir dir;
   const std::string path = (fs::path(dir.path()) / "doors.tmp").string();
   ReportToExchange(path, 5);  // another door's minutes
@@ -111,11 +111,19 @@ TEST(ExchangeRoute, DeliversInTwoStepsAndUndoesWithTheOtherSign) {
   EXPECT_EQ(route.Capacity(0), TimeCapacity{});
 
   std::unique_ptr<TimeDelivery> delivery = route.Begin(0, -10);
-  EXPECT_EQ(banktest::ExchangeTotal(tempora::testing::ReadAll(path)), 5) << "not yet delivered";
-  EXPECT_EQ(delivery->Deliver(), Delivery::Delivered);
-  EXPECT_EQ(banktest::ExchangeTotal(tempora::testing::ReadAll(path)), -5);
-  delivery->Undo();
-  EXPECT_EQ(banktest::ExchangeTotal(tempora::testing::ReadAll(path)), 5);
+  const std::string before = tempora::testing::ReadAll(path);
+  EXPECT_EQ(banktest::ExchangeTotal(before), 5) << "not yet delivered";
+  Intent intent;
+  delivery->Describe(intent);
+  ASSERT_TRUE(intent.exchange);
+  EXPECT_EQ(intent.exchange->before, before);
+  EXPECT_EQ(banktest::ExchangeTotal(intent.exchange->after), -5);
+  EXPECT_EQ(intent.route, RoutePart::None) << "a piece, completed from its bytes";
+  IntentLog log =
+      IntentLog::Open(IntentPlaceBeside((fs::path(dir.path()) / "tempora.dat").string(), 1));
+  EXPECT_EQ(delivery->Deliver(log), Delivery::Delivered);
+  EXPECT_EQ(tempora::testing::ReadAll(path), intent.exchange->after);
+  EXPECT_EQ(route.ExchangeFile(), path);
 }
 
 }  // namespace

@@ -244,8 +244,6 @@ std::string TextOf(const std::vector<std::byte>& bytes) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-// A door killed in the middle of a deposit left its intent record: the
-// tool's first change (or maintenance run) completes it before its own.
 // A rename is a line in the journal beside the file, names quoted.
 TEST_F(AccountsTool, ARenameIsJournalled) {
   const ToolResult result = Run({"rename", "Smith, \"Bob\"", "bob"});
@@ -259,43 +257,58 @@ TEST_F(AccountsTool, ARenameIsJournalled) {
   EXPECT_EQ(journal[13], ':');
 }
 
+// A door killed in the middle of a deposit left its intent record: the
+// tool's first change (or maintenance run) completes the account record
+// before its own. The exchange record is the BBS's, which only a session's
+// route knows: its part stays for the node's next session.
 TEST_F(AccountsTool, AChangeAKilledDoorLeftIsCompletedFirst) {
-  const std::string bytesOf[] = {
-      std::string(reinterpret_cast<const char*>(EncodeAccountRecord(kFixture[1]).data()),
-                  kAccountRecordSize),
-      std::string(
-          reinterpret_cast<const char*>(EncodeAccountRecord(Account("Ann Lee", 130, 0)).data()),
-          kAccountRecordSize)};
+  Intent pending;
+  pending.sequence = 7;
+  pending.node = 4;
+  const auto text = [](const AccountRecord& record) {
+    const AccountRecordBytes bytes = EncodeAccountRecord(record);
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  };
+  pending.account = AccountPiece{2, text(kFixture[1]), text(Account("Ann Lee", 130, 0))};
+  pending.exchange =
+      ExchangePiece{std::string(42, '\0'), std::string("\xf6\xff") + std::string(40, '\0')};
+  pending.journalLine =
+      "06-15-2026 10:22:33 node 4 deposit 10 balance 130 remaining 30 route exchange caller Ann "
+      "Lee\n";
   const std::string exchange = dir.File("doors.tmp");
   const std::string journal = dir.File("tempora.log");
-  const Intent pending{
-      7,
-      {FilePiece{dat(), static_cast<off_t>(kAccountRecordSize), bytesOf[0], bytesOf[1]},
-       FilePiece{exchange, 0, std::string(42, '\0'),
-                 std::string("\xf6\xff") + std::string(40, '\0')}},
-      journal,
-      "06-15-2026 10:22:33 node 1 deposit 10 balance 130 caller Ann Lee\n"};
-  // In the node's own file, or where an older door kept its one intent.
   const std::string nodeFile = dir.File(std::string(kIntentDirectoryName) + "/node4");
-  for (const std::string& intentFile : {nodeFile, dir.File(std::string(kIntentFileName))})
-    for (const std::vector<std::string>& command :
-         std::vector<std::vector<std::string>>{{"set", "Mia", "3"}, {"compact"}}) {
-      SCOPED_TRACE(command[0] + " " + intentFile);
-      WriteBytes(dat(), FileOf(kFixture));
-      std::filesystem::remove(exchange);
-      std::filesystem::remove(journal);
-      std::filesystem::create_directories(dir.File(std::string(kIntentDirectoryName)));
-      WriteBytes(intentFile, BytesOf(EncodeIntent(pending)));
-      const ToolResult result = Run(command);
-      ASSERT_EQ(result.status, 0) << result.err;
-      const std::vector<AccountRecord> after = {
-          kFixture[0], Account("Ann Lee", 130, 0), kFixture[2],
-          command[0] == "set" ? Account("Mia", 3) : kFixture[3]};
-      EXPECT_EQ(ReadBytes(dat()), FileOf(after));
-      EXPECT_EQ(TextOf(ReadBytes(exchange)), pending.pieces[1].after);
-      EXPECT_EQ(TextOf(ReadBytes(journal)), pending.journalLine);
-      EXPECT_EQ(TextOf(ReadBytes(intentFile)), "");
-    }
+  for (const std::vector<std::string>& command :
+       std::vector<std::vector<std::string>>{{"set", "Mia", "3"}, {"compact"}}) {
+    SCOPED_TRACE(command[0]);
+    WriteBytes(dat(), FileOf(kFixture));
+    std::filesystem::remove(journal);
+    std::filesystem::create_directories(dir.File(std::string(kIntentDirectoryName)));
+    WriteBytes(nodeFile, BytesOf(EncodeIntent(pending)));
+    const ToolResult result = Run(command);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<AccountRecord> after = {
+        kFixture[0], Account("Ann Lee", 130, 0), kFixture[2],
+        command[0] == "set" ? Account("Mia", 3) : kFixture[3]};
+    EXPECT_EQ(ReadBytes(dat()), FileOf(after));
+    EXPECT_FALSE(std::filesystem::exists(exchange));
+    const std::string lines = TextOf(ReadBytes(journal));
+    EXPECT_EQ(lines.find(pending.journalLine), 0u) << lines;
+    const DecodedIntent left = DecodeIntent(TextOf(ReadBytes(nodeFile)));
+    ASSERT_TRUE(left.intent) << left.refusal;
+    EXPECT_TRUE(left.intent->accountDone) << "the exchange record waits for a session";
+  }
+  // Where an older door kept its one intent, with the paths it named: moved
+  // aside, nothing of it applied.
+  WriteBytes(dat(), FileOf(kFixture));
+  std::filesystem::remove(nodeFile);
+  WriteBytes(dir.File(std::string(kIntentFileName)), BytesOf(std::string("TINT\x02") + dat()));
+  const ToolResult result = Run({"compact"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadBytes(dat()), FileOf(kFixture));
+  EXPECT_EQ(TextOf(ReadBytes(dir.File(std::string(kIntentFileName)))), "");
+  EXPECT_NE(TextOf(ReadBytes(journal)).find(" intent refused: record version 2"),
+            std::string::npos);
 }
 
 TEST_F(AccountsTool, CheckReportsDamageAndCompactRepairsIt) {

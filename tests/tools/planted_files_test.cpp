@@ -50,7 +50,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     // A huge sparse file is told by its size and its blocks on disk.
     if (S_ISREG(st.st_mode) && st.st_size > (1 << 20)) what += std::to_string(st.st_blocks);
     if (S_ISREG(st.st_mode) && st.st_size <= (1 << 20)) what += test::ReadAll(entry.path());
-    files[fs::relative(entry.path(), dir).string()] = what;
+    // By the entry's own name: a link is not followed to name it.
+    files[entry.path().lexically_relative(dir).string()] = what;
   }
   return files;
 }
@@ -238,9 +239,23 @@ TEST_P(PlantedFiles, NothingOutsideChangesAndTheBankGoesOnOnceThePlantIsGone) {
       EXPECT_EQ(Snapshot(out.dir.path()), outside);
       if (plant.leftAsItWas) {
         const std::map<std::string, std::string> now = Snapshot(door.path());
-        const std::string name = fs::relative(at, door.path()).string();
-        ASSERT_EQ(now.count(name), 1u);
-        EXPECT_EQ(now.at(name), planted.at(name));
+        const std::string name = at.lexically_relative(door.path()).string();
+        if (name.starts_with("tempora.int.d/node")) {
+          // What stands in an intent file's place is moved aside whole, for
+          // the sysop, so that the node's next change can go on.
+          std::vector<std::string> aside;
+          for (const auto& [entry, what] : now) {
+            if (entry.starts_with("tempora.int.d/refused-node1-") &&
+                entry.find('/', sizeof "tempora.int.d/") == std::string::npos) {
+              aside.push_back(what);
+            }
+          }
+          ASSERT_EQ(aside.size(), 1u);
+          EXPECT_EQ(aside[0], planted.at(name));
+        } else {
+          ASSERT_EQ(now.count(name), 1u);
+          EXPECT_EQ(now.at(name), planted.at(name));
+        }
       }
       EXPECT_FALSE(fs::exists(out.missing));
     }
