@@ -108,32 +108,9 @@ void RealClock::Sleep(double seconds, Keyboard* keyboard) {
 }
 
 void RealClock::WaitForHangUp(double seconds, Line* line) {
-  // A line already gone has no descriptor left to wait on: the rest of the
-  // wait is a plain sleep, which a hang-up signal still ends. A peer that
-  // closes a socket shows as POLLRDHUP; a terminal or serial line that hangs
-  // up as POLLHUP, which poll() reports unasked.
-#ifdef POLLRDHUP
-  constexpr short kPeerGone = POLLRDHUP;
-#else
-  constexpr short kPeerGone = 0;
-#endif
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  for (;;) {
-    const double left =
-        std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
-    if (left <= 0 || HangUpSignalled()) return;
-    if (line != nullptr && line->CarrierDropped()) return;
-    const int fd = FdOf(line);
-    if (fd < 0) {
-      PollFor(left, -1, -1);
-      continue;
-    }
-    pollfd p[2] = {{fd, kPeerGone, 0}, {HangUpWakeFd(), POLLIN, 0}};
-    const double ms = std::ceil(left * 1000.0);
-    if (poll(p, p[1].fd >= 0 ? 2 : 1, ms > 2e9 ? 2000000000 : static_cast<int>(ms)) > 0 &&
-        p[0].revents != 0)
-      return;
-  }
+  // A wait for a descriptor that never becomes ready: only the line's
+  // hang-up, a hang-up signal or the time ends it.
+  WaitForReady(-1, seconds, line);
 }
 
 bool RealClock::WaitForReady(int readyFd, double seconds, Line* line) {

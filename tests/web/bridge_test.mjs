@@ -109,8 +109,9 @@ async function rawSocket(port) {
 
 // A client frame: FIN and opcode in `first`, the payload masked as clients
 // must, or not masked when `masked` is false.
-function frame(first, payload, { masked = true, lengthBytes = null } = {}) {
-  const mask = crypto.randomBytes(4);
+function frame(first, payload, { masked = true, lengthBytes = null, zeroMask = false } = {}) {
+  // A mask of zeros leaves the payload as it is: large frames cost no work.
+  const mask = zeroMask ? Buffer.alloc(4) : crypto.randomBytes(4);
   let header;
   if (lengthBytes) {
     header = Buffer.concat([Buffer.from([first, (masked ? 0x80 : 0) | 127]), lengthBytes]);
@@ -120,7 +121,7 @@ function frame(first, payload, { masked = true, lengthBytes = null } = {}) {
     header = Buffer.from([first, (masked ? 0x80 : 0) | 126, payload.length >> 8, payload.length & 255]);
   }
   if (!masked) return Buffer.concat([header, payload]);
-  const body = Buffer.from(payload.map((b, i) => b ^ mask[i % 4]));
+  const body = zeroMask ? payload : Buffer.from(payload.map((b, i) => b ^ mask[i % 4]));
   return Buffer.concat([header, mask, body]);
 }
 
@@ -194,14 +195,17 @@ async function main() {
                   'the malformed connections\' doors to end').catch((error) => fail(error.message));
 
     // A caller who floods keys and never reads: the payoff screen and the
-    // menu again, over and over, some kilobytes of output for each two keys.
+    // menu again, over and over, some kilobytes of output for each two keys,
+    // and far more keys (96 MiB) than the door can take while its output
+    // waits. Both directions must wait, not pile up in the server.
     const before = demo.rss();
     const flood = await rawSocket(port);
     sockets.push(flood);
     flood.pause();
-    const keys = Buffer.alloc(2 * 40000);
+    const keys = Buffer.alloc(60 * 1024);
     for (let i = 0; i < keys.length; i += 2) keys.write('? ', i, 'latin1');
-    for (let at = 0; at < keys.length; at += 100) flood.write(frame(0x82, keys.subarray(at, at + 100)));
+    const keysFrame = frame(0x82, keys, { zeroMask: true });
+    for (let i = 0; i < 1600; i++) flood.write(keysFrame);
     let peak = 0;
     for (let i = 0; i < 20; i++) {
       await sleep(150);
