@@ -29,14 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kOwner = 65534;
-constexpr const char* kSetpriv = "/usr/bin/setpriv";
-
-void ChownTree(const fs::path& dir, uid_t uid) {
-  ASSERT_EQ(::lchown(dir.c_str(), uid, uid), 0);
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir))
-    ASSERT_EQ(::lchown(entry.path().c_str(), uid, uid), 0) << entry.path();
-}
+constexpr uid_t kOwner = testing::kOrdinaryUid;
+using testing::ChownTree;
+using testing::kSetpriv;
 
 // What a tree holds, file by file: type, owner, mode, size, bytes or link.
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {

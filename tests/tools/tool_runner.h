@@ -3,6 +3,7 @@
 // collecting standard output and error.
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -149,6 +150,21 @@ inline ToolResult RunToolAs(uid_t uid, const std::string& dir, const std::vector
   const std::filesystem::path copy = place.path() / "tempora-accounts";
   std::filesystem::copy_file(ToolPath(), copy);
   return RunningTool(dir, args, input, uid, copy.string()).Finish();
+}
+
+// An ordinary user every system has (nobody), whom the tests that run as root
+// make the owner of a door directory, and the program that runs a command as
+// that user.
+inline constexpr uid_t kOrdinaryUid = 65534;
+inline constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+// Gives `dir` and everything in it to `uid` (links themselves, not what they
+// lead to).
+inline void ChownTree(const std::filesystem::path& dir, uid_t uid) {
+  ASSERT_EQ(::lchown(dir.c_str(), uid, uid), 0);
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::recursive_directory_iterator(dir))
+    ASSERT_EQ(::lchown(entry.path().c_str(), uid, uid), 0) << entry.path();
 }
 
 // Why `uid` cannot run a program in `dir` (a directory on the way it may not
