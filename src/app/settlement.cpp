@@ -53,11 +53,11 @@ class TakeBack {
 };
 
 // The change as its intent record tells it.
-Intent IntentFor(Bank& bank, const TimeDelivery& delivery,
+Intent IntentFor(const IntentLog& log, const TimeDelivery& delivery,
                  const std::optional<AccountPart>& account, const JournalEntry& entry) {
   Intent change;
   change.sequence = NewIntentSequence();
-  change.node = static_cast<std::uint16_t>(BankIntentPlace(bank).node);
+  change.node = static_cast<std::uint16_t>(log.place().node);
   if (account) {
     change.account = AccountPiece{static_cast<std::uint32_t>(account->held.recordNumber()),
                                   Text(EncodeAccountRecord(account->before)),
@@ -68,20 +68,24 @@ Intent IntentFor(Bank& bank, const TimeDelivery& delivery,
   return change;
 }
 
-}  // namespace
-
-IntentPlace BankIntentPlace(const Bank& bank) {
-  IntentPlace place = IntentPlaceBeside(bank.accountFile.path(), bank.door.record.nodeNumber);
-  place.witness = &bank.route();
-  place.clock = &bank.door.machine().clock;
+// The intents beside `accountFile` as the session on `door`'s node sees
+// them: its route tells what became of its own node's delivery.
+IntentPlace SessionIntentPlace(const std::string& accountFile, Door& door, TimeRoute& route) {
+  IntentPlace place = IntentPlaceBeside(accountFile, door.record.nodeNumber);
+  place.witness = &route;
+  place.clock = &door.machine().clock;
   return place;
 }
 
+}  // namespace
+
+IntentPlace BankIntentPlace(const Bank& bank) {
+  return SessionIntentPlace(bank.accountFile.path(), bank.door, bank.route());
+}
+
 void RecoverForSession(Door& door, TimeRoute& route) {
-  IntentPlace place = IntentPlaceBeside(std::string(kAccountFileName), door.record.nodeNumber);
-  place.witness = &route;
-  place.clock = &door.machine().clock;
-  RecoverIntentsIfAny(place, DoorLockPatience(door));
+  RecoverIntentsIfAny(SessionIntentPlace(std::string(kAccountFileName), door, route),
+                      DoorLockPatience(door));
 }
 
 namespace {
@@ -142,7 +146,7 @@ Delivery WriteSettlement(Bank& bank, IntentLog& log, double adjustmentBefore,
     const std::int16_t total = bank.RoundedAdjustment();
     const std::unique_ptr<TimeDelivery> delivery =
         bank.route().Begin(bank.ReportedAdjustment, total - bank.ReportedAdjustment);
-    const Intent change = IntentFor(bank, *delivery, account, entry);
+    const Intent change = IntentFor(log, *delivery, account, entry);
     // Every lock of the change is held: a killed door's half-done change of
     // these records is completed before this one reads on from it.
     log.CheckNonePending(change);
