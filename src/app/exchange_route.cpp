@@ -1,7 +1,6 @@
 #include "app/exchange_route.h"
 
 #include <optional>
-#include <span>
 #include <string>
 
 #include "app/exchange_file.h"
@@ -17,10 +16,8 @@ class ExchangeDelivery final : public TimeDelivery {
   // Record 1 as it is and as the change leaves it: a piece the next session
   // completes from its bytes.
   void Describe(Intent& intent) const override {
-    const auto text = [](std::span<const std::byte> bytes) {
-      return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    };
-    intent.exchange = ExchangePiece{text(report_.BytesBefore()), text(report_.BytesAfter(change_))};
+    intent.exchange =
+        ExchangePiece{PieceBytes(report_.BytesBefore()), PieceBytes(report_.BytesAfter(change_))};
   }
   Delivery Deliver(IntentLog&) override {
     report_.Write(change_);

@@ -73,6 +73,10 @@ class Reader {
 
 }  // namespace
 
+std::string PieceBytes(std::span<const std::byte> bytes) {
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 std::string EncodeIntent(const Intent& intent) {
   std::string out(kMagic);
   PutNumber(out, kVersion, 1);

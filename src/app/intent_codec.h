@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,9 @@ enum class IntentState : std::uint8_t {
   // cannot write it either moves the record aside rather than wait for ever.
   JournalFailed = 4,
 };
+
+// A record's bytes as a piece keeps them.
+std::string PieceBytes(std::span<const std::byte> bytes);
 
 struct AccountPiece {
   std::uint32_t recordNumber = 0;  // from 1

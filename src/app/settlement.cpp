@@ -7,10 +7,6 @@
 namespace tempora {
 namespace {
 
-std::string Text(std::span<const std::byte> bytes) {
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 // What the change has written so far, taken back when it does not reach the
 // BBS: the account record as it was, the intent cleared. Armed from the
 // intent's write until the route delivers; destroyed armed (a Fault on the
@@ -60,8 +56,8 @@ Intent IntentFor(const IntentLog& log, const TimeDelivery& delivery,
   change.node = static_cast<std::uint16_t>(log.place().node);
   if (account) {
     change.account = AccountPiece{static_cast<std::uint32_t>(account->held.recordNumber()),
-                                  Text(EncodeAccountRecord(account->before)),
-                                  Text(EncodeAccountRecord(account->after))};
+                                  PieceBytes(EncodeAccountRecord(account->before)),
+                                  PieceBytes(EncodeAccountRecord(account->after))};
   }
   delivery.Describe(change);
   change.journalLine = FormatJournalLine(entry);
