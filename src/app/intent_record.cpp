@@ -468,6 +468,23 @@ UniqueFd OpenNodeEntry(const IntentPlace& place, const NodeEntry& entry,
   return {};
 }
 
+// What a look at node `node`'s intent file (open as `fd`) finds.
+enum class NodeLook {
+  Nothing,      // its lock free and nothing there this party would take
+  KilledDoors,  // its lock free: a killed door's intent this party would take
+  UnderWay,     // its lock held: a change under way
+};
+NodeLook LookAtNodeFile(const IntentPlace& place, int fd, int node) {
+  const std::optional<RangeLock> lock = RangeLock::TryLock(fd, LockKind::Exclusive, 0, 0);
+  if (!lock) return NodeLook::UnderWay;
+  const off_t length = FileLength(fd);
+  if (length > 0 && (length > static_cast<off_t>(kMaxIntentBytes) ||
+                     WouldTake(place, ReadAt(fd, 0, static_cast<std::size_t>(length)), node))) {
+    return NodeLook::KilledDoors;
+  }
+  return NodeLook::Nothing;
+}
+
 // True when the gate's file holds something, or a node's intent file whose
 // lock is free holds what this party would take: a killed door's.
 bool KilledDoorsIntentFound(const IntentPlace& place) {
@@ -478,15 +495,7 @@ bool KilledDoorsIntentFound(const IntentPlace& place) {
       if (file.openError == ENOENT) continue;
       return true;  // to be moved aside
     }
-    const std::optional<RangeLock> lock =
-        RangeLock::TryLock(file.fd.get(), LockKind::Exclusive, 0, 0);
-    if (!lock) continue;
-    const off_t length = FileLength(file.fd.get());
-    if (length == 0) continue;
-    if (length > static_cast<off_t>(kMaxIntentBytes) ||
-        WouldTake(place, ReadAt(file.fd.get(), 0, static_cast<std::size_t>(length)), entry.node)) {
-      return true;
-    }
+    if (LookAtNodeFile(place, file.fd.get(), entry.node) == NodeLook::KilledDoors) return true;
   }
   return false;
 }
@@ -602,16 +611,13 @@ void IntentLog::CheckNonePending(const Intent& change) const {
     const off_t length = FileLength(file.fd.get());
     if (length == 0) continue;
     if (length > static_cast<off_t>(kMaxIntentBytes)) throw IntentsPending{};
-    if (const std::optional<RangeLock> lock =
-            RangeLock::TryLock(file.fd.get(), LockKind::Exclusive, 0, 0)) {
-      const off_t now = FileLength(file.fd.get());
-      // Its door was killed.
-      if (now > 0 && (now > static_cast<off_t>(kMaxIntentBytes) ||
-                      WouldTake(place_, ReadAt(file.fd.get(), 0, static_cast<std::size_t>(now)),
-                                static_cast<int>(node)))) {
+    switch (LookAtNodeFile(place_, file.fd.get(), static_cast<int>(node))) {
+      case NodeLook::KilledDoors:
         throw IntentsPending{};
-      }
-      continue;
+      case NodeLook::Nothing:
+        continue;
+      case NodeLook::UnderWay:
+        break;
     }
     // A change under way holds every record its intent names, so one that
     // names a record this change holds is no change under way.
