@@ -18,14 +18,16 @@ namespace {
 
 std::string Why(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
 
-// The colon-separated fields of one line of /etc/passwd or /etc/group.
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
+// The `separator`-separated parts of `text`: the colon-separated fields of
+// one line of /etc/passwd or /etc/group, or the comma-separated members of a
+// group. An empty text is one empty part.
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
   for (;;) {
-    const std::size_t colon = line.find(':');
-    fields.push_back(line.substr(0, colon));
-    if (colon == std::string_view::npos) return fields;
-    line.remove_prefix(colon + 1);
+    const std::size_t at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
   }
 }
 
@@ -42,7 +44,7 @@ void EachLine(std::string_view text, Visit&& visit) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.front() != '#') visit(Fields(line));
+    if (!line.empty() && line.front() != '#') visit(Split(line, ':'));
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
@@ -78,17 +80,11 @@ Identity IdentityFrom(std::string_view passwdText, std::string_view groupText, u
   EachLine(groupText, [&](const std::vector<std::string_view>& f) {
     if (f.size() < 4) return;
     const std::optional<unsigned> gid = Number(f[2]);
-    if (!gid) return;
-    std::string_view members = f[3];
-    while (!members.empty()) {
-      const std::size_t comma = members.find(',');
-      if (members.substr(0, comma) == name &&
-          std::find(identity.groups.begin(), identity.groups.end(), *gid) ==
-              identity.groups.end()) {
-        identity.groups.push_back(*gid);
-      }
-      if (comma == std::string_view::npos) break;
-      members.remove_prefix(comma + 1);
+    if (!gid || f[3].empty()) return;
+    const std::vector<std::string_view> members = Split(f[3], ',');
+    if (std::find(members.begin(), members.end(), name) != members.end() &&
+        std::find(identity.groups.begin(), identity.groups.end(), *gid) == identity.groups.end()) {
+      identity.groups.push_back(*gid);
     }
   });
   return identity;

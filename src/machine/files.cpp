@@ -497,16 +497,6 @@ bool WriteAllOrGiveUp(int fd, std::string_view bytes) {
   return true;
 }
 
-namespace {
-
-std::string DirectoryPart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
-
 ReplacementFile::ReplacementFile(const std::string& path)
     : path_(path), temporary_(path + ".new.XXXXXX") {
   fd_ = UniqueFd(::mkstemp(temporary_.data()));
@@ -538,7 +528,7 @@ void ReplacementFile::Commit(std::string_view bytes, int location, std::string_v
     ThrowErrno(errno, "cannot replace " + whatText, location);
   temporary_.clear();
   const UniqueFd directory(
-      ::open(DirectoryPart(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      ::open(PathBeside(path_, ".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory) ::fsync(directory.get());
 }
 

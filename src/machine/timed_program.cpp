@@ -155,8 +155,8 @@ Launched Launch(const std::vector<std::string>& argv) {
 // Reads the program's output (keeping its first `keepOutput` bytes) until
 // it has exited and its output has ended, or the time is up; a program
 // still running then is killed with its process group.
-void WaitForProgram(Launched& launched, double timeoutSeconds, std::size_t keepOutput,
-                    ProgramRun& run) {
+ProgramRun WaitForProgram(const Launched& launched, double timeoutSeconds, std::size_t keepOutput) {
+  ProgramRun run;
   const pid_t child = launched.child;
   const auto deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(
                                             std::chrono::duration<double>(timeoutSeconds));
@@ -201,7 +201,7 @@ void WaitForProgram(Launched& launched, double timeoutSeconds, std::size_t keepO
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     run.outcome = ProgramRun::Outcome::TimedOut;
-    return;
+    return run;
   }
   if (WIFEXITED(status)) {
     run.outcome = ProgramRun::Outcome::Exited;
@@ -210,21 +210,21 @@ void WaitForProgram(Launched& launched, double timeoutSeconds, std::size_t keepO
     run.outcome = ProgramRun::Outcome::Signalled;
     run.code = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
+  return run;
 }
 
 }  // namespace
 
 ProgramRun RunTimedProgram(const std::vector<std::string>& argv, double timeoutSeconds,
                            std::size_t keepOutput) {
-  ProgramRun run;
   const DefaultChildSignal waitable;
-  Launched launched = Launch(argv);
+  const Launched launched = Launch(argv);
   if (launched.child < 0) {
+    ProgramRun run;
     run.code = launched.error;
     return run;
   }
-  WaitForProgram(launched, timeoutSeconds, keepOutput, run);
-  return run;
+  return WaitForProgram(launched, timeoutSeconds, keepOutput);
 }
 
 }  // namespace tempora
