@@ -195,14 +195,11 @@ def crowd(binary, printer, syncer, build, filler):
                 printers = nodes.print_round(printer, directory, door["bytes"])
                 flushers = spawn_sync_round(syncer, directory, count, syncs)
                 errors += door["errors"] + flushers["errors"]
-                row = best.setdefault(count, {"door": door["slowest"], "menus": door["menus"],
-                                              "cpu": door["cpu"], "print": printers["slowest"],
-                                              "sync": flushers["slowest"]})
-                row["door"] = min(row["door"], door["slowest"])
-                row["menus"] = min(row["menus"], door["menus"])
-                row["cpu"] = min(row["cpu"], door["cpu"])
-                row["print"] = min(row["print"], printers["slowest"])
-                row["sync"] = min(row["sync"], flushers["slowest"])
+                measured = {"door": door["slowest"], "menus": door["menus"], "cpu": door["cpu"],
+                            "print": printers["slowest"], "sync": flushers["slowest"]}
+                row = best.setdefault(count, dict(measured))
+                for key, value in measured.items():
+                    row[key] = min(row[key], value)
         errors += check_everything(directory, build, sessions_of, filler)
         return first, best, syncs, counted, errors
     finally:

@@ -10,11 +10,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "harness/file_bytes.h"
 #include "harness/pty_door.h"
 #include "harness/session.h"
 #include "harness/temp_dir.h"
@@ -26,17 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string g_door;  // the program under test, from the command line
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 ino_t Inode(const fs::path& path) {
   struct stat st {};
@@ -66,9 +54,9 @@ std::string Visit(const fs::path& dir, const std::string& words) {
 
 TEST(InstalledExample, DoorSysCallerWritesALineAndTheDropFileGoesBack) {
   TempDir dir;
-  WriteBytes(dir.path() / "door.cfg", ConfigText("DOOR.SYS"));
-  WriteBytes(dir.path() / "DOOR.SYS", DoorSysText());
-  WriteBytes(dir.path() / "wall.txt", "Rowan Vale: first!\n");
+  WriteAll(dir.path() / "door.cfg", ConfigText("DOOR.SYS"));
+  WriteAll(dir.path() / "DOOR.SYS", DoorSysText());
+  WriteAll(dir.path() / "wall.txt", "Rowan Vale: first!\n");
   const ino_t before = Inode(dir.path() / "DOOR.SYS");
 
   const long startMinute = WallClockMinute();
@@ -78,12 +66,12 @@ TEST(InstalledExample, DoorSysCallerWritesALineAndTheDropFileGoesBack) {
   EXPECT_NE(shown.find("Quill BBS"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Rowan Vale: first!"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Ada Quill"), std::string::npos) << shown;
-  EXPECT_EQ(hello::LastLines(ReadBytes(dir.path() / "wall.txt"), 2),
+  EXPECT_EQ(hello::LastLines(ReadAll(dir.path() / "wall.txt"), 2),
             (std::vector<std::string>{"Rowan Vale: first!", "Ada Quill: Hello over the pty"}));
 
   // Replaced by a new file, the caller's record kept and the earned minute
   // counted in (less the one used when the wall clock's minute turned).
-  const std::string back = ReadBytes(dir.path() / "DOOR.SYS");
+  const std::string back = ReadAll(dir.path() / "DOOR.SYS");
   EXPECT_NE(Inode(dir.path() / "DOOR.SYS"), before);
   EXPECT_EQ(LineOf(back, 10), "Ada Quill");
   const int left = std::stoi(LineOf(back, 19));
@@ -100,8 +88,8 @@ TEST(InstalledExample, Door32SysCallerWritesALineAndTheDropFileStaysAsWritten) {
       "2\r\n-1\r\n115200\r\nInkwell Board 2.1\r\n17\r\nAda Quill\r\nInkwell\r\n110\r\n"
       "30\r\n1\r\n3\r\n";
   TempDir dir;
-  WriteBytes(dir.path() / "door.cfg", ConfigText("DOOR32.SYS"));
-  WriteBytes(dir.path() / "DOOR32.SYS", door32);
+  WriteAll(dir.path() / "door.cfg", ConfigText("DOOR32.SYS"));
+  WriteAll(dir.path() / "DOOR32.SYS", door32);
   const ino_t before = Inode(dir.path() / "DOOR32.SYS");
 
   const std::string shown = Visit(dir.path(), "Node three says hi");
@@ -109,9 +97,9 @@ TEST(InstalledExample, Door32SysCallerWritesALineAndTheDropFileStaysAsWritten) {
   EXPECT_NE(shown.find("Nobody has written here yet."), std::string::npos) << shown;
   EXPECT_NE(shown.find("Ada Quill"), std::string::npos) << shown;
   EXPECT_NE(shown.find("30 minutes left"), std::string::npos) << shown;
-  EXPECT_EQ(hello::LastLines(ReadBytes(dir.path() / "wall.txt"), 5),
+  EXPECT_EQ(hello::LastLines(ReadAll(dir.path() / "wall.txt"), 5),
             (std::vector<std::string>{"Ada Quill: Node three says hi"}));
-  EXPECT_EQ(ReadBytes(dir.path() / "DOOR32.SYS"), door32);
+  EXPECT_EQ(ReadAll(dir.path() / "DOOR32.SYS"), door32);
   EXPECT_EQ(Inode(dir.path() / "DOOR32.SYS"), before);
 }
 

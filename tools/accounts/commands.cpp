@@ -218,12 +218,9 @@ AccountFile OpenForMaintenance(Context& context, bool create) {
 // A name as the journal's rename line quotes it: control characters (as the
 // door writes them in its lines) and the quote itself become "?".
 std::string Quoted(std::string_view name) {
-  std::string out = "\"";
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || c == '"') ? '?' : c;
-  }
-  return out + "\"";
+  std::string safe = JournalSafeText(name);
+  std::ranges::replace(safe, '"', '?');
+  return "\"" + safe + "\"";
 }
 
 // Gives an account another name, for a sysop who changes which drop-file
