@@ -91,10 +91,10 @@ std::string ReplacementDirectory(std::string_view path) {
 bool IsReplacementName(std::string_view path, std::string_view newName) {
   const std::string host = LinkTarget(OpenablePath(path));
   const std::size_t slash = host.rfind('/');
-  const std::string prefix = (slash == std::string::npos ? host : host.substr(slash + 1)) + ".new.";
-  constexpr std::size_t kUniquePart = 6;  // mkstemp's XXXXXX
-  return newName.size() == prefix.size() + kUniquePart && newName.starts_with(prefix) &&
-         newName.find('/') == std::string_view::npos;
+  return ReplacementFile::IsNameFor(slash == std::string::npos
+                                        ? std::string_view(host)
+                                        : std::string_view(host).substr(slash + 1),
+                                    newName);
 }
 
 void ReplaceFile(std::string_view path, std::string_view bytes, int location,

@@ -1,5 +1,7 @@
 #include "machine/cp437.h"
 
+#include "machine/utf8.h"
+
 namespace tempora {
 
 // Code 0 and 255 show as blanks, as they do on a PC screen.

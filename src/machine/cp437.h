@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "machine/utf8.h"
-
 namespace tempora {
 
 extern const std::array<char32_t, 256> kCp437ToUnicode;

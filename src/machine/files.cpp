@@ -497,8 +497,23 @@ bool WriteAllOrGiveUp(int fd, std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+constexpr std::string_view kReplacementMark = ".new.";
+constexpr std::size_t kReplacementUnique = 6;  // mkstemp's XXXXXX
+
+}  // namespace
+
+bool ReplacementFile::IsNameFor(std::string_view fileName, std::string_view newName) {
+  return newName.size() == fileName.size() + kReplacementMark.size() + kReplacementUnique &&
+         newName.starts_with(fileName) &&
+         newName.substr(fileName.size()).starts_with(kReplacementMark) &&
+         newName.find('/') == std::string_view::npos;
+}
+
 ReplacementFile::ReplacementFile(const std::string& path)
-    : path_(path), temporary_(path + ".new.XXXXXX") {
+    : path_(path),
+      temporary_(path + std::string(kReplacementMark) + std::string(kReplacementUnique, 'X')) {
   fd_ = UniqueFd(::mkstemp(temporary_.data()));
   if (!fd_) {
     temporary_.clear();

@@ -223,6 +223,9 @@ class ReplacementFile {
   // An empty one (false) when the directory takes no new file; errno says
   // why.
   explicit ReplacementFile(const std::string& path);
+  // True when `newName` (no directory) is a name the new file of a file
+  // called `fileName` gets here.
+  static bool IsNameFor(std::string_view fileName, std::string_view newName);
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
   ~ReplacementFile();

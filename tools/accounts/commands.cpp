@@ -24,6 +24,7 @@
 #include "machine/cp437.h"
 #include "machine/fault.h"
 #include "machine/files.h"
+#include "machine/utf8.h"
 
 namespace tempora::accounts_tool {
 namespace {
