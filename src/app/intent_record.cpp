@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "app/account_record.h"
 #include "app/journal.h"
 #include "machine/clock.h"
 #include "machine/fault.h"
 #include "machine/paths.h"
+#include "machine/real_clock.h"
 #include "machine/sysop_note.h"
 
 namespace tempora {
@@ -141,14 +141,11 @@ void Truncate(int fd) {
   DataSync(fd);
 }
 
+// The session's clock; the machine's own for the account tool, which has none.
 std::string Stamp(const IntentPlace& place) {
-  if (place.clock != nullptr) return place.clock->DateText() + " " + place.clock->TimeText();
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%m-%d-%Y %H:%M:%S", &local);
-  return text;
+  if (place.clock != nullptr) return JournalStamp(*place.clock);
+  RealClock clock;
+  return JournalStamp(clock);
 }
 
 // A line of the journal about the completion itself: "intent" stands where

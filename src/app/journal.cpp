@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "app/games/games.h"
+#include "machine/clock.h"
 #include "machine/fault.h"
 #include "machine/files.h"
 
@@ -120,6 +121,8 @@ std::vector<JournalEntry> ParseJournal(std::string_view text) {
   }
   return entries;
 }
+
+std::string JournalStamp(Clock& clock) { return clock.DateText() + " " + clock.TimeText(); }
 
 std::string FormatJournalLine(const JournalEntry& entry) {
   std::string line;

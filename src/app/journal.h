@@ -21,6 +21,8 @@
 
 namespace tempora {
 
+class Clock;
+
 inline constexpr std::string_view kJournalFileName = "tempora.log";
 
 enum class JournalEvent { Deposit, Withdrawal, Game };
@@ -44,6 +46,10 @@ struct JournalEntry {
 
   bool operator==(const JournalEntry&) const = default;
 };
+
+// "mm-dd-yyyy hh:mm:ss" on `clock`: how a journal line that is no event
+// (a completion, a rename) begins, as an event's line does.
+std::string JournalStamp(Clock& clock);
 
 // `text` as the journal writes it: control characters as "?".
 std::string JournalSafeText(std::string_view text);

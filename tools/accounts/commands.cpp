@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -24,6 +23,7 @@
 #include "machine/cp437.h"
 #include "machine/fault.h"
 #include "machine/files.h"
+#include "machine/real_clock.h"
 #include "machine/utf8.h"
 
 namespace tempora::accounts_tool {
@@ -239,17 +239,14 @@ int Rename(Context& context, const std::vector<std::string>& args) {
   if (number == 0) NoSuchAccount(args[1]);
   if (FindFirst(records, to) != 0)
     throw ToolError("an account named \"" + args[2] + "\" is there already; nothing changed");
-  AccountRecord record = records[static_cast<std::size_t>(number - 1)];
+  const AccountRecord& old = records[static_cast<std::size_t>(number - 1)];
+  AccountRecord record = old;
   record.accountName = to;
   file.Write(number, record);
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[24];
-  std::strftime(stamp, sizeof stamp, "%m-%d-%Y %H:%M:%S", &local);
-  const std::string line =
-      std::string(stamp) + " rename " + Quoted(DisplayName(records[number - 1])) + " to " +
-      Quoted(DisplayName(record)) + " balance " + std::to_string(record.balance) + "\n";
+  RealClock clock;
+  const std::string line = JournalStamp(clock) + " rename " + Quoted(DisplayName(old)) + " to " +
+                           Quoted(DisplayName(record)) + " balance " +
+                           std::to_string(record.balance) + "\n";
   const std::string journal = DirectoryOf(context.file) + "/" + std::string(kJournalFileName);
   try {
     AppendJournalLine(journal, line);
