@@ -95,11 +95,13 @@ void CheckSettings(Report& report, const std::string& file, const ConfigurationL
       continue;
     }
     const SettingItem& item = items[i];
+    const std::string name(kBankSettingNames[i]);
     const std::string line = "line " + std::to_string(config.tailFirstLine + item.line - 1);
+    const std::string label = line + " " + name;
     const std::string where = file + " " + line;
     if (i + 1 == kBankSettingNames.size()) {
       const char letter = item.text.empty() ? '\0' : item.text.front();
-      report.Line(line + " " + std::string(kBankSettingNames[i]), Quoted(item.text));
+      report.Line(label, Quoted(item.text));
       if (ResolveMultitasker(letter, {}) != UpperAscii(std::string(1, letter)).front())
         report.Note(where + ": multitasker " + Quoted(item.text) +
                     " is none of S, O, D, W: a session takes S");
@@ -107,18 +109,17 @@ void CheckSettings(Report& report, const std::string& file, const ConfigurationL
     }
     try {
       const std::int16_t value = RoundToInt16(ParseNumber(item.text), 0);
-      report.Line(line + " " + std::string(kBankSettingNames[i]), std::to_string(value));
+      report.Line(label, std::to_string(value));
       if (const std::string typo = SettingTypo(item.text); !typo.empty()) {
         // A maximum wager of 0 refuses every stake.
         const bool closesGames = i == 1 && value == 0;
-        report.Note(where + ": " + std::string(kBankSettingNames[i]) + " " + Quoted(item.text) +
-                    ": " + typo + "; a session reads it as " + std::to_string(value) +
+        report.Note(where + ": " + name + " " + Quoted(item.text) + ": " + typo +
+                    "; a session reads it as " + std::to_string(value) +
                     (closesGames ? ", which closes the games" : ""));
       }
     } catch (const Fault&) {
-      report.Line(line + " " + std::string(kBankSettingNames[i]),
-                  Quoted(item.text) + " out of range");
-      report.Problem(where + ": " + std::string(kBankSettingNames[i]) + " " + Quoted(item.text) +
+      report.Line(label, Quoted(item.text) + " out of range");
+      report.Problem(where + ": " + name + " " + Quoted(item.text) +
                      ": number out of range (-32768..32767): a session ends with error 6");
     }
   }
