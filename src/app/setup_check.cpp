@@ -247,9 +247,7 @@ void CheckDropFile(Report& report, const SetupCheckInputs& inputs, const std::st
   DropFileContext context{inputs.clock, inputs.environment, config.gtuserPort, config.gtuserNode};
   try {
     ReadDropFile(kind, record, context);
-    for (const DropFileFormat& format : DropFileFormats()) {
-      if (format.kind == kind) report.Line("kind", format.name);
-    }
+    if (const DropFileFormat* format = FormatOf(kind)) report.Line("kind", format->name);
     report.Heading("caller");
     report.Line("name", record.userName);
     if (!record.alias.empty()) report.Line("alias", record.alias);
