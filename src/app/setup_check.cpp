@@ -10,10 +10,15 @@
 #include "app/account_key.h"
 #include "app/account_record.h"
 #include "app/exchange_route.h"
+#include "app/games/games.h"
+#include "app/intent_record.h"
+#include "app/journal.h"
 #include "app/menu.h"
 #include "app/settings.h"
+#include "app/settlement.h"
 #include "app/tempora.h"
 #include "app/time_route_choice.h"
+#include "display/error_report.h"
 #include "door/command_line.h"
 #include "door/configuration.h"
 #include "door/locations.h"
@@ -27,12 +32,12 @@
 namespace tempora {
 namespace {
 
-constexpr auto kDisplayFiles = std::to_array<std::string_view>(
-    {menu_file::MainAnsi, menu_file::MainPlain, menu_file::PayoffAnsi, menu_file::PayoffPlain,
-     "slotmach.ans"});
+constexpr auto kDisplayFiles =
+    std::to_array<std::string_view>({menu_file::MainAnsi, menu_file::MainPlain,
+                                     menu_file::PayoffAnsi, menu_file::PayoffPlain, kSlotArt});
 // The door's own files, in the door directory.
 constexpr auto kDoorFiles = std::to_array<std::string_view>(
-    {"tempora.dat", "tempora.log", "ARCHWY.ERR", "tempora.int", "tempora.int.d"});
+    {kAccountFileName, kJournalFileName, kErrorLogName, kIntentFileName, kIntentDirectoryName});
 
 class Report {
  public:
