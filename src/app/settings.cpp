@@ -18,14 +18,19 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+// The file a setting's error names: "configuration" when the place has none.
+std::string PlaceFile(const SettingsPlace& place) {
+  return place.file.empty() ? std::string("configuration") : std::string(place.file);
+}
+
 // A value outside 16 bits is error 6 (overflow), named with its place.
 std::int16_t SettingNumber(const SettingItem& item, std::size_t index, const SettingsPlace& place) {
   const double value = ParseNumber(item.text);
   try {
     return RoundToInt16(value, 0);
   } catch (const Fault& fault) {
-    std::string where = place.file.empty() ? std::string("configuration") : std::string(place.file);
-    where += " line " + std::to_string(place.firstLine + item.line - 1);
+    const std::string where =
+        PlaceFile(place) + " line " + std::to_string(place.firstLine + item.line - 1);
     throw Fault(fault.errorNumber(), fault.location(),
                 where + ": " + std::string(kBankSettingNames[index]) + " \"" +
                     std::string(item.text) + "\": number out of range (-32768..32767)");
@@ -74,9 +79,9 @@ std::vector<SettingItem> BankSettingItems(std::string_view tail) {
 BankSettings ParseBankSettings(std::string_view tail, const SettingsPlace& place) {
   const std::vector<SettingItem> items = BankSettingItems(tail);
   if (items.size() < 5) {
-    std::string what = place.file.empty() ? std::string("configuration") : std::string(place.file);
-    what += ": bank settings missing (" + std::to_string(items.size()) + " of 5 after line " +
-            std::to_string(place.firstLine - 1) + ")";
+    const std::string what = PlaceFile(place) + ": bank settings missing (" +
+                             std::to_string(items.size()) + " of 5 after line " +
+                             std::to_string(place.firstLine - 1) + ")";
     throw Fault(err::InputPastEnd, 0, what);
   }
   BankSettings settings;

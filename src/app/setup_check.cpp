@@ -10,10 +10,15 @@
 #include "app/account_key.h"
 #include "app/account_record.h"
 #include "app/exchange_route.h"
+#include "app/games/games.h"
+#include "app/intent_record.h"
+#include "app/journal.h"
 #include "app/menu.h"
 #include "app/settings.h"
+#include "app/settlement.h"
 #include "app/tempora.h"
 #include "app/time_route_choice.h"
+#include "display/error_report.h"
 #include "door/command_line.h"
 #include "door/configuration.h"
 #include "door/locations.h"
@@ -27,12 +32,12 @@
 namespace tempora {
 namespace {
 
-constexpr auto kDisplayFiles = std::to_array<std::string_view>(
-    {menu_file::MainAnsi, menu_file::MainPlain, menu_file::PayoffAnsi, menu_file::PayoffPlain,
-     "slotmach.ans"});
+constexpr auto kDisplayFiles =
+    std::to_array<std::string_view>({menu_file::MainAnsi, menu_file::MainPlain,
+                                     menu_file::PayoffAnsi, menu_file::PayoffPlain, kSlotArt});
 // The door's own files, in the door directory.
 constexpr auto kDoorFiles = std::to_array<std::string_view>(
-    {"tempora.dat", "tempora.log", "ARCHWY.ERR", "tempora.int", "tempora.int.d"});
+    {kAccountFileName, kJournalFileName, kErrorLogName, kIntentFileName, kIntentDirectoryName});
 
 class Report {
  public:
@@ -95,11 +100,13 @@ void CheckSettings(Report& report, const std::string& file, const ConfigurationL
       continue;
     }
     const SettingItem& item = items[i];
+    const std::string name(kBankSettingNames[i]);
     const std::string line = "line " + std::to_string(config.tailFirstLine + item.line - 1);
+    const std::string label = line + " " + name;
     const std::string where = file + " " + line;
     if (i + 1 == kBankSettingNames.size()) {
       const char letter = item.text.empty() ? '\0' : item.text.front();
-      report.Line(line + " " + std::string(kBankSettingNames[i]), Quoted(item.text));
+      report.Line(label, Quoted(item.text));
       if (ResolveMultitasker(letter, {}) != UpperAscii(std::string(1, letter)).front())
         report.Note(where + ": multitasker " + Quoted(item.text) +
                     " is none of S, O, D, W: a session takes S");
@@ -107,18 +114,17 @@ void CheckSettings(Report& report, const std::string& file, const ConfigurationL
     }
     try {
       const std::int16_t value = RoundToInt16(ParseNumber(item.text), 0);
-      report.Line(line + " " + std::string(kBankSettingNames[i]), std::to_string(value));
+      report.Line(label, std::to_string(value));
       if (const std::string typo = SettingTypo(item.text); !typo.empty()) {
         // A maximum wager of 0 refuses every stake.
         const bool closesGames = i == 1 && value == 0;
-        report.Note(where + ": " + std::string(kBankSettingNames[i]) + " " + Quoted(item.text) +
-                    ": " + typo + "; a session reads it as " + std::to_string(value) +
+        report.Note(where + ": " + name + " " + Quoted(item.text) + ": " + typo +
+                    "; a session reads it as " + std::to_string(value) +
                     (closesGames ? ", which closes the games" : ""));
       }
     } catch (const Fault&) {
-      report.Line(line + " " + std::string(kBankSettingNames[i]),
-                  Quoted(item.text) + " out of range");
-      report.Problem(where + ": " + std::string(kBankSettingNames[i]) + " " + Quoted(item.text) +
+      report.Line(label, Quoted(item.text) + " out of range");
+      report.Problem(where + ": " + name + " " + Quoted(item.text) +
                      ": number out of range (-32768..32767): a session ends with error 6");
     }
   }
@@ -246,9 +252,7 @@ void CheckDropFile(Report& report, const SetupCheckInputs& inputs, const std::st
   DropFileContext context{inputs.clock, inputs.environment, config.gtuserPort, config.gtuserNode};
   try {
     ReadDropFile(kind, record, context);
-    for (const DropFileFormat& format : DropFileFormats()) {
-      if (format.kind == kind) report.Line("kind", format.name);
-    }
+    if (const DropFileFormat* format = FormatOf(kind)) report.Line("kind", format->name);
     report.Heading("caller");
     report.Line("name", record.userName);
     if (!record.alias.empty()) report.Line("alias", record.alias);

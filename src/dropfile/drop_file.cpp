@@ -54,16 +54,16 @@ constexpr DropFileFormat kFormats[] = {
      false, kBbsdevReadLocation},
 };
 
+}  // namespace
+
+std::span<const DropFileFormat> DropFileFormats() { return kFormats; }
+
 const DropFileFormat* FormatOf(DropFileKind kind) {
   for (const DropFileFormat& format : kFormats) {
     if (format.kind == kind) return &format;
   }
   return nullptr;
 }
-
-}  // namespace
-
-std::span<const DropFileFormat> DropFileFormats() { return kFormats; }
 
 DropFileKind KindForPath(std::string_view path) {
   const std::string upper = UpperAscii(TrimBlanks(path));

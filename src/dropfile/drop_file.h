@@ -66,6 +66,9 @@ struct DropFileFormat {
 // Every drop-file kind, in the order of the "Configuration error!" list.
 std::span<const DropFileFormat> DropFileFormats();
 
+// The row of `kind` in DropFileFormats(), or null for DropFileKind::None.
+const DropFileFormat* FormatOf(DropFileKind kind);
+
 // The kind a drop-file path selects (upper-cased and trimmed), or
 // DropFileKind::None. No path is selected by two kinds.
 DropFileKind KindForPath(std::string_view path);

@@ -30,7 +30,6 @@ constexpr int kGuessRow = 17;
 constexpr int kGuessCol = 44;
 constexpr int kSlotArtRow = 16;
 constexpr int kSlotResultRow = 22;
-constexpr std::string_view kSlotArt = "slotmach.ans";
 constexpr int kBrightWhite = 15;
 
 int AskCar(Bank& bank, int wager) {

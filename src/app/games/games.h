@@ -11,6 +11,9 @@ namespace tempora {
 
 class Bank;
 
+// The slot machine's art, a display file of the door directory.
+inline constexpr std::string_view kSlotArt = "slotmach.ans";
+
 void PlayRace(Bank& bank);
 void PlaySlots(Bank& bank);
 void PlayNumbers(Bank& bank);
