@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <filesystem>
 #include <vector>
 
 #include "app/account_key.h"
@@ -28,6 +27,7 @@
 #include "dropfile/sbbs_readback.h"
 #include "dropfile/text_lines.h"
 #include "machine/fault.h"
+#include "machine/paths.h"
 
 namespace tempora {
 namespace {
@@ -76,11 +76,6 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
-}
-
-std::string DirectoryOfPath(const std::string& path) {
-  const std::string parent = std::filesystem::path(path).parent_path().string();
-  return parent.empty() ? "." : parent;
 }
 
 // Why the door's user cannot make or replace files in `dir`; empty when it can.
@@ -148,7 +143,7 @@ void CheckRoute(Report& report, const TimeRouteChoice& choice, const SessionReco
       if (carrier == SbbsTimeCarrier::DoorSysCredits) {
         report.Line("time route", "sbbs: DOOR.SYS line 42, rewritten after every change");
       } else if (carrier == SbbsTimeCarrier::ModUserDat) {
-        const std::string modUser = DirectoryOfPath(HostPath(record.dropFilePath)) + "/MODUSER.DAT";
+        const std::string modUser = DirectoryOf(HostPath(record.dropFilePath)) + "/MODUSER.DAT";
         report.Line("time route", "sbbs: writes " + modUser);
       } else {
         report.Line("time route", "sbbs: nothing this drop-file kind can carry");
@@ -163,7 +158,7 @@ void CheckRoute(Report& report, const TimeRouteChoice& choice, const SessionReco
   }
   const std::string exchange = ExchangePathFor(choice.nworkDir, record.mainDirPath);
   report.Line("time route", "exchange: adds to " + exchange);
-  const std::string dir = DirectoryOfPath(exchange);
+  const std::string dir = DirectoryOf(exchange);
   if (const std::string why = UnwritableDirectory(dir); !why.empty()) {
     report.Problem("exchange directory " + dir + " " + why +
                    ": the first change of the caller's time ends the session (error " +
@@ -178,7 +173,7 @@ void CheckFiles(Report& report, const SessionRecord& record, bool local,
   if (!local && HasWriter(record.dropFileKind)) {
     const std::string drop = HostPath(record.dropFilePath);
     report.Line("drop file", drop + " (written back at the end)");
-    const std::string dir = DirectoryOfPath(drop);
+    const std::string dir = DirectoryOf(drop);
     if (const std::string why = UnwritableDirectory(dir); !why.empty())
       report.Problem("drop file directory " + dir + " " + why +
                      ": the drop file cannot be written back (error 75)");

@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <filesystem>
+
+#include "machine/paths.h"
 
 namespace tempora {
 
@@ -12,19 +13,16 @@ std::string ProgramDir() {
   std::array<char, 4096> buffer{};
   const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
   if (length <= 0) return {};
-  std::string path(buffer.data(), static_cast<std::size_t>(length));
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  path.resize(slash == 0 ? 1 : slash);
-  return path;
+  const std::string_view path(buffer.data(), static_cast<std::size_t>(length));
+  if (path.find('/') == std::string_view::npos) return {};
+  return DirectoryOf(path);
 }
 
 std::string InstalledDataDir(std::string_view relativeToProgram, std::string_view configured) {
   const std::string programDir = ProgramDir();
   if (!programDir.empty() && !relativeToProgram.empty()) {
     // bin/../share/tempora reads as share/tempora in the notes that name it.
-    std::string candidate =
-        (std::filesystem::path(programDir) / relativeToProgram).lexically_normal().string();
+    std::string candidate = FollowFrom(programDir, relativeToProgram);
     struct stat st {};
     if (::stat(candidate.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return candidate;
   }

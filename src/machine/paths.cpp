@@ -28,4 +28,27 @@ std::string PathBeside(std::string_view path, std::string_view name) {
   return out;
 }
 
+std::string DirectoryOf(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
+std::string FollowFrom(std::string_view dir, std::string_view relative) {
+  std::string out(dir);
+  while (!relative.empty()) {
+    const std::size_t slash = relative.find('/');
+    const std::string_view step = relative.substr(0, slash);
+    relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
+    if (step.empty() || step == ".") continue;
+    if (step == "..") {
+      out = DirectoryOf(out);
+      continue;
+    }
+    if (out.empty() || out.back() != '/') out += '/';
+    out += step;
+  }
+  return out;
+}
+
 }  // namespace tempora

@@ -16,4 +16,13 @@ std::string AbsolutePath(const std::string& path);
 // "dir/name", "file" gives "name").
 std::string PathBeside(std::string_view path, std::string_view name);
 
+// The directory part of `path`: "dir" of "dir/file", "/" of "/file", "." of
+// a bare file name.
+std::string DirectoryOf(std::string_view path);
+
+// `relative` followed from the directory `dir`, its "." and ".." steps
+// taken as text ("/usr/bin" and "../share/tempora" give
+// "/usr/share/tempora"); nothing on disk is looked at.
+std::string FollowFrom(std::string_view dir, std::string_view relative);
+
 }  // namespace tempora

@@ -23,6 +23,7 @@
 #include "machine/cp437.h"
 #include "machine/fault.h"
 #include "machine/files.h"
+#include "machine/paths.h"
 #include "machine/real_clock.h"
 #include "machine/utf8.h"
 

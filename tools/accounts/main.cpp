@@ -10,6 +10,7 @@
 #include "accounts/values.h"
 #include "machine/door_identity.h"
 #include "machine/fault.h"
+#include "machine/paths.h"
 
 int main(int argc, char** argv) {
   using namespace tempora::accounts_tool;
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
   // Run as root, every command acts as the owner of the account file's
   // directory: the files it makes are then that user's, and nothing planted
   // there is followed with root's rights.
-  if (const std::string refused = tempora::TakeDirectoryOwnersIdentity(DirectoryOf(context.file));
+  if (const std::string refused =
+          tempora::TakeDirectoryOwnersIdentity(tempora::DirectoryOf(context.file));
       !refused.empty()) {
     std::cerr << "tempora-accounts: not run as root for the door directory's owner: " << refused
               << "\n";

@@ -11,6 +11,7 @@
 
 #include "accounts/values.h"
 #include "machine/files.h"
+#include "machine/paths.h"
 
 namespace tempora::accounts_tool {
 
@@ -23,12 +24,6 @@ namespace {
 }
 
 }  // namespace
-
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 void GiveToDirectoryOwner(int fd, const std::string& path) {
   if (::geteuid() != 0) return;

@@ -14,9 +14,6 @@
 
 namespace tempora::accounts_tool {
 
-// The directory part of `path` ("." for a bare file name).
-std::string DirectoryOf(const std::string& path);
-
 // Run as root: gives the file open on `fd` (just created at `path`) to the
 // owner and group of its directory. Does nothing for other users. Throws
 // ToolError when the change fails.
